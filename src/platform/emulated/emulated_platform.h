@@ -1,0 +1,102 @@
+// Windows as the library sees it, emulated on Linux for tests, sanitizers and fuzzing.
+//
+// Drives are host folders that a test mounts under a letter with a drive type. Paths follow the
+// Windows rules that the device code depends on: a drive root is "X:\", '\' and '/' separate
+// components, names match case-insensitively, trailing dots and spaces of a name are dropped,
+// and a path without a drive is relative to the current folder. An absolute host path ("/tmp/x")
+// is taken as it stands, so the sample host can name files of the Linux machine.
+//
+// Every file is opened sharing read access only, as on Windows: a second handle for writing, or
+// any handle while a writer is open, is refused, and so are deleting and renaming an open file.
+// A test can mark a path as held open for writing by another program.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace halyard::platform {
+
+using WindowProcedure = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam,
+                                                    std::intptr_t lParam)>;
+
+class EmulatedPlatform final : public Platform {
+ public:
+  static EmulatedPlatform& Instance();
+
+  // The drive table. Letters are 'A' to 'Z'; mounting a letter again replaces it.
+  void MountDrive(char letter, DriveType type, const std::filesystem::path& hostFolder);
+  void UnmountDrive(char letter);
+  void UnmountAll();
+  // Overrides the volume figures of a drive (nullopt goes back to the host's statvfs figures).
+  void SetVolumeSpace(char letter, std::optional<VolumeSpace> space);
+
+  // Marks a path as held open for writing by another program (sharing read access only).
+  void HoldOpenForWriting(const char16_t* path);
+  void ReleaseHold(const char16_t* path);
+
+  // Delivers messages sent to `window` to `procedure` (null procedure unregisters).
+  void RegisterWindow(WindowHandle window, WindowProcedure procedure);
+
+  // The host path that a Windows path names (names matched case-insensitively as far as they
+  // exist), or nullopt when its drive is not mounted.
+  std::optional<std::filesystem::path> HostPath(const char16_t* path);
+
+  FileHandle OpenFile(const char16_t* path, Access access, Disposition disposition,
+                      bool sequentialScan) override;
+  bool ReadFile(FileHandle file, void* buffer, std::uint32_t count,
+                std::uint32_t* bytesRead) override;
+  bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count,
+                 std::uint32_t* bytesWritten) override;
+  bool GetFileSize(FileHandle file, std::uint64_t* size) override;
+  bool SetFilePointer(FileHandle file, std::int32_t distance, SeekOrigin origin,
+                      std::uint32_t* newPosition) override;
+  bool FlushFile(FileHandle file) override;
+  bool CloseFile(FileHandle file) override;
+  bool DeleteFile(const char16_t* path) override;
+  bool MoveFile(const char16_t* from, const char16_t* to) override;
+  bool CreateDirectory(const char16_t* path) override;
+  bool FindEntry(const char16_t* path, std::uint32_t* attributes) override;
+  bool ListFolder(const char16_t* folder, const FolderVisitor& visit) override;
+  std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override;
+  DriveType GetDriveType(const char16_t* root) override;
+  bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;
+  int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
+                 int destinationBytes) override;
+  std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam) override;
+
+ private:
+  struct Drive {
+    DriveType type = DriveType::Unknown;
+    std::filesystem::path folder;
+    std::optional<VolumeSpace> space;
+  };
+  struct OpenFileState {
+    int fd = -1;
+    std::string key;  // the resolved host path, shared by every handle of the file
+    Access access = Access::Read;
+  };
+
+  EmulatedPlatform() = default;
+  std::optional<std::filesystem::path> Resolve(const char16_t* path);
+  std::optional<char> DriveOf(const char16_t* path) const;
+  bool IsBusy(const std::string& key) const;  // any handle, or held by another program
+  bool HasWriter(const std::string& key) const;
+  OpenFileState* Lookup(FileHandle file);
+
+  std::mutex mutex_;
+  std::map<char, Drive> drives_;
+  std::set<std::string> heldByOthers_;
+  std::map<WindowHandle, WindowProcedure> windows_;
+  std::map<FileHandle, OpenFileState> files_;
+  std::uintptr_t nextHandle_ = 0x100;
+};
+
+}  // namespace halyard::platform

@@ -1,0 +1,55 @@
+#include "platform/file.h"
+
+namespace halyard {
+
+File::~File() {
+  Close();
+}
+
+bool File::Open(const char16_t* path) {
+  Close();
+  auto& os = platform::Current();
+  handle_ =
+      writeMode_ == 0
+          ? os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, true)
+          : os.OpenFile(path, platform::Access::Write, platform::Disposition::CreateAlways, false);
+  return handle_ != nullptr;
+}
+
+void File::Close() {
+  if (handle_ == nullptr) return;
+  platform::Current().CloseFile(handle_);
+  handle_ = nullptr;
+}
+
+std::uint32_t File::Read(void* buffer, std::uint32_t count) {
+  if (handle_ == nullptr) return 0;
+  std::uint32_t delivered = 0;
+  if (!platform::Current().ReadFile(handle_, buffer, count, &delivered)) return 0;
+  return delivered;
+}
+
+bool File::Write(const void* buffer, std::uint32_t count) {
+  if (handle_ == nullptr) return false;
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (count > 0) {
+    std::uint32_t written = 0;
+    if (!platform::Current().WriteFile(handle_, bytes, count, &written)) return false;
+    if (written == 0 || written > count) return false;
+    bytes += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool File::Flush() {
+  return handle_ != nullptr && platform::Current().FlushFile(handle_);
+}
+
+std::uint32_t File::Size() {
+  std::uint64_t size = 0;
+  if (handle_ == nullptr || !platform::Current().GetFileSize(handle_, &size)) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace halyard

@@ -1,0 +1,147 @@
+// The real Windows backend: each operation is one or two Win32 calls.
+#include <windows.h>
+// <windows.h> maps these names to their W forms; the platform interface uses the plain names.
+#undef CreateDirectory
+#undef DeleteFile
+#undef GetDiskFreeSpace
+#undef GetDriveType
+#undef GetLogicalDriveStrings
+#undef MoveFile
+#undef SendMessage
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace halyard::platform {
+namespace {
+
+const wchar_t* W(const char16_t* text) {
+  return reinterpret_cast<const wchar_t*>(text);
+}
+
+class Win32Platform final : public Platform {
+ public:
+  FileHandle OpenFile(const char16_t* path, Access access, Disposition disposition,
+                      bool sequentialScan) override {
+    const DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
+    const DWORD creation = disposition == Disposition::OpenExisting ? OPEN_EXISTING : CREATE_ALWAYS;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    if (sequentialScan) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+    HANDLE h = CreateFileW(W(path), desired, FILE_SHARE_READ, nullptr, creation, flags, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+  }
+
+  bool ReadFile(FileHandle file, void* buffer, std::uint32_t count,
+                std::uint32_t* bytesRead) override {
+    DWORD n = 0;
+    const BOOL ok = ::ReadFile(file, buffer, count, &n, nullptr);
+    *bytesRead = n;
+    return ok != FALSE;
+  }
+
+  bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count,
+                 std::uint32_t* bytesWritten) override {
+    DWORD n = 0;
+    const BOOL ok = ::WriteFile(file, buffer, count, &n, nullptr);
+    *bytesWritten = n;
+    return ok != FALSE;
+  }
+
+  bool GetFileSize(FileHandle file, std::uint64_t* size) override {
+    DWORD high = 0;
+    const DWORD low = ::GetFileSize(file, &high);
+    // INVALID_FILE_SIZE is also the low half of a real size: only GetLastError tells.
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    *size = (std::uint64_t{high} << 32) | low;
+    return true;
+  }
+
+  bool SetFilePointer(FileHandle file, std::int32_t distance, SeekOrigin origin,
+                      std::uint32_t* newPosition) override {
+    LARGE_INTEGER move;
+    move.QuadPart = distance;
+    LARGE_INTEGER now;
+    if (!SetFilePointerEx(file, move, &now,
+                          origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_CURRENT)) {
+      return false;
+    }
+    *newPosition = static_cast<std::uint32_t>(now.QuadPart);
+    return true;
+  }
+
+  bool FlushFile(FileHandle file) override { return FlushFileBuffers(file) != FALSE; }
+  bool CloseFile(FileHandle file) override { return CloseHandle(file) != FALSE; }
+  bool DeleteFile(const char16_t* path) override { return DeleteFileW(W(path)) != FALSE; }
+  bool MoveFile(const char16_t* from, const char16_t* to) override {
+    return MoveFileW(W(from), W(to)) != FALSE;
+  }
+  bool CreateDirectory(const char16_t* path) override {
+    return CreateDirectoryW(W(path), nullptr) != FALSE;
+  }
+
+  bool FindEntry(const char16_t* path, std::uint32_t* attributes) override {
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(W(path), &data);
+    *attributes = 0;
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    *attributes = data.dwFileAttributes;
+    return true;
+  }
+
+  bool ListFolder(const char16_t* folder, const FolderVisitor& visit) override {
+    std::wstring pattern(W(folder));
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      const std::wstring_view name(data.cFileName);
+      if (name == L"." || name == L"..") continue;
+      visit(reinterpret_cast<const char16_t*>(data.cFileName), data.dwFileAttributes);
+    } while (FindNextFileW(find, &data));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(find);
+    return complete;
+  }
+
+  std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override {
+    return GetLogicalDriveStringsW(bufferLength, reinterpret_cast<wchar_t*>(buffer));
+  }
+
+  DriveType GetDriveType(const char16_t* root) override {
+    return static_cast<DriveType>(GetDriveTypeW(W(root)));
+  }
+
+  bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override {
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER total{};
+    if (!GetDiskFreeSpaceExW(W(root), &available, &total, nullptr)) return false;
+    space->availableBytes = available.QuadPart;
+    space->totalBytes = total.QuadPart;
+    return true;
+  }
+
+  int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
+                 int destinationBytes) override {
+    return WideCharToMultiByte(CP_ACP, 0, W(source), sourceUnits, destination, destinationBytes,
+                               nullptr, nullptr);
+  }
+
+  std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam) override {
+    if (window == nullptr) return 0;
+    return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+Platform& Native() {
+  static Win32Platform instance;
+  return instance;
+}
+
+}  // namespace halyard::platform

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "platform/fault_platform.h"
+#include "platform/file.h"
+#include "support/drive_env.h"
+
+namespace halyard {
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  test::DriveEnv env;
+  std::u16string root = env.Mount('E', platform::DriveType::Removable);
+};
+
+TEST_F(FileTest, ReadModeOpensExistingFilesOnlyAndWriteModeTruncates) {
+  const auto path = root + u"f";
+  File reader;
+  EXPECT_FALSE(reader.Open(path.c_str()));
+  EXPECT_FALSE(reader.IsOpen()) << "a failed open holds no handle";
+  EXPECT_EQ(reader.Read(nullptr, 4), 0u) << "no handle: nothing read";
+  EXPECT_EQ(reader.Size(), 0xFFFFFFFFu);
+
+  ASSERT_TRUE(test::WriteText(path, "longer old contents"));
+  {
+    File writer;
+    writer.SetWriteMode(1);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    ASSERT_TRUE(writer.Write("new", 3));
+    EXPECT_TRUE(writer.Flush());
+  }
+  EXPECT_EQ(test::ReadBytes(path), test::Bytes("new"));
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  EXPECT_EQ(reader.Size(), 3u);
+  char buffer[8] = {};
+  EXPECT_EQ(reader.Read(buffer, 8), 3u) << "a read at the end delivers what there is";
+}
+
+TEST_F(FileTest, DestructorClosesSoTheFileCanBeReplaced) {
+  const auto path = root + u"f";
+  ASSERT_TRUE(test::WriteText(path, "x"));
+  {
+    File reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+  }
+  EXPECT_TRUE(platform::Native().DeleteFile(path.c_str()));
+}
+
+TEST_F(FileTest, SizeFailureReadsAsAllOnes) {
+  const auto path = root + u"f";
+  ASSERT_TRUE(test::WriteText(path, "x"));
+  platform::FaultPlatform faults(platform::Native());
+  faults.Inject({platform::Operation::GetFileSize, 1, true});
+  platform::SetCurrent(&faults);
+  File reader;
+  const bool opened = reader.Open(path.c_str());
+  const auto size = reader.Size();
+  platform::SetCurrent(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(size, 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace halyard

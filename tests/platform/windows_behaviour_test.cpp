@@ -1,0 +1,144 @@
+// Windows behaviour that the device code relies on. Natively these run against the emulation,
+// under Wine against the real thing, so the emulation cannot drift from Windows. The cases
+// are the ones the library leans on (sharing, names, drive list, ANSI conversion).
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "support/drive_env.h"
+
+namespace halyard {
+namespace {
+
+using platform::Access;
+using platform::Disposition;
+using platform::DriveType;
+
+class WindowsBehaviourTest : public ::testing::Test {
+ protected:
+  platform::Platform& os = platform::Native();
+  test::DriveEnv env;
+  std::u16string root = env.Mount('E', DriveType::Removable);
+};
+
+TEST_F(WindowsBehaviourTest, SharingAdmitsReadersAndRefusesWritersBesideAnyHandle) {
+  const auto path = root + u"song.mp3";
+  ASSERT_TRUE(test::WriteText(path, "abc"));
+
+  File reader1, reader2;
+  ASSERT_TRUE(reader1.Open(path.c_str()));
+  EXPECT_TRUE(reader2.Open(path.c_str())) << "readers share the file";
+  File writer;
+  writer.SetWriteMode(1);
+  EXPECT_FALSE(writer.Open(path.c_str())) << "a writer needs the file to itself";
+  EXPECT_FALSE(os.DeleteFile(path.c_str())) << "an open file cannot be deleted";
+  EXPECT_FALSE(os.MoveFile(path.c_str(), (root + u"x").c_str()));
+  reader1.Close();
+  reader2.Close();
+
+  ASSERT_TRUE(writer.Open(path.c_str()));
+  File reader3;
+  EXPECT_FALSE(reader3.Open(path.c_str())) << "a reader must not see a file being written";
+}
+
+TEST_F(WindowsBehaviourTest, FileHeldByAnotherProgramCannotBeReadOrReplaced) {
+  if (!test::DriveEnv::Available('E', DriveType::Removable)) GTEST_SKIP();
+  const auto path = root + u"db";
+  ASSERT_TRUE(test::WriteText(path, "abc"));
+  env.HoldOpenForWriting(path);
+  File reader;
+  EXPECT_FALSE(reader.Open(path.c_str()));
+  File writer;
+  writer.SetWriteMode(1);
+  EXPECT_FALSE(writer.Open(path.c_str()));
+}
+
+TEST_F(WindowsBehaviourTest, NamesMatchCaseInsensitivelyAndDropTrailingDotsAndSpaces) {
+  ASSERT_TRUE(test::MakeFolder(root + u"iPod_Control"));
+  ASSERT_TRUE(test::WriteText(root + u"iPod_Control\\AAAA", "x"));
+  struct Case {
+    std::u16string path;
+    bool found;
+  };
+  const Case cases[] = {
+      {u"IPOD_CONTROL\\aaaa", true},    {u"ipod_control/AAAA", true},
+      {u"iPod_Control\\AAAA.", true},   {u"iPod_Control\\AAAA . ", true},
+      {u"iPod_Control.\\AAAA", true},   {u"iPod_Control\\AAAB", false},
+      {u"iPod_Control\\AAAA\\", false},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(os.FindEntry((root + c.path).c_str(), &attributes), c.found)
+        << test::Join(root, c.path).size();
+  }
+  // Creating "AAAB." makes "AAAB", which the exact name then finds.
+  ASSERT_TRUE(test::WriteText(root + u"iPod_Control\\AAAB.", "y"));
+  EXPECT_TRUE(test::Exists(root + u"iPod_Control\\AAAB"));
+}
+
+TEST_F(WindowsBehaviourTest, AttributesTellFoldersAndReadOnlyFiles) {
+  ASSERT_TRUE(test::MakeFolder(root + u"dir"));
+  ASSERT_TRUE(test::WriteText(root + u"file", "x"));
+  std::uint32_t attributes = 0;
+  ASSERT_TRUE(os.FindEntry((root + u"dir").c_str(), &attributes));
+  EXPECT_NE(attributes & platform::kAttributeDirectory, 0u);
+  ASSERT_TRUE(os.FindEntry((root + u"file").c_str(), &attributes));
+  EXPECT_EQ(attributes & platform::kAttributeDirectory, 0u);
+  EXPECT_FALSE(os.FindEntry(root.c_str(), &attributes)) << "a drive root has no entry";
+}
+
+TEST_F(WindowsBehaviourTest, MoveRefusesAnExistingTargetAndCreateRefusesAnExistingFolder) {
+  ASSERT_TRUE(test::WriteText(root + u"a", "1"));
+  ASSERT_TRUE(test::WriteText(root + u"b", "2"));
+  EXPECT_FALSE(os.MoveFile((root + u"a").c_str(), (root + u"b").c_str()));
+  EXPECT_TRUE(os.MoveFile((root + u"a").c_str(), (root + u"c").c_str()));
+  ASSERT_TRUE(test::MakeFolder(root + u"dir"));
+  EXPECT_FALSE(test::MakeFolder(root + u"dir"));
+  EXPECT_FALSE(test::MakeFolder(root + u"missing\\dir")) << "no parent";
+}
+
+TEST_F(WindowsBehaviourTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
+  ASSERT_TRUE(test::WriteText(root + u"f", "0123456789"));
+  auto file = os.OpenFile((root + u"f").c_str(), Access::Read, Disposition::OpenExisting, true);
+  ASSERT_NE(file, nullptr);
+  std::uint32_t position = 0;
+  ASSERT_TRUE(os.SetFilePointer(file, 4, platform::SeekOrigin::Begin, &position));
+  EXPECT_FALSE(os.SetFilePointer(file, -5, platform::SeekOrigin::Current, &position));
+  char c = 0;
+  std::uint32_t n = 0;
+  ASSERT_TRUE(os.ReadFile(file, &c, 1, &n));
+  EXPECT_EQ(c, '4');
+  os.CloseFile(file);
+}
+
+TEST(WindowsDrives, DriveListIsInLetterOrderAndAskedSizeWhenShort) {
+  if (!test::DriveEnv::Available('G', DriveType::Removable)) GTEST_SKIP();
+  test::DriveEnv env;
+  env.Mount('G', DriveType::Removable);
+  env.Mount('C', DriveType::Fixed);
+  auto& os = platform::Native();
+  char16_t small[4] = {};
+  EXPECT_EQ(os.GetLogicalDriveStrings(4, small), 9u) << "two roots and the final terminator";
+  char16_t list[16] = {};
+  ASSERT_EQ(os.GetLogicalDriveStrings(16, list), 8u);
+  EXPECT_EQ(std::u16string_view(list, 9), std::u16string_view(u"C:\\\0G:\\\0", 9));
+  EXPECT_EQ(os.GetDriveType(u"G:\\"), DriveType::Removable);
+  EXPECT_EQ(os.GetDriveType(u"Q:\\"), DriveType::NoRootDir);
+}
+
+TEST(AnsiConversion, AsciiStaysOtherCharactersBecomeQuestionMarks) {
+  auto& os = platform::Native();
+  char out[8] = {};
+  EXPECT_EQ(os.WideToAnsi(u"mp3", -1, out, 4), 4);
+  EXPECT_STREQ(out, "mp3");
+  char cut[5] = {};
+  EXPECT_EQ(os.WideToAnsi(u"mpeg4", -1, cut, 4), 0) << "does not fit: failure";
+  char wide[8] = {};
+  EXPECT_EQ(os.WideToAnsi(u"\u00e9\U0001F600a", -1, wide, 8), 4);
+#ifndef _WIN32
+  EXPECT_STREQ(wide, "??a") << "one '?' per character, a surrogate pair being one";
+#endif
+}
+
+}  // namespace
+}  // namespace halyard

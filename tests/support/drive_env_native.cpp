@@ -1,0 +1,54 @@
+// The drive environment on Linux: temporary folders in the emulated platform's drive table.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/emulated/emulated_platform.h"
+#include "support/drive_env.h"
+#include "support/log_capture.h"
+
+namespace halyard::test {
+namespace fs = std::filesystem;
+
+struct DriveEnv::Impl {
+  fs::path base;
+};
+
+namespace {
+std::atomic<int> environments{0};
+}
+
+DriveEnv::DriveEnv() : impl_(new Impl) {
+  auto& emulation = platform::EmulatedPlatform::Instance();
+  emulation.UnmountAll();
+  impl_->base = fs::temp_directory_path() / ("halyard-drives-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(environments.fetch_add(1)));
+  fs::remove_all(impl_->base);
+  fs::create_directories(impl_->base);
+}
+
+DriveEnv::~DriveEnv() {
+  platform::EmulatedPlatform::Instance().UnmountAll();
+  std::error_code ec;
+  fs::remove_all(impl_->base, ec);
+  delete impl_;
+}
+
+bool DriveEnv::Available(char, platform::DriveType) {
+  return true;
+}
+
+std::u16string DriveEnv::Mount(char letter, platform::DriveType type) {
+  const fs::path folder = impl_->base / std::string(1, letter);
+  fs::create_directories(folder);
+  platform::EmulatedPlatform::Instance().MountDrive(letter, type, folder);
+  mounted_.insert(letter);
+  return std::u16string{static_cast<char16_t>(letter), u':', u'\\'};
+}
+
+void DriveEnv::HoldOpenForWriting(const std::u16string& path) {
+  platform::EmulatedPlatform::Instance().HoldOpenForWriting(path.c_str());
+}
+
+}  // namespace halyard::test

@@ -1,0 +1,25 @@
+// halyard space: the device volume's size and free space.
+#include <cstdio>
+
+#include "command.h"
+
+namespace halyard::tool {
+namespace {
+
+int Space(Args& args) {
+  const auto drive = DriveArgument(args);
+  DeviceSpace space{};
+  // Space mode of the listing: no entries, a count of 0.
+  const int32_t result =
+      KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
+  if (result < 0) return Fail("no device found, or its database does not open (result -1)");
+  std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  return 0;
+}
+
+}  // namespace
+
+HALYARD_COMMAND(space, "space", "space [--drive E:\\]", "report the device's total and free space",
+                Space);
+
+}  // namespace halyard::tool

@@ -1,9 +1,12 @@
 #include "Qo_Halyard.h"
 #include "api/guard.h"
+#include "itdb/itdb.h"
 
-extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetMusicInfoEx(const QoChar* /*drive*/,
-                                                                   TrackEntry* /*entries*/,
-                                                                   int32_t /*maxCount*/,
-                                                                   DeviceSpace* /*space*/) {
-  return -1;  // the listing is not built yet
+extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetMusicInfoEx(const QoChar* drive,
+                                                                   TrackEntry* entries,
+                                                                   int32_t maxCount,
+                                                                   DeviceSpace* space) {
+  return halyard::api::Guarded(-1, [&] {
+    return halyard::itdb::GetMusicInfo(halyard::api::U16(drive), entries, maxCount, space);
+  });
 }

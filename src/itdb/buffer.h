@@ -1,0 +1,119 @@
+// Owned byte buffers: the loaded image, the records the builders make, and the new image a
+// writer assembles. Memory that cannot be had gives an empty buffer instead of an exception, so
+// that each caller turns it into its own failure result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+
+namespace halyard::itdb {
+
+class Buffer {
+ public:
+  Buffer() = default;
+  // `size` bytes, contents unspecified; an empty buffer when they cannot be allocated.
+  static Buffer Allocate(std::size_t size) {
+    Buffer buffer;
+    if (size == 0) return buffer;
+    buffer.data_.reset(new (std::nothrow) std::byte[size]);
+    if (buffer.data_) buffer.size_ = size;
+    return buffer;
+  }
+  // Zero-filled; empty when the memory cannot be allocated.
+  static Buffer Zeroed(std::size_t size) {
+    Buffer buffer = Allocate(size);
+    if (buffer.size_ != 0) std::memset(buffer.data_.get(), 0, buffer.size_);
+    return buffer;
+  }
+
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::byte* data() { return data_.get(); }
+  [[nodiscard]] const std::byte* data() const { return data_.get(); }
+  [[nodiscard]] std::span<std::byte> bytes() { return {data_.get(), size_}; }
+  [[nodiscard]] std::span<const std::byte> bytes() const { return {data_.get(), size_}; }
+  // Forgets all but the first `size` bytes (which must not be more than there are).
+  void Shrink(std::size_t size) {
+    if (size < size_) size_ = size;
+    if (size_ == 0) data_.reset();
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> data_;
+  std::size_t size_ = 0;
+};
+
+// A new image assembled front to back from block copies, with a few fields patched afterwards.
+// Nothing is ever written outside the buffer: an append or patch that would leave it marks the
+// writer failed (sticky), and every later call does nothing.
+class ImageWriter {
+ public:
+  explicit ImageWriter(std::size_t capacity) : buffer_(Buffer::Allocate(capacity)) {
+    ok_ = !buffer_.empty() || capacity == 0;
+  }
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::span<const std::byte> bytes() const { return {buffer_.data(), size_}; }
+
+  // Appends `block`; returns where it starts in the new image.
+  std::size_t Append(std::span<const std::byte> block) {
+    const std::size_t start = size_;
+    if (!ok_ || block.size() > buffer_.size() - size_) {
+      ok_ = false;
+      return start;
+    }
+    if (!block.empty()) std::memcpy(buffer_.data() + size_, block.data(), block.size());
+    size_ += block.size();
+    return start;
+  }
+  std::size_t AppendU32(std::uint32_t value) {
+    const std::byte bytes[4] = {
+        static_cast<std::byte>(value & 0xFF), static_cast<std::byte>((value >> 8) & 0xFF),
+        static_cast<std::byte>((value >> 16) & 0xFF), static_cast<std::byte>(value >> 24)};
+    return Append(bytes);
+  }
+
+  // Patches an int32 field written earlier.
+  void SetU32(std::size_t position, std::uint32_t value) {
+    if (!ok_ || position > size_ || size_ - position < 4) {
+      ok_ = false;
+      return;
+    }
+    for (int i = 0; i < 4; ++i) {
+      buffer_.data()[position + static_cast<std::size_t>(i)] =
+          static_cast<std::byte>((value >> (8 * i)) & 0xFF);
+    }
+  }
+  // Adds `delta` to an int32 field written earlier, wrapping as the field's 32 bits do.
+  void AddToI32(std::size_t position, std::int64_t delta) {
+    if (!ok_ || position > size_ || size_ - position < 4) {
+      ok_ = false;
+      return;
+    }
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = value << 8 |
+              static_cast<std::uint32_t>(buffer_.data()[position + static_cast<std::size_t>(i)]);
+    }
+    SetU32(position, value + static_cast<std::uint32_t>(delta));
+  }
+
+  // The assembled image; empty when anything failed.
+  [[nodiscard]] Buffer Finish() {
+    if (!ok_) return Buffer();
+    buffer_.Shrink(size_);
+    return std::move(buffer_);
+  }
+
+ private:
+  Buffer buffer_;
+  std::size_t size_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace halyard::itdb

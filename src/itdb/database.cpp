@@ -1,0 +1,30 @@
+#include "itdb/database.h"
+
+#include "itdb/layout.h"
+
+namespace halyard::itdb {
+
+std::optional<DatabaseHeader> ReadDatabaseHeader(const ByteView& image) {
+  const auto tag = image.U32(record::kTag);
+  const auto headerLength = image.U32(record::kHeaderLength);
+  const auto totalLength = image.U32(record::kTotalLength);
+  if (!tag || *tag != mhbd::kTag || !headerLength || !totalLength) return std::nullopt;
+  if (*headerLength < mhbd::kMinHeader || *headerLength > image.size()) return std::nullopt;
+  const auto dataSetCount = image.I32(mhbd::kDataSetCount);
+  if (!dataSetCount) return std::nullopt;
+  return DatabaseHeader{*headerLength, *totalLength, *dataSetCount};
+}
+
+std::optional<TrackList> LocateTrackList(const ByteView& image, const DatabaseHeader& header) {
+  ChildCursor dataSets(image, header.headerLength);
+  auto dataSet = dataSets.Next(mhsd::kTag, mhsd::kMinHeader);
+  if (dataSet && HasAlbumList(header.dataSetCount)) {
+    dataSet = dataSets.Next(mhsd::kTag, mhsd::kMinHeader);
+  }
+  if (!dataSet) return std::nullopt;
+  const auto list = ReadListHeader(dataSet->bytes, dataSet->headerLength, mhlt::kTag);
+  if (!list) return std::nullopt;
+  return TrackList{*dataSet, *list};
+}
+
+}  // namespace halyard::itdb

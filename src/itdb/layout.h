@@ -1,0 +1,208 @@
+// The iTunesDB record layout as this library reads and writes it: every field offset, minimum
+// header length and constant in one place, by name.
+//
+// The file is a tree of records. Each record starts with a four-letter tag and its header length;
+// most carry their total length (header and children) at offset 8, but the three list headers
+// (mhla, mhlt, mhlp) hold the number of their children there instead. Children follow their
+// parent's header back to back. All integers are little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace halyard::itdb {
+
+// A tag as the little-endian integer its four letters make: "mhit" is 6D 68 69 74 -> 0x7469686D.
+constexpr std::uint32_t MakeTag(const char (&letters)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(letters[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[3])) << 24;
+}
+
+// Fields every record has.
+namespace record {
+inline constexpr std::size_t kTag = 0;           // four ASCII letters
+inline constexpr std::size_t kHeaderLength = 4;  // the first child starts this far in
+inline constexpr std::size_t kTotalLength = 8;   // the next sibling starts this far in
+inline constexpr std::size_t kListCount = 8;     // list headers: number of children instead
+// The smallest header that holds a tag, a header length and a total length or count.
+inline constexpr std::uint32_t kMinHeader = 12;
+}  // namespace record
+
+// Database header: the file's first record; its total length is the file's length.
+namespace mhbd {
+inline constexpr std::uint32_t kTag = MakeTag("mhbd");
+inline constexpr std::size_t kDataSetCount = 20;  // number of data sets; never changed
+inline constexpr std::uint32_t kMinHeader = 24;   // through dataSetCount
+}  // namespace mhbd
+
+// Data set: album list, track list or playlist list, with its list header as first child.
+namespace mhsd {
+inline constexpr std::uint32_t kTag = MakeTag("mhsd");
+inline constexpr std::size_t kDataSetType = 12;  // kind; written 2 on the playlist copy
+inline constexpr std::uint32_t kMinHeader = 16;  // through dataSetType
+inline constexpr std::int32_t kPlaylistCopyType = 2;
+}  // namespace mhsd
+
+// Album list header; its children are album items.
+namespace mhla {
+inline constexpr std::uint32_t kTag = MakeTag("mhla");
+inline constexpr std::size_t kAlbumCount = record::kListCount;
+}  // namespace mhla
+
+// Album item, as this library writes it: 88 bytes, no string records.
+namespace mhia {
+inline constexpr std::uint32_t kTag = MakeTag("mhia");
+inline constexpr std::size_t kStringCount = 12;
+inline constexpr std::size_t kAlbumId = 16;    // the new track's uniqueId
+inline constexpr std::size_t kConstant2 = 28;  // always 2 in the items the device software makes
+inline constexpr std::uint32_t kSize = 88;
+}  // namespace mhia
+
+// Track list header; its children are track records.
+namespace mhlt {
+inline constexpr std::uint32_t kTag = MakeTag("mhlt");
+inline constexpr std::size_t kTrackCount = record::kListCount;
+}  // namespace mhlt
+
+// Track record, followed by its string records inside its total length.
+namespace mhit {
+inline constexpr std::uint32_t kTag = MakeTag("mhit");
+inline constexpr std::size_t kStringCount = 12;
+inline constexpr std::size_t kUniqueId = 16;          // playlist items refer to the track by it
+inline constexpr std::size_t kVisible = 20;           // 1: shown on the device
+inline constexpr std::size_t kFileType = 24;          // four-character code, first letter highest
+inline constexpr std::size_t kModifiedTime = 32;      // seconds since 1904
+inline constexpr std::size_t kFileSize = 36;          // bytes of the media file
+inline constexpr std::size_t kDurationMs = 40;        // play time
+inline constexpr std::size_t kBitRate = 56;           // kbit/s
+inline constexpr std::size_t kSampleRateHigh = 62;    // 16-bit: Hz, the high half of Hz * 65536
+inline constexpr std::size_t kAddedTime = 104;        // seconds since 1904
+inline constexpr std::size_t kDbId = 112;             // 64-bit
+inline constexpr std::size_t kConstant124 = 124;      // 0xFFFF0000
+inline constexpr std::size_t kSampleRateFloat = 136;  // float32 Hz
+inline constexpr std::size_t kConstant144 = 144;      // 0x01000033
+inline constexpr std::size_t kConstant164 = 164;      // 0x00010102
+inline constexpr std::size_t kDbIdCopy = 168;         // 64-bit, same as dbId
+inline constexpr std::size_t kConstant176 = 176;      // 0x00020100
+inline constexpr std::size_t kMediaType = 208;        // 1 audio, 2 video
+inline constexpr std::size_t kExtendedFlag = 256;     // 16-bit 1, extended header only
+inline constexpr std::size_t kAlbumId = 288;          // extended header only: the album item's id
+// The fields read from existing tracks end with fileType.
+inline constexpr std::uint32_t kMinHeader = 28;
+// Headers this library writes: without an album list, and the extended one with it.
+inline constexpr std::uint32_t kHeaderSize = 244;
+inline constexpr std::uint32_t kExtendedHeaderSize = 436;
+inline constexpr std::uint32_t kStringRecordsWritten = 3;  // title, description, location
+
+inline constexpr std::uint32_t kValueVisible = 1;
+inline constexpr std::uint32_t kValue124 = 0xFFFF0000u;
+inline constexpr std::uint32_t kValue144 = 0x01000033u;
+inline constexpr std::uint32_t kValue164 = 0x00010102u;
+inline constexpr std::uint32_t kValue176 = 0x00020100u;
+inline constexpr std::uint16_t kValueExtendedFlag = 1;
+inline constexpr std::uint16_t kSampleRateHz = 24000;               // every new track claims 24 kHz
+inline constexpr std::uint32_t kSampleRateFloatBits = 0x46BB8000u;  // 24000.0f
+inline constexpr std::uint32_t kMediaTypeAudio = 1;
+inline constexpr std::uint32_t kMediaTypeVideo = 2;
+}  // namespace mhit
+
+// String record: a text, an item's data, or one of the master playlist's sort indexes and
+// jump tables. The common header is the same for all of them.
+namespace mhod {
+inline constexpr std::uint32_t kTag = MakeTag("mhod");
+inline constexpr std::size_t kStringType = 12;
+inline constexpr std::uint32_t kHeaderSize = 24;  // the common header as written
+inline constexpr std::uint32_t kMinHeader = 16;   // through stringType
+
+// Text form (types 1, 2, 6).
+inline constexpr std::size_t kTextEncoding = 24;  // 1: UTF-16LE
+inline constexpr std::size_t kStringLength = 28;  // bytes of text, no terminator
+inline constexpr std::size_t kTextFlag = 32;      // 1 as written
+inline constexpr std::size_t kText = 40;          // the text itself
+inline constexpr std::uint32_t kTextHeaderSize = 40;
+inline constexpr std::uint32_t kValueEncodingUtf16 = 1;
+inline constexpr std::uint32_t kValueTextFlag = 1;
+
+// Item data record written after each playlist item.
+inline constexpr std::size_t kItemPosition = 24;  // written as 1
+inline constexpr std::uint32_t kItemDataSize = 44;
+inline constexpr std::uint32_t kValueItemPosition = 1;
+
+// Sort index: one int32 track position per track.
+inline constexpr std::size_t kEntryCount = 28;
+inline constexpr std::size_t kSortEntries = 72;
+inline constexpr std::uint32_t kSortEntrySize = 4;
+
+// Jump table: the insertion appends one entry of three int32 (0, 0, new track position).
+inline constexpr std::uint32_t kJumpEntrySize = 12;
+
+inline constexpr std::int32_t kTypeTitle = 1;
+inline constexpr std::int32_t kTypeLocation = 2;
+inline constexpr std::int32_t kTypeDescription = 6;
+inline constexpr std::int32_t kTypeJumpTable = 53;
+inline constexpr std::int32_t kTypeItemData = 100;
+}  // namespace mhod
+
+// Playlist list header; its children are playlists, the master playlist first.
+namespace mhlp {
+inline constexpr std::uint32_t kTag = MakeTag("mhlp");
+inline constexpr std::size_t kPlaylistCount = record::kListCount;
+}  // namespace mhlp
+
+// Playlist: its string records, then its items, inside its total length.
+namespace mhyp {
+inline constexpr std::uint32_t kTag = MakeTag("mhyp");
+inline constexpr std::size_t kStringCount = 12;
+inline constexpr std::size_t kItemCount = 16;
+inline constexpr std::uint32_t kMinHeader = 20;  // through itemCount
+// The master playlist's title and settings, carried over untouched by every rewrite.
+inline constexpr std::uint32_t kLeadingStrings = 2;
+}  // namespace mhyp
+
+// Playlist item: a 76-byte header and one item data record, 120 bytes as written.
+namespace mhip {
+inline constexpr std::uint32_t kTag = MakeTag("mhip");
+inline constexpr std::size_t kStringCount = 12;
+inline constexpr std::size_t kTrackId = 24;      // uniqueId of the track
+inline constexpr std::size_t kTimeStamp = 28;    // seconds since 1904
+inline constexpr std::uint32_t kMinHeader = 28;  // through trackId
+inline constexpr std::uint32_t kHeaderSize = 76;
+inline constexpr std::uint32_t kSize = kHeaderSize + mhod::kItemDataSize;  // 120
+}  // namespace mhip
+
+// File type codes: the letters and a space, the first letter in the most significant byte.
+namespace file_type {
+inline constexpr std::uint32_t kMp3 = 0x4D503320u;  // "MP3 "
+inline constexpr std::uint32_t kMp4 = 0x4D503420u;  // "MP4 "
+inline constexpr std::uint32_t kM4a = 0x4D344120u;  // "M4A "
+inline constexpr std::uint32_t kM4v = 0x4D345620u;  // "M4V "
+}  // namespace file_type
+
+// Every time stamp written: 2006-03-11 10:47:50 in seconds since 1904-01-01.
+inline constexpr std::uint32_t kFixedTimeStamp = 0xC0385B56u;
+// The database id every new track carries in dbId and dbIdCopy.
+inline constexpr std::uint64_t kFixedDbId = 0x08BE83FA71E54217ull;
+
+// Data sets the library rewrites: the track list and the first playlist data set at least, then
+// the second playlist data set and, first of all, the album list. More makes the later kind.
+inline constexpr std::int32_t kMinRewritableDataSets = 2;
+inline constexpr std::int32_t kMaxRewritableDataSets = 4;
+// From this count on the first data set is the album list and the track list the second.
+inline constexpr std::int32_t kAlbumListDataSets = 4;
+inline constexpr std::int32_t kAlbumListDataSetsMax = 5;
+// From this count on the second playlist data set is present.
+inline constexpr std::int32_t kPlaylistCopyDataSets = 3;
+
+// True when the first data set is the album list.
+constexpr bool HasAlbumList(std::int32_t dataSetCount) {
+  return dataSetCount == kAlbumListDataSets || dataSetCount == kAlbumListDataSetsMax;
+}
+
+// The later kind, which is read but never rewritten.
+constexpr bool IsLaterKind(std::int32_t dataSetCount) {
+  return dataSetCount > kMaxRewritableDataSets;
+}
+
+}  // namespace halyard::itdb

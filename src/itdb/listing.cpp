@@ -1,0 +1,196 @@
+#include <algorithm>
+
+#include "device/device.h"
+#include "device/device_paths.h"
+#include "itdb/database.h"
+#include "itdb/itdb.h"
+#include "itdb/layout.h"
+#include "itdb/load_database.h"
+#include "log/log.h"
+#include "platform/file.h"
+
+namespace halyard::itdb {
+namespace {
+
+// A TrackEntry text: at most 255 units and the terminator. Text beyond that is cut off.
+using EntryText = FixedString<256>;
+
+void AppendCut(EntryText& text, std::u16string_view more) {
+  const std::size_t room = EntryText::kCapacity - text.size();
+  (void)text.Append(more.substr(0, room));
+}
+
+// The extension the listing shows for a file type code; empty for codes it does not know.
+std::u16string_view ExtensionOf(std::uint32_t fileType) {
+  switch (fileType) {
+    case file_type::kMp3:
+      return u".mp3";
+    case file_type::kMp4:
+      return u".mp4";
+    case file_type::kM4a:
+      return u".m4a";
+    case file_type::kM4v:
+      return u".m4v";
+    default:
+      return {};
+  }
+}
+
+// What one track record yields for its TrackEntry.
+struct TrackTexts {
+  EntryText title;
+  EntryText path;
+  bool hasLocation = false;
+};
+
+// The string extraction: a title record (type 1) sets the title, a location record (type 2)
+// sets the path as the drive root followed by the location with its leading ':' dropped and the
+// others turned into '\'. Other types are ignored; a later record of a type replaces an earlier
+// one. False when a text record's text does not lie inside it.
+bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& texts) {
+  const auto type = string.bytes.I32(mhod::kStringType);
+  if (!type) return false;
+  if (*type != mhod::kTypeTitle && *type != mhod::kTypeLocation) return true;
+  const auto length = string.bytes.U32(mhod::kStringLength);
+  if (!length || !string.bytes.Contains(mhod::kText, *length)) return false;
+  const std::size_t units = *length / 2;
+
+  EntryText& text = *type == mhod::kTypeTitle ? texts.title : texts.path;
+  text.Clear();
+  std::size_t first = 0;
+  if (*type == mhod::kTypeLocation) {
+    texts.hasLocation = true;
+    AppendCut(text, root.view());
+    first = 1;
+  }
+  for (std::size_t i = first; i < units && text.size() < EntryText::kCapacity; ++i) {
+    char16_t unit = static_cast<char16_t>(*string.bytes.U16(mhod::kText + 2 * i));
+    if (*type == mhod::kTypeLocation && unit == u':') unit = u'\\';
+    (void)text.Append(unit);
+  }
+  return true;
+}
+
+void CopyText(const EntryText& text, QoChar* field) {
+  std::copy(text.view().begin(), text.view().end(), field);
+  field[text.size()] = 0;
+}
+
+std::int32_t SizeOfFile(const EntryText& path) {
+  File media;
+  if (!media.Open(path.c_str())) return 0;
+  const std::uint32_t size = media.Size();
+  return size == 0xFFFFFFFFu ? 0 : static_cast<std::int32_t>(size);
+}
+
+// Walks the track records of the track list in order, one at a time. A track's string records
+// lie inside it; the next track starts where its last string record ends (or where the track
+// ends when it has none).
+class TrackWalk {
+ public:
+  explicit TrackWalk(const TrackList& list)
+      : dataSet_(list.dataSet.bytes), offset_(list.header.end() - list.dataSet.start()) {}
+
+  // The next track record; none when it cannot be walked inside the track list.
+  std::optional<Record> Next() {
+    auto track = ReadRecord(dataSet_, offset_, mhit::kTag, mhit::kMinHeader);
+    if (!track) return std::nullopt;
+    offset_ = track->end() - dataSet_.origin();
+    return track;
+  }
+
+  // Visits the track's string records; `visit` returns false to fail the walk. Moves the walk
+  // on to the end of the last string record visited.
+  template <typename Visit>
+  bool Strings(const Record& track, Visit&& visit) {
+    const auto count = track.bytes.I32(mhit::kStringCount);
+    if (!count || *count < 0) return false;
+    ChildCursor strings(track.bytes, track.headerLength);
+    for (std::int32_t i = 0; i < *count; ++i) {
+      const auto string = strings.NextString();
+      if (!string || !visit(*string)) return false;
+    }
+    if (*count > 0) offset_ = strings.position() - dataSet_.origin();
+    return true;
+  }
+
+ private:
+  ByteView dataSet_;
+  std::size_t offset_;
+};
+
+std::optional<TrackList> FindTrackList(const Buffer& image) {
+  const ByteView view(image.bytes());
+  const auto header = ReadDatabaseHeader(view);
+  if (!header) return std::nullopt;
+  return LocateTrackList(view, *header);
+}
+
+// Count mode: the track count, once every track record it counts has been walked.
+std::int32_t CountTracks(const Buffer& image) {
+  log::Text(u"Get Music Counter ...\r");
+  const auto list = FindTrackList(image);
+  if (!list) return -1;
+  TrackWalk walk(*list);
+  for (std::int32_t i = 0; i < list->header.count; ++i) {
+    const auto track = walk.Next();
+    if (!track || !walk.Strings(*track, [](const Record&) { return true; })) return -1;
+  }
+  log::Format(u"Music Counter is %d .\r", list->header.count);
+  return list->header.count;
+}
+
+bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, TrackEntry& entry) {
+  const auto uniqueId = track.bytes.I32(mhit::kUniqueId);
+  const auto fileType = track.bytes.U32(mhit::kFileType);
+  if (!uniqueId || !fileType) return false;
+  entry.trackId = *uniqueId;
+
+  TrackTexts texts;
+  if (!walk.Strings(track,
+                    [&](const Record& string) { return ExtractString(string, root, texts); })) {
+    return false;
+  }
+  AppendCut(texts.title, ExtensionOf(*fileType));
+  CopyText(texts.title, entry.fileName);
+  CopyText(texts.path, entry.devicePath);
+  entry.fileSize = texts.hasLocation ? SizeOfFile(texts.path) : 0;
+  return true;
+}
+
+// Listing mode: fills entries[0..n) with n = min(maxCount, trackCount) and returns n.
+std::int32_t ListTracks(const Buffer& image, const DriveRoot& root, TrackEntry* entries,
+                        std::int32_t maxCount, DeviceSpace* space) {
+  log::Text(u"Get music information ...\r");
+  const auto list = FindTrackList(image);
+  if (!list) return -1;
+  const std::int32_t count = std::min(maxCount, list->header.count);
+  TrackWalk walk(*list);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto track = walk.Next();
+    if (!track || !FillEntry(walk, *track, root, entries[i])) return -1;
+  }
+  if (space != nullptr) device::ReportSpace(space, root.c_str());
+  log::Text(u"Exit get music information .\r");
+  return count;
+}
+
+}  // namespace
+
+std::int32_t GetMusicInfo(const char16_t* drive, TrackEntry* entries, std::int32_t maxCount,
+                          DeviceSpace* space) {
+  log::Text(u"In the function of KvGetMusicInfoEx.\r");
+  log::Format(u"Get Disk symbol is '%s'.", drive != nullptr ? drive : u"");
+  DriveRoot root;
+  if (device::CheckDeviceDatabase(drive, root) != 0) return -1;
+  DevicePath databasePath;
+  if (!device::BuildDatabasePath(root, databasePath)) return -1;
+  const Buffer image = LoadDatabase(databasePath.c_str());
+
+  if (entries != nullptr) return ListTracks(image, root, entries, maxCount, space);
+  if (maxCount != 0) return CountTracks(image);
+  if (space != nullptr) device::ReportSpace(space, root.c_str());
+  return 0;
+}
+
+}  // namespace halyard::itdb

@@ -1,0 +1,19 @@
+#include "itdb/load_database.h"
+
+#include "platform/file.h"
+
+namespace halyard::itdb {
+
+Buffer LoadDatabase(const char16_t* path) {
+  File file;
+  if (!file.Open(path)) return Buffer();
+  const std::uint32_t size = file.Size();
+  // The size query's failure value; a database of 4 GiB is outside what the device holds.
+  if (size == 0xFFFFFFFFu) return Buffer();
+  Buffer image = Buffer::Allocate(size);
+  if (image.empty()) return image;
+  image.Shrink(file.Read(image.data(), size));
+  return image;
+}
+
+}  // namespace halyard::itdb

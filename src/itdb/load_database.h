@@ -1,0 +1,14 @@
+// Reading the device database whole into memory.
+#pragma once
+
+#include "itdb/buffer.h"
+
+namespace halyard::itdb {
+
+// Reads the file at `path` into a new buffer (the image) with one read of its whole size. The
+// image is empty when the file does not open, is empty, cannot be sized, or memory for it cannot
+// be had; otherwise it holds the bytes the read delivered. Nothing of the content is checked and
+// nothing is logged; the file is closed before this returns.
+[[nodiscard]] Buffer LoadDatabase(const char16_t* path);
+
+}  // namespace halyard::itdb

@@ -1,0 +1,159 @@
+#include "gpod_peer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace halyard::test {
+namespace {
+
+#if defined(HALYARD_GPOD_DUMP) && defined(HALYARD_GPOD_WRITE)
+constexpr bool kBuilt = true;
+constexpr const char* kDump = HALYARD_GPOD_DUMP;
+constexpr const char* kWrite = HALYARD_GPOD_WRITE;
+#else
+constexpr bool kBuilt = false;
+constexpr const char* kDump = "";
+constexpr const char* kWrite = "";
+#endif
+
+// A file in the host's temporary folder, removed when done.
+class TempFile {
+ public:
+  TempFile() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("halyard-gpod-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+             std::to_string(++counter));
+  }
+  ~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+struct RunResult {
+  bool succeeded = false;  // started and exited with 0
+  std::string output;      // standard output; standard error goes to the test's own
+};
+
+RunResult Run(const std::string& command) {
+  RunResult result;
+#if defined(HALYARD_GPOD_DUMP)
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
+  result.succeeded = ::pclose(pipe) == 0;
+#else
+  (void)command;
+#endif
+  return result;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+std::optional<GpodDatabase> ParseDump(const std::string& output) {
+  GpodDatabase db;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto f = SplitTabs(line);
+    if (f[0] == "track" && f.size() == 5) {
+      db.tracks.push_back({static_cast<std::uint32_t>(std::stoul(f[1])),
+                           static_cast<std::uint32_t>(std::stoul(f[2])), f[3], f[4]});
+    } else if (f[0] == "playlist" && f.size() == 4) {
+      db.playlists.push_back({f[1] == "1", f[2], {}});
+    } else if (f[0] == "member" && f.size() == 2 && !db.playlists.empty()) {
+      db.playlists.back().members.push_back(static_cast<std::uint32_t>(std::stoul(f[1])));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return db;
+}
+
+}  // namespace
+
+const GpodPlaylist* GpodDatabase::Master() const {
+  for (const auto& playlist : playlists) {
+    if (playlist.master) return &playlist;
+  }
+  return nullptr;
+}
+
+std::vector<std::uint32_t> GpodDatabase::TrackIds() const {
+  std::vector<std::uint32_t> ids;
+  for (const auto& track : tracks) ids.push_back(track.id);
+  return ids;
+}
+
+bool Gpod::Available() {
+  return kBuilt;
+}
+
+std::optional<GpodDatabase> Gpod::Parse(std::span<const std::byte> image, std::string* error) {
+  if (!kBuilt) return std::nullopt;
+  TempFile file;
+  {
+    std::ofstream out(file.path(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    if (!out) return std::nullopt;
+  }
+  const RunResult run = Run(Quote(kDump) + " " + Quote(file.path()));
+  if (!run.succeeded) {
+    if (error != nullptr) *error = "libgpod refused the file (its message is on stderr)";
+    return std::nullopt;
+  }
+  return ParseDump(run.output);
+}
+
+std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodTrackSpec>& tracks) {
+  if (!kBuilt) return std::nullopt;
+  TempFile file;
+  std::string command = Quote(kWrite) + " " + Quote(file.path());
+  for (const auto& track : tracks) {
+    command += " " + Quote(track.title + "|" + track.ipodPath + "|" + std::to_string(track.size) +
+                           "|" + track.fileType);
+  }
+  if (!Run(command).succeeded) return std::nullopt;
+  std::ifstream in(file.path(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+}  // namespace halyard::test

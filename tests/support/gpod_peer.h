@@ -1,0 +1,64 @@
+// libgpod as a peer: parses the databases the tests produce and writes databases of its own
+// (tests/gpod). Only where libgpod was found at build time; Available() tells, and the tests that
+// need it skip otherwise.
+//
+// What libgpod needs of a database to read it: a data set of type 1 holding the track list, and
+// one of type 3 (read first) or 2 holding the playlists; a master playlist is the one whose mhyp
+// has 1 at offset 20. It orders a playlist's members by the position in each item's data record
+// (offset 24), which the library writes as 1 for every item it adds, so members are compared as
+// sets. It writes eight data sets itself, track list first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halyard::test {
+
+struct GpodTrack {
+  std::uint32_t id = 0;
+  std::uint32_t size = 0;
+  std::string title;     // UTF-8
+  std::string ipodPath;  // ":iPod_Control:Music:F00:AAAA.mp3"
+};
+
+struct GpodPlaylist {
+  bool master = false;
+  std::string name;
+  std::vector<std::uint32_t> members;  // track ids, in libgpod's order
+  std::multiset<std::uint32_t> MemberSet() const {
+    return std::multiset<std::uint32_t>(members.begin(), members.end());
+  }
+};
+
+struct GpodDatabase {
+  std::vector<GpodTrack> tracks;
+  std::vector<GpodPlaylist> playlists;
+  // The master playlist; null when libgpod found none.
+  const GpodPlaylist* Master() const;
+  std::vector<std::uint32_t> TrackIds() const;
+};
+
+struct GpodTrackSpec {
+  std::string title;     // UTF-8
+  std::string ipodPath;  // with ':' separators
+  std::uint32_t size = 0;
+  std::string fileType = "MPEG audio file";
+};
+
+class Gpod {
+ public:
+  static bool Available();
+  // What libgpod parses from `image`; none when it refuses the file (`error` gets its message).
+  static std::optional<GpodDatabase> Parse(std::span<const std::byte> image,
+                                           std::string* error = nullptr);
+  // A database written by libgpod with these tracks, a master playlist of all of them and a
+  // playlist "Odd" of the first, third, ... track; none when libgpod failed.
+  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodTrackSpec>& tracks);
+};
+
+}  // namespace halyard::test

@@ -45,10 +45,10 @@ TEST_F(CheckDeviceDatabaseTest, DeviceWithoutDatabaseLogsTheFullPath) {
 TEST_F(CheckDeviceDatabaseTest, GivenRootIsUsedWithoutScanningTheDrives) {
   const auto e = env.Mount('E', DriveType::Removable);
   env.MakeDevice(e, test::Bytes("mhbd"));
-  const auto g = env.Mount('G', DriveType::Fixed);
+  const auto h = env.Mount('H', DriveType::Fixed);
   log.Clear();
-  EXPECT_EQ(device::CheckDeviceDatabase(g.c_str(), root), 4);
-  EXPECT_EQ(log.Text(), u"open DB file failed: G:\\iPod_Control\\iTunes\\iTunesDB\r")
+  EXPECT_EQ(device::CheckDeviceDatabase(h.c_str(), root), 4);
+  EXPECT_EQ(log.Text(), u"open DB file failed: H:\\iPod_Control\\iTunes\\iTunesDB\r")
       << "no drive is typed or searched";
 }
 

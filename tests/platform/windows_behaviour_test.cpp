@@ -3,6 +3,10 @@
 // are the ones the library leans on (sharing, names, drive list, ANSI conversion).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "support/drive_env.h"
@@ -113,16 +117,32 @@ TEST_F(WindowsBehaviourTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
 
 TEST(WindowsDrives, DriveListIsInLetterOrderAndAskedSizeWhenShort) {
   if (!test::DriveEnv::Available('G', DriveType::Removable)) GTEST_SKIP();
+  if (!test::DriveEnv::Available('H', DriveType::Fixed)) GTEST_SKIP();
   test::DriveEnv env;
   env.Mount('G', DriveType::Removable);
-  env.Mount('C', DriveType::Fixed);
+  env.Mount('H', DriveType::Fixed);
   auto& os = platform::Native();
   char16_t small[4] = {};
-  EXPECT_EQ(os.GetLogicalDriveStrings(4, small), 9u) << "two roots and the final terminator";
-  char16_t list[16] = {};
-  ASSERT_EQ(os.GetLogicalDriveStrings(16, list), 8u);
-  EXPECT_EQ(std::u16string_view(list, 9), std::u16string_view(u"C:\\\0G:\\\0", 9));
+  const std::uint32_t needed = os.GetLogicalDriveStrings(4, small);
+  ASSERT_GE(needed, 9u) << "at least two roots and the final terminator";
+  std::vector<char16_t> list(needed + 4, u'#');
+  ASSERT_EQ(os.GetLogicalDriveStrings(needed, list.data()), needed - 1);
+  EXPECT_EQ(list[needed - 1], u'\0');
+  EXPECT_EQ(list[needed], u'#') << "nothing written past the length given";
+  std::vector<std::u16string> roots;
+  for (std::size_t at = 0; at + 4 <= needed - 1; at += 4) {
+    EXPECT_EQ(list[at + 3], u'\0');
+    roots.emplace_back(list.data() + at, 3);
+  }
+  EXPECT_EQ((needed - 1) % 4, 0u);
+  EXPECT_TRUE(std::is_sorted(roots.begin(), roots.end()));
+  EXPECT_NE(std::find(roots.begin(), roots.end(), u"G:\\"), roots.end());
+  EXPECT_NE(std::find(roots.begin(), roots.end(), u"H:\\"), roots.end());
+#ifndef _WIN32
+  EXPECT_EQ(roots, (std::vector<std::u16string>{u"G:\\", u"H:\\"})) << "only what was mounted";
+#endif
   EXPECT_EQ(os.GetDriveType(u"G:\\"), DriveType::Removable);
+  EXPECT_EQ(os.GetDriveType(u"H:\\"), DriveType::Fixed);
   EXPECT_EQ(os.GetDriveType(u"Q:\\"), DriveType::NoRootDir);
 }
 
@@ -134,9 +154,16 @@ TEST(AnsiConversion, AsciiStaysOtherCharactersBecomeQuestionMarks) {
   char cut[5] = {};
   EXPECT_EQ(os.WideToAnsi(u"mpeg4", -1, cut, 4), 0) << "does not fit: failure";
   char wide[8] = {};
-  EXPECT_EQ(os.WideToAnsi(u"\u00e9\U0001F600a", -1, wide, 8), 4);
+  // What becomes of other characters depends on the system's code page (Windows 1252 keeps the
+  // e-acute, and Wine turns each half of a surrogate pair into its own '?'); the emulation's
+  // code page has ASCII only.
 #ifndef _WIN32
+  EXPECT_EQ(os.WideToAnsi(u"\u00e9\U0001F600a", -1, wide, 8), 4);
   EXPECT_STREQ(wide, "??a") << "one '?' per character, a surrogate pair being one";
+#else
+  const int bytes = os.WideToAnsi(u"\u00e9\U0001F600a", -1, wide, 8);
+  ASSERT_GE(bytes, 4);
+  EXPECT_STREQ(wide + bytes - 2, "a") << "ASCII after other characters is kept";
 #endif
 }
 

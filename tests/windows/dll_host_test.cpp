@@ -1,0 +1,265 @@
+// A host's view of the real DLLs: Qo_Halyard.dll loaded with LoadLibraryW from a folder that
+// holds nothing but it and Qo_Log.dll, its exports resolved by ordinal, and progress messages
+// received by a real message-only window. This program links neither library.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qo_Halyard.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) break;
+    path.resize(path.size() * 2);
+  }
+  std::wstring folder(path.data());
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+// A fresh folder under the temp folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    path_ = std::wstring(temp) + L"halyard-host-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    for (const auto& name : Names()) DeleteFileW((path_ + name).c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((path_ + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name(data.cFileName);
+      if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+  }
+
+ private:
+  std::wstring path_;
+};
+
+struct Message {
+  UINT id;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Message&) const = default;
+};
+
+void PrintTo(const Message& m, std::ostream* out) {
+  *out << "{" << m.id << ", " << m.wParam << ", " << m.lParam << "}";
+}
+
+// A message-only window whose procedure records the two progress messages.
+class ProgressWindow {
+ public:
+  ProgressWindow() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &ProgressWindow::Procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = kClass;
+    RegisterClassW(&type);  // fails harmlessly when a previous test registered it
+    window_ =
+        CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, this);
+  }
+  ~ProgressWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+  const std::vector<Message>& Received() const { return received_; }
+
+ private:
+  static constexpr const wchar_t* kClass = L"HalyardHostProgress";
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT id, WPARAM wParam, LPARAM lParam) {
+    if (id == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && (id == QO_ADD_PROGRESS_MESSAGE || id == QO_COPY_PROGRESS_MESSAGE)) {
+      self->received_.push_back({id, wParam, lParam});
+      return 0;
+    }
+    return DefWindowProcW(window, id, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  std::vector<Message> received_;
+};
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!bytes.empty())
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+
+// The DLLs as the build left them, copied into a folder of their own and loaded from there.
+class DllHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The test program lives in a folder without DLLs; the build's DLLs are in ..\bin.
+    const std::wstring built = ProgramFolder() + L"..\\bin\\";
+    for (const wchar_t* name : {L"Qo_Halyard.dll", L"Qo_Log.dll"}) {
+      ASSERT_TRUE(CopyFileW((built + name).c_str(), (folder_.Path() + name).c_str(), FALSE))
+          << "cannot copy the built DLLs from " << std::string(built.begin(), built.end());
+    }
+    // Dependencies of a DLL are looked for beside the program, not beside the DLL; this folder
+    // stands in for the host's own.
+    ASSERT_TRUE(SetDllDirectoryW(folder_.Path().c_str()));
+    module_ = LoadLibraryW((folder_.Path() + L"Qo_Halyard.dll").c_str());
+    ASSERT_NE(module_, nullptr) << "LoadLibraryW failed: " << GetLastError();
+  }
+
+  void TearDown() override {
+    if (module_ != nullptr) FreeLibrary(module_);
+    SetDllDirectoryW(nullptr);
+  }
+
+  template <typename Function>
+  Function ByOrdinal(int ordinal) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
+  }
+
+  TempFolder folder_;
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(DllHostTest, LoadsFromAFolderHoldingOnlyTheTwoDlls) {
+  auto names = folder_.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Qo_Halyard.dll", L"Qo_Log.dll"}));
+
+  HMODULE log = GetModuleHandleW(L"Qo_Log.dll");
+  ASSERT_NE(log, nullptr) << "Qo_Halyard.dll did not bring in Qo_Log.dll";
+  wchar_t logPath[MAX_PATH] = {};
+  GetModuleFileNameW(log, logPath, MAX_PATH);
+  EXPECT_EQ(CompareStringOrdinal(logPath, -1, (folder_.Path() + L"Qo_Log.dll").c_str(), -1, TRUE),
+            CSTR_EQUAL);
+  // The run-time library is linked in, not loaded beside the DLL.
+  for (const wchar_t* runtime :
+       {L"libstdc++-6.dll", L"libgcc_s_seh-1.dll", L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"}) {
+    EXPECT_EQ(GetModuleHandleW(runtime), nullptr);
+  }
+}
+
+TEST_F(DllHostTest, SevenOrdinalsOnlySixAndSevenByName) {
+  std::vector<FARPROC> functions;
+  for (int ordinal = 1; ordinal <= 7; ++ordinal) {
+    functions.push_back(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)));
+    EXPECT_NE(functions.back(), nullptr) << "ordinal " << ordinal;
+  }
+  EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(8)), nullptr);
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    for (std::size_t j = i + 1; j < functions.size(); ++j) EXPECT_NE(functions[i], functions[j]);
+  }
+
+  const char* const unnamed[] = {"KvGetMusicInfoEx", "KvDeleteMusicEx", "KvWriteMusicEx",
+                                 "KvGetFileDuration", "KvCopyFile"};
+  for (const char* name : unnamed) {
+    EXPECT_EQ(GetProcAddress(module_, name), nullptr) << name;
+  }
+  EXPECT_EQ(GetProcAddress(module_, "KvGetFileInfo"), functions[5]);
+  EXPECT_EQ(GetProcAddress(module_, "KvGetIpodGeneration"), functions[6]);
+  // x86 __stdcall decoration must not leak into the table.
+  EXPECT_EQ(GetProcAddress(module_, "KvGetFileInfo@8"), nullptr);
+  EXPECT_EQ(GetProcAddress(module_, "_KvGetFileInfo@8"), nullptr);
+}
+
+TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {
+  ProgressWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  // Five MiB: two full 2 MiB blocks and a part block.
+  std::string source(5 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_TRUE(WriteFileBytes(folder_.Path() + L"source.bin", source));
+
+  auto copy = ByOrdinal<KvCopyFileFn>(QO_ORDINAL_COPY_FILE);
+  ASSERT_NE(copy, nullptr);
+  const std::wstring destination = folder_.Path() + L"copy.bin";
+  EXPECT_EQ(copy((folder_.Path() + L"source.bin").c_str(), destination.c_str(), window.Handle()),
+            1);
+  EXPECT_EQ(ReadFileBytes(destination) == source, true) << "the copy differs from the source";
+  const std::vector<Message> expected = {{QO_COPY_PROGRESS_MESSAGE, 0, 40},
+                                         {QO_COPY_PROGRESS_MESSAGE, 0, 80},
+                                         {QO_COPY_PROGRESS_MESSAGE, 0, 100},
+                                         {QO_COPY_PROGRESS_MESSAGE, 100, 0}};
+  EXPECT_EQ(window.Received(), expected);
+  DeleteFileW(destination.c_str());
+  DeleteFileW((folder_.Path() + L"source.bin").c_str());
+}
+
+TEST_F(DllHostTest, EachExportAnswersWithoutADevice) {
+  ProgressWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  const std::wstring missing = folder_.Path() + L"missing.mp3";
+
+  auto writeMusic = ByOrdinal<KvWriteMusicExFn>(QO_ORDINAL_WRITE_MUSIC);
+  auto getMusicInfo = ByOrdinal<KvGetMusicInfoExFn>(QO_ORDINAL_GET_MUSIC_INFO);
+  auto deleteMusic = ByOrdinal<KvDeleteMusicExFn>(QO_ORDINAL_DELETE_MUSIC);
+  auto fileDuration = ByOrdinal<KvGetFileDurationFn>(QO_ORDINAL_GET_FILE_DURATION);
+  auto fileInfo = ByOrdinal<KvGetFileInfoFn>(QO_ORDINAL_GET_FILE_INFO);
+  auto generation = ByOrdinal<KvGetIpodGenerationFn>(QO_ORDINAL_GET_IPOD_GENERATION);
+  ASSERT_TRUE(writeMusic && getMusicInfo && deleteMusic && fileDuration && fileInfo && generation);
+
+  // The drives the runner made are empty, so no device is found anywhere.
+  EXPECT_EQ(writeMusic(missing.c_str(), nullptr, 1000, nullptr, nullptr, window.Handle(), nullptr),
+            QO_WRITE_BAD_ARGUMENT);
+  EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), -1);
+  EXPECT_EQ(deleteMusic(nullptr, 1, L"E:\\iPod_Control\\Music\\F23\\AAAA.mp3", nullptr),
+            QO_DELETE_NO_DEVICE);
+  EXPECT_EQ(fileDuration(missing.c_str()), 0);
+  MediaInfo record;
+  std::memset(&record, 0xA5, sizeof record);
+  EXPECT_EQ(fileInfo(missing.c_str(), &record), 0);
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(&record)[0], 0xA5) << "record was touched";
+  EXPECT_EQ(generation(), QO_GENERATION_NONE);
+  EXPECT_TRUE(window.Received().empty());
+}
+
+}  // namespace

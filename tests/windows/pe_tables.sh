@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Checks the export and import tables of the built DLLs against what hosts rely on, reading them
+# with objdump -p:
+#   Qo_Halyard.dll: ordinal base 1, seven functions, names only on 6 KvGetFileInfo and
+#                   7 KvGetIpodGeneration (undecorated on x86 as on x64);
+#   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
+#   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
+#   neither DLL needs a run-time DLL that Windows does not ship.
+# Any difference fails, with the tables as read and as expected side by side.
+#
+#   pe_tables.sh OBJDUMP FOLDER   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll)
+set -euo pipefail
+
+objdump="$1"
+folder="$2"
+
+# The export table in one normal form: the header counts, one line per address-table slot,
+# one line per name with the ordinal it belongs to.
+exports() {
+  "$objdump" -p "$1" | awk '
+    function hex(text,   value, i) {
+      value = 0
+      for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", tolower(substr(text, i, 1))) - 1
+      return value
+    }
+    /^Ordinal Base/ { base = $3; print "ordinal base " base }
+    /^Number in:/ { counts = 1; next }
+    counts && /^[ \t]*Export Address Table/ { print "functions " hex($NF) }
+    counts && /^[ \t]*\[Name Pointer\/Ordinal\] Table/ { print "names " hex($NF); counts = 0 }
+    /^Export Address Table -- Ordinal Base/ { slots = 1; next }
+    slots && /^[ \t]*\[ *[0-9]+\] \+base\[ *[0-9]+\]/ {
+      match($0, /\+base\[ *[0-9]+\]/); ordinal = substr($0, RSTART + 6, RLENGTH - 7) + 0
+      print "ordinal " ordinal " " (($0 ~ /Forwarder/) ? "forwarder" : "function")
+      next
+    }
+    slots && /^$/ { slots = 0 }
+    /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+    names && /^[ \t]*\[ *[0-9]+\] / {
+      match($0, /\[ *[0-9]+\]/); slot = substr($0, RSTART + 1, RLENGTH - 2) + 0
+      name = $0; sub(/^[ \t]*\[ *[0-9]+\] /, "", name)
+      print "name " name " ordinal " (slot + base)
+      next
+    }
+    names && /^$/ { names = 0 }
+  '
+}
+
+# The imports of one DLL from another, one line per entry: by ordinal or by name.
+imports_from() {
+  "$objdump" -p "$1" | awk -v dll="$2" '
+    /^[ \t]*DLL Name: / { inside = (tolower($3) == tolower(dll)); next }
+    inside && /^[ \t]*vma:/ { next }
+    inside && /^$/ { inside = 0 }
+    inside && NF >= 2 {
+      if ($NF == "<none>" && NF == 3) print "ordinal " ($2 + 0)
+      else print "name " $3
+    }
+  '
+}
+
+# The DLLs a DLL imports from, lower case, sorted.
+imported_dlls() {
+  "$objdump" -p "$1" | awk '/^[ \t]*DLL Name: / { print tolower($3) }' | sort -u
+}
+
+failures=0
+compare() {
+  local what="$1" expected="$2" actual="$3"
+  if [[ "$expected" == "$actual" ]]; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /' || true
+    failures=$((failures + 1))
+  fi
+}
+
+for dll in Qo_Halyard.dll Qo_Log.dll; do
+  [[ -f "$folder/$dll" ]] || { echo "FAILED: $folder/$dll not found"; exit 1; }
+done
+
+compare "Qo_Halyard.dll export table" "ordinal base 1
+functions 7
+names 2
+ordinal 1 function
+ordinal 2 function
+ordinal 3 function
+ordinal 4 function
+ordinal 5 function
+ordinal 6 function
+ordinal 7 function
+name KvGetFileInfo ordinal 6
+name KvGetIpodGeneration ordinal 7" "$(exports "$folder/Qo_Halyard.dll")"
+
+compare "Qo_Log.dll export table" "ordinal base 1
+functions 2
+names 0
+ordinal 1 function
+ordinal 2 function" "$(exports "$folder/Qo_Log.dll")"
+
+compare "Qo_Halyard.dll imports from Qo_Log.dll" "ordinal 1
+ordinal 2" "$(imports_from "$folder/Qo_Halyard.dll" Qo_Log.dll | sort)"
+
+# Only DLLs that every Windows has, and Qo_Log.dll: no libstdc++, libgcc or winpthread DLL.
+system_dlls="^(kernel32|user32|advapi32|msvcrt|ntdll|shell32|ole32)\.dll$|^api-ms-win-"
+for dll in Qo_Halyard.dll Qo_Log.dll; do
+  foreign="$(imported_dlls "$folder/$dll" | grep -Ev "$system_dlls" | grep -vx "qo_log.dll" || true)"
+  compare "$dll needs no DLL beyond Windows and Qo_Log.dll" "" "$foreign"
+done
+compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
+  "$(imported_dlls "$folder/Qo_Log.dll" | grep -x "qo_halyard.dll" || true)"
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures checks failed"
+  exit 1
+fi

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "result_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -12,7 +13,8 @@ int Space(Args& args) {
   // Space mode of the listing: no entries, a count of 0.
   const int32_t result =
       KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
-  if (result < 0) return Fail("no device found, or its database does not open (result -1)");
+  if (IsFailure(Export::GetMusicInfo, result))
+    return FailWithResult(Export::GetMusicInfo, result, "space");
   std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
   return 0;
 }

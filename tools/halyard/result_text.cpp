@@ -1,0 +1,122 @@
+#include "result_text.h"
+
+#include <cstdio>
+
+namespace halyard::tool {
+namespace {
+
+struct Meaning {
+  std::int32_t result;
+  bool failure;
+  const char* text;
+};
+
+// Each export's results as the header documents them. The listing's non-negative results are
+// counts and are not in its table.
+constexpr Meaning kWriteMusic[] = {
+    {0, false, "added"},
+    {1, true, "missing path or title, negative duration, or the media file does not open"},
+    {2, true, "the device has too little free space for the file"},
+    {3, true, "the copy onto the device failed"},
+    {4, true, "no device found, or its database does not open"},
+    {5, true,
+     "a music folder was not created, the database is of the later kind, or it was not "
+     "rewritten"},
+    {6, true, "the database was not read"},
+};
+constexpr Meaning kDeleteMusic[] = {
+    {0, false, "deleted"},
+    {4, true, "no device found, or its database does not open"},
+    {7, true, "the database is of the later kind or damaged, or it was not rewritten"},
+};
+constexpr Meaning kGetMusicInfo[] = {
+    {-1, true, "no device found, or its database does not open"},
+};
+constexpr Meaning kGetIpodGeneration[] = {
+    {-1, true, "no device found, or its database cannot be opened or read"},
+    {0, false, "a database of the earlier kind, which the library rewrites"},
+    {1, false, "a database of the later kind (more than four data sets): listed, never rewritten"},
+};
+constexpr Meaning kGetFileInfo[] = {
+    {0, true, "the file does not open or is not an MP3, MP4, M4A or M4V file it can inspect"},
+    {1, false, "inspected"},
+};
+constexpr Meaning kGetFileDuration[] = {
+    {0, true, "the file cannot be inspected (or lasts less than half a millisecond)"},
+};
+constexpr Meaning kCopyFile[] = {
+    {0, true, "a file does not open, or a read or write failed during the copy"},
+    {1, false, "copied"},
+};
+
+template <std::size_t N>
+const Meaning* Find(const Meaning (&table)[N], std::int32_t result) {
+  for (const auto& meaning : table) {
+    if (meaning.result == result) return &meaning;
+  }
+  return nullptr;
+}
+
+const Meaning* Lookup(Export which, std::int32_t result) {
+  switch (which) {
+    case Export::GetMusicInfo:
+      return Find(kGetMusicInfo, result);
+    case Export::DeleteMusic:
+      return Find(kDeleteMusic, result);
+    case Export::WriteMusic:
+      return Find(kWriteMusic, result);
+    case Export::GetFileDuration:
+      return Find(kGetFileDuration, result);
+    case Export::CopyFile:
+      return Find(kCopyFile, result);
+    case Export::GetFileInfo:
+      return Find(kGetFileInfo, result);
+    case Export::GetIpodGeneration:
+      return Find(kGetIpodGeneration, result);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* ExportName(Export which) {
+  switch (which) {
+    case Export::GetMusicInfo:
+      return "KvGetMusicInfoEx";
+    case Export::DeleteMusic:
+      return "KvDeleteMusicEx";
+    case Export::WriteMusic:
+      return "KvWriteMusicEx";
+    case Export::GetFileDuration:
+      return "KvGetFileDuration";
+    case Export::CopyFile:
+      return "KvCopyFile";
+    case Export::GetFileInfo:
+      return "KvGetFileInfo";
+    case Export::GetIpodGeneration:
+      return "KvGetIpodGeneration";
+  }
+  return "?";
+}
+
+std::string ResultMeaning(Export which, std::int32_t result) {
+  if (const Meaning* meaning = Lookup(which, result)) return meaning->text;
+  if (which == Export::GetMusicInfo && result >= 0) return "a track count";
+  if (which == Export::GetFileDuration && result > 0) return "a duration in milliseconds";
+  return "an undocumented result";
+}
+
+bool IsFailure(Export which, std::int32_t result) {
+  if (const Meaning* meaning = Lookup(which, result)) return meaning->failure;
+  if (which == Export::GetMusicInfo) return result < 0;
+  if (which == Export::GetFileDuration) return result < 0;
+  return true;  // a result outside the documented set is a fault of the library
+}
+
+int FailWithResult(Export which, std::int32_t result, std::string_view action) {
+  std::fprintf(stderr, "halyard: %.*s: %s returned %d (%s)\n", static_cast<int>(action.size()),
+               action.data(), ExportName(which), result, ResultMeaning(which, result).c_str());
+  return 1;
+}
+
+}  // namespace halyard::tool

@@ -188,6 +188,28 @@ TEST_F(DllHostTest, LoadsFromAFolderHoldingOnlyTheTwoDlls) {
   }
 }
 
+TEST_F(DllHostTest, BothDllsCarryTheirVersionResource) {
+  for (const std::wstring name : {L"Qo_Halyard.dll", L"Qo_Log.dll"}) {
+    const std::wstring path = folder_.Path() + name;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_NE(size, 0u) << "no version resource";
+    std::vector<unsigned char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(MAKELONG(HALYARD_VERSION_MINOR, HALYARD_VERSION_MAJOR)));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, HALYARD_VERSION_PATCH)));
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+    wchar_t* original = nullptr;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
+                               reinterpret_cast<void**>(&original), &length));
+    EXPECT_EQ(std::wstring(original), name);
+  }
+}
+
 TEST_F(DllHostTest, SevenOrdinalsOnlySixAndSevenByName) {
   std::vector<FARPROC> functions;
   for (int ordinal = 1; ordinal <= 7; ++ordinal) {

@@ -5,14 +5,17 @@
 #                   7 KvGetIpodGeneration (undecorated on x86 as on x64);
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
-#   neither DLL needs a run-time DLL that Windows does not ship.
+#   neither DLL needs a run-time DLL that Windows does not ship;
+#   a host linked through the import libraries (HOST) imports 1 to 5 of Qo_Halyard.dll by
+#   ordinal and 6, 7 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
 # Any difference fails, with the tables as read and as expected side by side.
 #
-#   pe_tables.sh OBJDUMP FOLDER   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll)
+#   pe_tables.sh OBJDUMP FOLDER HOST   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll)
 set -euo pipefail
 
 objdump="$1"
 folder="$2"
+host="$3"
 
 # The export table in one normal form: the header counts, one line per address-table slot,
 # one line per name with the ordinal it belongs to.
@@ -75,8 +78,8 @@ compare() {
   fi
 }
 
-for dll in Qo_Halyard.dll Qo_Log.dll; do
-  [[ -f "$folder/$dll" ]] || { echo "FAILED: $folder/$dll not found"; exit 1; }
+for file in "$folder/Qo_Halyard.dll" "$folder/Qo_Log.dll" "$host"; do
+  [[ -f "$file" ]] || { echo "FAILED: $file not found"; exit 1; }
 done
 
 compare "Qo_Halyard.dll export table" "ordinal base 1
@@ -109,6 +112,16 @@ for dll in Qo_Halyard.dll Qo_Log.dll; do
 done
 compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
   "$(imported_dlls "$folder/Qo_Log.dll" | grep -x "qo_halyard.dll" || true)"
+
+compare "host imports from Qo_Halyard.dll through the import library" "name KvGetFileInfo
+name KvGetIpodGeneration
+ordinal 1
+ordinal 2
+ordinal 3
+ordinal 4
+ordinal 5" "$(imports_from "$host" Qo_Halyard.dll | sort)"
+compare "host imports from Qo_Log.dll through the import library" "ordinal 1
+ordinal 2" "$(imports_from "$host" Qo_Log.dll | sort)"
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures checks failed"

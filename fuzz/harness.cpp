@@ -1,0 +1,173 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Qo_Halyard.h"
+#include "platform/emulated/emulated_platform.h"
+#include "support/db_checker.h"
+
+namespace halyard::fuzz {
+namespace fs = std::filesystem;
+namespace {
+
+void WriteFile(const fs::path& path, Bytes bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) Broken("cannot write the input file");
+}
+
+// Memory-backed when the machine has it: every input is a file write.
+fs::path TemporaryBase() {
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
+void RemoveBase() {
+  std::error_code ec;
+  fs::remove_all(TemporaryBase() / ("halyard-fuzz-" + std::to_string(::getpid())), ec);
+}
+
+}  // namespace
+
+Device& Device::Instance() {
+  static Device device;
+  return device;
+}
+
+Device::Device() {
+  // Log lines would only slow the run down.
+  ::setenv("QO_LOG_FILE", "", 1);
+  const fs::path base = TemporaryBase() / ("halyard-fuzz-" + std::to_string(::getpid()));
+  base_ = base.string();
+  fs::remove_all(base);
+  fs::create_directories(base / "E" / "iPod_Control" / "iTunes");
+  fs::create_directories(base / "E" / "iPod_Control" / "Music" / "F23");
+  fs::create_directories(base / "E" / "iPod_Control" / "Music" / "F00");
+  fs::create_directories(base / "C");
+  std::atexit(RemoveBase);
+  auto& emulation = platform::EmulatedPlatform::Instance();
+  emulation.MountDrive('C', platform::DriveType::Fixed, base / "C");
+  emulation.MountDrive('E', platform::DriveType::Removable, base / "E");
+  const std::vector<std::byte> source(4096, std::byte{0x5A});
+  WriteFile(base / "C" / "source.mp3", source);
+}
+
+void Device::PutDatabase(Bytes database) {
+  const fs::path device = fs::path(base_) / "E" / "iPod_Control";
+  std::error_code ec;
+  fs::remove(device / "iTunes" / "iTunesDB.bak", ec);
+  for (const auto& entry : fs::directory_iterator(device / "Music" / "F23")) {
+    fs::remove_all(entry.path(), ec);
+  }
+  WriteFile(device / "iTunes" / "iTunesDB", database);
+  const std::byte media[16] = {};
+  WriteFile(device / "Music" / "F00" / "FUZZ.mp3", media);
+}
+
+std::u16string Device::PutFile(const std::string& name, Bytes bytes) {
+  WriteFile(fs::path(base_) / "C" / name, bytes);
+  return u"C:\\" + std::u16string(name.begin(), name.end());
+}
+
+std::optional<std::vector<std::byte>> Device::Read(const std::string& relative) const {
+  std::ifstream in(fs::path(base_) / "E" / relative, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+bool Device::Exists(const std::string& relative) const {
+  std::error_code ec;
+  return fs::exists(fs::path(base_) / "E" / relative, ec);
+}
+
+std::size_t Device::CopiesInMusicFolder() const {
+  const fs::path folder = fs::path(base_) / "E" / "iPod_Control" / "Music" / "F23";
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+void Broken(const char* what) {
+  std::fprintf(stderr, "broken promise: %s\n", what);
+  std::abort();
+}
+
+std::optional<std::vector<std::int32_t>> ConsistentIds(Bytes input) {
+  const test::DatabaseCheck check = test::CheckDatabase(input);
+  if (!check.Consistent()) return std::nullopt;
+  return check.TrackIds();
+}
+
+void CheckRewrite(Bytes input, bool succeeded,
+                  const std::optional<std::vector<std::int32_t>>& expectedIds) {
+  auto& device = Device::Instance();
+  const auto database = device.Read("iPod_Control/iTunes/iTunesDB");
+  const auto same = [&](const std::optional<std::vector<std::byte>>& bytes) {
+    return bytes && bytes->size() == input.size() &&
+           std::equal(bytes->begin(), bytes->end(), input.begin());
+  };
+  if (!succeeded) {
+    if (!same(database)) Broken("a failed rewrite changed iTunesDB");
+    return;
+  }
+  if (!same(device.Read("iPod_Control/iTunes/iTunesDB.bak"))) {
+    Broken("iTunesDB.bak is not the database as it was before the rewrite");
+  }
+  if (!database) Broken("a successful rewrite left no iTunesDB");
+  if (!expectedIds) return;
+  const test::DatabaseCheck check = test::CheckDatabase(*database);
+  if (!check.Consistent()) {
+    std::fprintf(stderr, "%s", check.Report().c_str());
+    Broken("a consistent database was rewritten into an inconsistent one");
+  }
+  if (check.TrackIds() != *expectedIds) Broken("the rewritten database holds the wrong tracks");
+}
+
+std::int32_t TrackIdToDelete(Bytes input) {
+  std::vector<std::size_t> tracks;
+  for (std::size_t at = 0; at + 20 <= input.size(); ++at) {
+    if (std::memcmp(input.data() + at, "mhit", 4) == 0) tracks.push_back(at);
+  }
+  if (tracks.empty()) return 1;
+  std::int32_t id = 0;
+  std::memcpy(&id, input.data() + tracks[tracks.size() / 2] + 16, sizeof id);
+  return id;
+}
+
+void InspectMedia(const std::string& name, Bytes input) {
+  const std::u16string path = Device::Instance().PutFile(name, input);
+  // On the heap, exactly its size, so that a write past it is caught.
+  auto record = std::make_unique<MediaInfo>();
+  std::memset(record.get(), 0xA5, sizeof(MediaInfo));
+  if (KvGetFileInfo(path.c_str(), record.get()) != 0) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.get());
+  if (std::any_of(bytes, bytes + sizeof(MediaInfo), [](unsigned char b) { return b != 0xA5; })) {
+    Broken("a failed inspection changed the record");
+  }
+}
+
+void CheckEntries(std::int32_t listed, std::int32_t room, const void* entries) {
+  if (listed < -1 || listed > room) Broken("the listing filled more records than it was given");
+  const auto* entry = static_cast<const TrackEntry*>(entries);
+  for (std::int32_t i = 0; i < listed; ++i, ++entry) {
+    if (std::find(entry->fileName, entry->fileName + 256, 0) == entry->fileName + 256 ||
+        std::find(entry->devicePath, entry->devicePath + 256, 0) == entry->devicePath + 256) {
+      Broken("a listed text has no terminator in its field");
+    }
+  }
+}
+
+}  // namespace halyard::fuzz

@@ -1,0 +1,76 @@
+// What every fuzz target shares: a removable drive E: holding a device and a fixed drive C:
+// holding a source file, both folders in memory-backed storage, mounted once per process in the
+// emulated platform. Each input is written as a file there before the library reads it, so the
+// library sees it exactly as it would on a device.
+//
+// The checks below are promises the library makes about any input; a broken one aborts, so that
+// libFuzzer keeps the input as a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halyard::fuzz {
+
+using Bytes = std::span<const std::byte>;
+
+inline Bytes Input(const std::uint8_t* data, std::size_t size) {
+  return std::as_bytes(std::span(data, size));
+}
+
+class Device {
+ public:
+  static Device& Instance();
+
+  const char16_t* Root() const { return u"E:\\"; }
+  // A 4 KiB source file on C:, for the add operation.
+  const char16_t* Source() const { return u"C:\\source.mp3"; }
+  // A media file on the device that no database names, for the deletion.
+  const char16_t* Media() const { return u"E:\\iPod_Control\\Music\\F00\\FUZZ.mp3"; }
+
+  // Makes the device hold `database` as iTunesDB and nothing else: no backup, an empty F23
+  // folder, and the file Media().
+  void PutDatabase(Bytes database);
+  // Writes `bytes` into the root of C: under `name` and returns its Windows path.
+  std::u16string PutFile(const std::string& name, Bytes bytes);
+
+  // A device file by its path below the root ("iPod_Control/iTunes/iTunesDB"); none if missing.
+  std::optional<std::vector<std::byte>> Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  // How many files the F23 folder holds.
+  std::size_t CopiesInMusicFolder() const;
+
+ private:
+  Device();
+  std::string base_;
+};
+
+// Aborts with `what` on stderr.
+[[noreturn]] void Broken(const char* what);
+
+// The promises of a database rewrite (insertion or deletion) that was given `input` as the
+// device's database. Succeeded: the previous database is kept as iTunesDB.bak, and an input that
+// the independent checker finds consistent gives a consistent database holding `expectedIds`
+// (when given) in that order. Failed: iTunesDB is still `input`.
+void CheckRewrite(Bytes input, bool succeeded,
+                  const std::optional<std::vector<std::int32_t>>& expectedIds);
+
+// The track ids of `input` when the independent checker finds it consistent.
+std::optional<std::vector<std::int32_t>> ConsistentIds(Bytes input);
+
+// A track id worth deleting from `input`: that of the middle record tagged mhit, found by the
+// tag alone so that damaged databases get a plausible id too; 1 when there is none.
+std::int32_t TrackIdToDelete(Bytes input);
+
+// Inspects `input` as a media file named `name` on C:. A failed inspection must leave the
+// record alone; no inspection may write past it.
+void InspectMedia(const std::string& name, Bytes input);
+
+// Listing promises: at most `room` records filled, and each text zero-terminated in its field.
+void CheckEntries(std::int32_t listed, std::int32_t room, const void* entries);
+
+}  // namespace halyard::fuzz

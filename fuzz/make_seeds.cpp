@@ -1,0 +1,141 @@
+// Writes the seed corpora of the fuzz targets: the media files of tests/data cut down to what
+// the parsers read (MP3: the tag and the first frames; MP4: every box, with the media data
+// shortened), and device databases from the test database builder.
+//   make_seeds <tests/data folder> <fuzz/corpus folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/db_builder.h"
+
+namespace fs = std::filesystem;
+using halyard::test::ByteVector;
+
+namespace {
+
+constexpr std::size_t kMp3Head = 4096;
+constexpr std::size_t kMp3Tail = 128;  // where an ID3v1 tag sits
+constexpr std::uint32_t kMediaDataKept = 32;
+
+ByteVector ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ByteVector bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+void WriteAll(const fs::path& path, const ByteVector& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t BigEndian32(const ByteVector& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<std::uint32_t>(bytes[at + i]);
+  return value;
+}
+
+ByteVector Mp3Seed(const ByteVector& file) {
+  if (file.size() <= kMp3Head + kMp3Tail) return file;
+  ByteVector seed(file.begin(), file.begin() + kMp3Head);
+  seed.insert(seed.end(), file.end() - kMp3Tail, file.end());
+  return seed;
+}
+
+// Top-level boxes as they are, except that mdat keeps only its first bytes.
+ByteVector Mp4Seed(const ByteVector& file) {
+  ByteVector seed;
+  std::size_t at = 0;
+  while (at + 8 <= file.size()) {
+    const std::uint32_t size = BigEndian32(file, at);
+    if (size < 8 || size > file.size() - at) break;
+    const bool mediaData = std::string(reinterpret_cast<const char*>(&file[at + 4]), 4) == "mdat";
+    const std::uint32_t kept = mediaData && size > 8 + kMediaDataKept ? 8 + kMediaDataKept : size;
+    const std::size_t start = seed.size();
+    seed.insert(seed.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                file.begin() + static_cast<std::ptrdiff_t>(at + kept));
+    for (std::size_t i = 0; i < 4; ++i) {
+      seed[start + i] = static_cast<std::byte>(kept >> (24 - 8 * i));
+    }
+    at += size;
+  }
+  return seed;
+}
+
+std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
+  using namespace halyard::test;
+  std::vector<std::pair<std::string, ByteVector>> seeds;
+  auto add = [&](const std::string& name, const DatabaseSpec& spec) {
+    seeds.emplace_back(name, BuildDatabase(spec).bytes);
+  };
+  DatabaseSpec two;
+  two.dataSetCount = 2;
+  two.tracks = SimpleTracks(3);
+  two.masterIndexes = {MasterIndex::Sort};
+  two.playlists = {{u"Two", {1, 3}}};
+  add("two-sets", two);
+
+  DatabaseSpec three;
+  three.tracks = SimpleTracks(4, 20);
+  three.masterIndexes = {MasterIndex::Sort, MasterIndex::Sort};
+  three.playlists = {{u"A", {21, 23}}, {u"Empty", {}}};
+  add("three-sets", three);
+
+  DatabaseSpec jump = three;
+  jump.masterIndexes = {MasterIndex::Sort, MasterIndex::Jump};
+  add("three-sets-jump-table", jump);
+
+  DatabaseSpec four;
+  four.dataSetCount = 4;
+  four.tracks = SimpleTracks(2, 7);
+  four.tracks[1].headerLength = 436;
+  four.tracks[1].fileType = kFileTypeM4a;
+  four.tracks[1].otherStrings = {{4, u"Album"}, {6, u"MPEG-4 Audio"}};
+  four.masterIndexes = {MasterIndex::Sort};
+  four.playlists = {{u"Both", {8, 7}}};
+  four.albumItems = 2;
+  add("four-sets", four);
+
+  DatabaseSpec five = three;
+  five.dataSetCount = 5;
+  add("five-sets", five);
+
+  DatabaseSpec empty;
+  empty.masterIndexes = {MasterIndex::Sort};
+  add("no-tracks", empty);
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds <tests/data folder> <fuzz/corpus folder>\n");
+    return 2;
+  }
+  const fs::path data = argv[1];
+  const fs::path corpus = argv[2];
+  for (const auto& entry : fs::directory_iterator(data)) {
+    const std::string extension = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    if (extension == ".mp3") {
+      WriteAll(corpus / "mp3_fuzzer" / name, Mp3Seed(ReadAll(entry.path())));
+    } else if (extension == ".mp4" || extension == ".m4a" || extension == ".m4v") {
+      WriteAll(corpus / "mp4_fuzzer" / name, Mp4Seed(ReadAll(entry.path())));
+    }
+  }
+  for (const auto& [name, bytes] : DatabaseSeeds()) {
+    for (const char* target :
+         {"listing_fuzzer", "generation_fuzzer", "insertion_fuzzer", "deletion_fuzzer"}) {
+      WriteAll(corpus / target / name, bytes);
+    }
+  }
+  return 0;
+}

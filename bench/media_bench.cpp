@@ -1,0 +1,162 @@
+// Media inspection against its references, from the page cache:
+// - the MP3 walk over a 10-minute 320 kbit/s file against reading that file whole with 1 MiB
+//   reads (goal: at most 1.5 times as long);
+// - an MP4 inspection of a file with 500 MB of media data against the same movie with 1 MB
+//   (goal: the same cost, since only headers are read), with moov before and after mdat.
+// The files are made in a temporary drive when the benchmark starts and removed afterwards. Each
+// benchmark reports `ratio`: its figure over its reference.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../tests/media/media_bytes.h"
+#include "Qo_Halyard.h"
+#include "platform/emulated/emulated_platform.h"
+#include "platform/file.h"
+
+namespace {
+
+namespace media = halyard::test::media;
+using Clock = std::chrono::steady_clock;
+
+// 320 kbit/s at 44.1 kHz: 144 * 320000 / 44100 = 1044.9 bytes a frame, so most frames carry the
+// padding byte. 600 s make 22969 frames, about 24 MB.
+media::Bytes TenMinutesOf320k() {
+  constexpr std::uint32_t kUnpadded = 0xFFFBE000;
+  constexpr std::uint32_t kPadded = 0xFFFBE200;
+  constexpr int kFrames = 22969;
+  media::Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(kFrames) * 1045);
+  std::uint64_t owed = 0;  // padding owed, in units of 1/44100 byte
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < kFrames; ++i) {
+    owed += 144u * 320000u % 44100u;
+    const bool padded = owed >= 44100;
+    if (padded) owed -= 44100;
+    const std::size_t length = padded ? 1045 : 1044;
+    const media::Bytes header = media::U32(padded ? kPadded : kUnpadded);
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    for (std::size_t j = 4; j < length; ++j) {
+      noise = noise * 1103515245u + 12345u;
+      bytes.push_back(std::byte(noise >> 24));
+    }
+  }
+  return bytes;
+}
+
+media::Bytes Moov() {
+  return media::Box("moov", {media::Mvhd(1000, 600000), media::Trak(media::VideoTrack{}),
+                             media::Trak(media::AudioTrack{})});
+}
+
+// A file whose mdat holds `payload` bytes, written sparsely: only the boxes are real bytes.
+std::u16string WriteMovie(const std::u16string& path, std::uint64_t payload, bool moovFirst) {
+  const media::Bytes head = moovFirst ? media::Cat({media::Ftyp(), Moov()}) : media::Ftyp();
+  const media::Bytes mdatHeader =
+      media::Cat({media::U32(static_cast<std::uint32_t>(payload + 8)), media::Text("mdat")});
+  if (!halyard::test::WriteBytes(path, media::Cat({head, mdatHeader}))) return {};
+  const auto host = halyard::platform::EmulatedPlatform::Instance().HostPath(path.c_str());
+  if (!host) return {};
+  std::filesystem::resize_file(*host, head.size() + mdatHeader.size() + payload);
+  if (!moovFirst) {
+    std::ofstream out(*host, std::ios::binary | std::ios::app);
+    const media::Bytes moov = Moov();
+    out.write(reinterpret_cast<const char*>(moov.data()),
+              static_cast<std::streamsize>(moov.size()));
+  }
+  return path;
+}
+
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+std::uint32_t ReadWhole(const std::u16string& path, std::vector<char>& buffer) {
+  halyard::File file;
+  if (!file.Open(path.c_str())) return 0;
+  std::uint32_t total = 0;
+  for (;;) {
+    const std::uint32_t count = file.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    if (count == 0) break;
+    total += count;
+  }
+  return total;
+}
+
+std::uint32_t Inspect(const std::u16string& path) {
+  MediaInfo info{};
+  if (KvGetFileInfo(reinterpret_cast<const QoChar*>(path.c_str()), &info) != 1) return 0;
+  return info.durationMs;
+}
+
+void Mp3WalkAgainstReadingWhole(benchmark::State& state) {
+  halyard::test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Fixed);
+  const std::u16string path = root + u"ten-minutes.mp3";
+  if (!halyard::test::WriteBytes(path, TenMinutesOf320k())) {
+    state.SkipWithError("the MP3 could not be written");
+    return;
+  }
+  std::vector<char> buffer(1 << 20);
+  (void)ReadWhole(path, buffer);  // into the page cache
+  Clock::duration walk{};
+  Clock::duration read{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(Inspect(path));
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(ReadWhole(path, buffer));
+    const auto end = Clock::now();
+    walk += middle - start;
+    read += end - middle;
+  }
+  const std::uint32_t ms = Inspect(path);
+  if (ms < 599000 || ms > 601000) state.SkipWithError("the walk did not see 10 minutes");
+  state.counters["walk_ms"] =
+      benchmark::Counter(Seconds(walk) * 1000.0 / static_cast<double>(state.iterations()));
+  state.counters["read_ms"] =
+      benchmark::Counter(Seconds(read) * 1000.0 / static_cast<double>(state.iterations()));
+  state.counters["ratio"] = Seconds(walk) / Seconds(read);
+}
+BENCHMARK(Mp3WalkAgainstReadingWhole)->Unit(benchmark::kMillisecond);
+
+void Mp4LargeAgainstSmall(benchmark::State& state) {
+  const bool moovFirst = state.range(0) != 0;
+  halyard::test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Fixed);
+  const auto small = WriteMovie(root + u"small.mp4", 1000000, moovFirst);
+  const auto large = WriteMovie(root + u"large.mp4", 500000000, moovFirst);
+  if (small.empty() || large.empty() || Inspect(small) == 0 || Inspect(large) == 0) {
+    state.SkipWithError("the movies could not be made or inspected");
+    return;
+  }
+  Clock::duration smallTime{};
+  Clock::duration largeTime{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(Inspect(small));
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(Inspect(large));
+    const auto end = Clock::now();
+    smallTime += middle - start;
+    largeTime += end - middle;
+  }
+  state.counters["small_us"] =
+      benchmark::Counter(Seconds(smallTime) * 1e6 / static_cast<double>(state.iterations()));
+  state.counters["large_us"] =
+      benchmark::Counter(Seconds(largeTime) * 1e6 / static_cast<double>(state.iterations()));
+  state.counters["ratio"] = Seconds(largeTime) / Seconds(smallTime);
+}
+BENCHMARK(Mp4LargeAgainstSmall)
+    ->ArgName("moov_first")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

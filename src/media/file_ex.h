@@ -1,0 +1,93 @@
+// FileEx: a File read through a read-ahead buffer, with the big-endian and positioned reads of the
+// media parsers.
+//
+// The parsers walk a file in small steps (a 4-byte header, then a seek over the payload). Each
+// step is served from a buffer that one large platform read fills, so a long walk costs one read
+// per buffer rather than a seek and a read per step. The values are exactly those of reading the
+// file directly at the same positions: every read first zeroes its destination, so bytes past the
+// end of the file read as 0, and the count returned is what the file delivered.
+//
+// FileEx only reads: it keeps its own file position and moves the platform's only when a buffer
+// has to be filled. Nothing else may move the platform position of its file in between.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/file.h"
+#include "platform/platform.h"
+
+namespace halyard::media {
+
+class FileEx : public File {
+ public:
+  // The largest platform read the buffer makes: a forward walk through a big file costs one read
+  // per mebibyte, as reading it whole with large reads does.
+  static constexpr std::uint32_t kDefaultReadAhead = 1024 * 1024;
+  // The first fill after a jump. Box walks read a few headers and jump on, so their fills stay
+  // this small; only fills that follow each other double, up to the read-ahead.
+  static constexpr std::uint32_t kFirstFill = 16 * 1024;
+
+  // `readAhead` is the largest buffered platform read (at least 1); up to kFirstFill, every fill
+  // has exactly that size. The buffer is allocated as it is needed; when an allocation fails,
+  // reads go straight to the platform.
+  explicit FileEx(std::uint32_t readAhead = kDefaultReadAhead);
+  ~FileEx() override;
+
+  // As File::Open and File::Close; the position starts at 0 and the buffer is emptied.
+  [[nodiscard]] bool Open(const char16_t* path);
+  void Close();
+
+  // Reads up to `destination.size()` bytes at the position into `destination`, which is zeroed
+  // first. Returns the bytes delivered and moves the position past them.
+  [[nodiscard]] std::uint32_t Read(std::span<std::byte> destination);
+  // One byte: `out` gets it (0 when none is delivered); returns 1 or 0.
+  [[nodiscard]] std::uint32_t ReadByte(std::uint8_t& out);
+  // Four bytes as a big-endian value; bytes not delivered count as 0. Returns the bytes delivered.
+  [[nodiscard]] std::uint32_t ReadUInt32BE(std::uint32_t& out);
+  // Two bytes as a big-endian value; bytes not delivered count as 0.
+  [[nodiscard]] std::uint16_t ReadUInt16BE();
+
+  // Moves the position by `offset` from the start of the file or from the position. A move that
+  // would end before the start of the file, or beyond the 32-bit range of positions, fails and
+  // leaves the position unchanged, as the Win32 file pointer does. Moving past the end is allowed;
+  // reads there deliver nothing. False when the move failed or no file is open.
+  bool Seek(std::int32_t offset, platform::SeekOrigin origin);
+  // Moves to an absolute position, which Seek cannot express beyond 2^31. Fails as Seek does.
+  bool SeekTo(std::uint64_t position);
+  // The position; 0 with no file open.
+  [[nodiscard]] std::uint32_t Tell() const { return static_cast<std::uint32_t>(position_); }
+
+  // The file is never written through a FileEx: its buffer would go stale.
+  bool Write(const void*, std::uint32_t) = delete;
+
+ private:
+  // Makes the buffer hold the bytes at `position_`, reading ahead from there. False when the
+  // file delivers nothing at `position_`.
+  bool Fill();
+  // Grows the buffer to at least `size` bytes; false when that memory cannot be had.
+  bool Reserve(std::uint32_t size);
+  // Moves the platform's position of the file to `target`; false when it refused.
+  bool MovePlatformTo(std::uint64_t target);
+  // Reads directly into `destination` at `position_`, bypassing the buffer.
+  std::uint32_t ReadDirect(std::span<std::byte> destination);
+  void AfterPlatformRead(std::uint32_t count);
+  // The bytes of the buffer from `position_` on; empty when `position_` lies outside it.
+  std::span<const std::byte> Buffered() const;
+  void Reset();
+
+  std::uint32_t readAhead_;
+  std::uint32_t fillSize_;  // the size of the next fill
+  std::unique_ptr<std::byte[]> buffer_;
+  std::uint32_t capacity_ = 0;
+  bool bufferUnavailable_ = false;
+  std::uint64_t bufferStart_ = 0;       // file position of buffer_[0]
+  std::uint32_t bufferLength_ = 0;      // valid bytes in buffer_
+  std::uint64_t position_ = 0;          // where the next read starts
+  std::uint64_t platformPosition_ = 0;  // where the platform's file position is
+  bool platformPositionKnown_ = true;
+};
+
+}  // namespace halyard::media

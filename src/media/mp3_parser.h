@@ -1,0 +1,32 @@
+// Mp3Parser: an MPEG audio file's properties from a walk over its frame headers.
+//
+// The walk skips one leading ID3v2 tag and any zero bytes, then goes from frame to frame by the
+// length each header gives, reading nothing but the headers. Playing time is the sum of frame
+// bytes over frame bit rates; the bit rate counts as variable once one frame differs from the
+// one before. Whatever is not a frame header ends the walk without error (an ID3v1 tag, junk,
+// the end of the file).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "media/format_parser.h"
+
+namespace halyard::media {
+
+class Mp3Parser final : public FormatParser {
+ public:
+  explicit Mp3Parser(std::uint32_t readAhead = kDefaultReadAhead) : FormatParser(readAhead) {}
+
+ private:
+  std::int32_t Scan() override;
+  // Given the file's first 3 bytes (zero where not delivered), places the position on the first
+  // byte after the ID3v2 tag, or at 0 without one.
+  void SkipId3v2Tag(std::span<const std::byte, 3> marker);
+  // Reads past zero bytes and steps back onto the first other one.
+  void SkipZeroBytes();
+  std::int32_t Fail(std::int32_t status);
+};
+
+}  // namespace halyard::media

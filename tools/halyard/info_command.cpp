@@ -1,0 +1,92 @@
+// halyard info: the properties of a media file on the computer, as KvGetFileInfo reports them.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "result_text.h"
+
+namespace halyard::tool {
+namespace {
+
+// A four-character code of the record (first character in the lowest byte), its four
+// characters as they stand, with '?' for any that is not plain printable text; empty for 0.
+std::string CodeText(std::uint32_t code) {
+  if (code == 0) return {};
+  std::string text;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const char c = static_cast<char>((code >> shift) & 0xFFu);
+    text.push_back(c >= 0x20 && c < 0x7F && c != '"' && c != '\\' ? c : '?');
+  }
+  return text;
+}
+
+// For reading: "MP3 " shows as MP3.
+std::string ShortCode(std::uint32_t code) {
+  std::string text = CodeText(code);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string JsonCode(std::uint32_t code) {
+  return code == 0 ? "null" : "\"" + CodeText(code) + "\"";
+}
+
+void PrintJson(const MediaInfo& info) {
+  std::printf("{\"fileType\": %s, \"fileSize\": %u, \"durationMs\": %u, \"totalBitRate\": %u,\n",
+              JsonCode(info.fileType).c_str(), info.fileSize, info.durationMs, info.totalBitRate);
+  std::printf(" \"hasAudio\": %u, \"hasVideo\": %u, \"sampleRate\": %u, \"channels\": %u,\n",
+              info.hasAudio, info.hasVideo, info.sampleRate, info.channels);
+  std::printf(" \"audioCodec\": %s, \"isVbr\": %u, \"audioBitRate\": %u, \"maxBitRate\": %u,\n",
+              JsonCode(info.audioCodec).c_str(), info.isVbr, info.audioBitRate, info.maxBitRate);
+  std::printf(" \"audioDuration\": %u, \"width\": %u, \"height\": %u, \"videoCodec\": %s,\n",
+              info.audioDuration, info.width, info.height, JsonCode(info.videoCodec).c_str());
+  std::printf(" \"videoBitRate\": %d, \"videoFrameCount\": %u, \"frameRate\": %.17g,\n",
+              info.videoBitRate, info.videoFrameCount, info.frameRate);
+  std::printf(" \"videoDuration\": %u}\n", info.videoDuration);
+}
+
+void PrintText(const MediaInfo& info) {
+  std::printf("file type        %s\n", ShortCode(info.fileType).c_str());
+  std::printf("file size        %u bytes\n", info.fileSize);
+  std::printf("duration         %u ms\n", info.durationMs);
+  if (info.totalBitRate != 0) std::printf("total bit rate   %u bit/s\n", info.totalBitRate);
+  if (info.hasAudio != 0) {
+    std::printf("audio            %s, %u Hz, %u channel%s, %u bit/s%s\n",
+                info.audioCodec != 0 ? ShortCode(info.audioCodec).c_str() : "unknown codec",
+                info.sampleRate, info.channels, info.channels == 1 ? "" : "s", info.audioBitRate,
+                info.isVbr != 0 ? " average (variable)" : "");
+    if (info.isVbr != 0) std::printf("peak bit rate    %u bit/s\n", info.maxBitRate);
+    // MP3 gives milliseconds here, MP4 units of the movie time scale.
+    std::printf("audio duration   %u\n", info.audioDuration);
+  }
+  if (info.hasVideo != 0) {
+    std::printf("video            %s, %ux%u, %d bit/s\n",
+                info.videoCodec != 0 ? ShortCode(info.videoCodec).c_str() : "unknown codec",
+                info.width, info.height, info.videoBitRate);
+    std::printf("frames           %u at %.3f frame/s\n", info.videoFrameCount, info.frameRate);
+    std::printf("video duration   %u\n", info.videoDuration);
+  }
+}
+
+int Info(Args& args) {
+  const bool json = args.Flag("--json");
+  const auto& files = args.Positional();
+  if (files.size() != 1) return Fail("usage: halyard info FILE [--json]");
+  const auto path = ToQo(files[0]);
+  MediaInfo info{};
+  const int32_t result = KvGetFileInfo(path.c_str(), &info);
+  if (result != 1) return FailWithResult(Export::GetFileInfo, result, "inspect " + files[0]);
+  if (json) {
+    PrintJson(info);
+  } else {
+    PrintText(info);
+  }
+  return 0;
+}
+
+}  // namespace
+
+HALYARD_COMMAND(info, "info", "info FILE [--json]",
+                "inspect a media file (MP3, MP4, M4A, M4V) and print its properties", Info);
+
+}  // namespace halyard::tool

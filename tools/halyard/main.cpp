@@ -9,12 +9,24 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kDeviceOptionHelp =
+    "The device commands find the device themselves, or take its drive with --drive E:\\.\n";
+#else
+constexpr const char* kDeviceOptionHelp =
+    "The device commands take --device DIR: the folder (made by 'halyard init DIR') that\n"
+    "stands for the device, mounted as the removable drive E: of the emulated Windows.\n";
+#endif
+
 void PrintUsage() {
   std::printf("usage: halyard <command> [options]\n\ncommands:\n");
   for (const auto& command : halyard::tool::Commands()) {
     std::printf("  %-44s %s\n", command.usage, command.summary);
   }
-  std::printf("\n'halyard <command> --help' describes one command.\n");
+  std::printf(
+      "\n%s'halyard <command> --help' describes one command. A failure prints one line\n"
+      "naming the export, its result and what it means, and exits with status 1.\n",
+      kDeviceOptionHelp);
 }
 
 }  // namespace
@@ -31,7 +43,8 @@ int main(int argc, char** argv) {
     if (name != command.name) continue;
     halyard::tool::Args args(std::move(words));
     if (args.Flag("--help") || args.Flag("-h")) {
-      std::printf("usage: halyard %s\n  %s\n", command.usage, command.summary);
+      std::printf("usage: halyard %s\n  %s\n\n%s", command.usage, command.summary,
+                  kDeviceOptionHelp);
       return 0;
     }
     if (!halyard::tool::ApplyDeviceOption(args)) return 1;

@@ -1,8 +1,15 @@
 #include "Qo_Halyard.h"
 #include "api/guard.h"
+#include "transfer/copy_with_progress.h"
 
-extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvCopyFile(const QoChar* /*sourcePath*/,
-                                                             const QoChar* /*destinationPath*/,
-                                                             QoWindow /*progressWindow*/) {
-  return 0;  // the copy is not built yet
+extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvCopyFile(const QoChar* sourcePath,
+                                                             const QoChar* destinationPath,
+                                                             QoWindow progressWindow) {
+  return halyard::api::Guarded(0, [&] {
+    return halyard::transfer::CopyWithProgress(halyard::api::U16(sourcePath),
+                                               halyard::api::U16(destinationPath), progressWindow,
+                                               halyard::transfer::kCopyProgressMessage)
+               ? 1
+               : 0;
+  });
 }

@@ -47,6 +47,20 @@ class Buffer {
   std::size_t size_ = 0;
 };
 
+// Stores a little-endian value at `offset` of `bytes`; false (and nothing stored) when it does
+// not fit.
+inline bool PutU16(std::span<std::byte> bytes, std::size_t offset, std::uint16_t value) {
+  if (offset > bytes.size() || bytes.size() - offset < 2) return false;
+  bytes[offset] = static_cast<std::byte>(value & 0xFF);
+  bytes[offset + 1] = static_cast<std::byte>(value >> 8);
+  return true;
+}
+inline bool PutU32(std::span<std::byte> bytes, std::size_t offset, std::uint32_t value) {
+  if (offset > bytes.size() || bytes.size() - offset < 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::byte>(value >> (8 * i));
+  return true;
+}
+
 // A new image assembled front to back from block copies, with a few fields patched afterwards.
 // Nothing is ever written outside the buffer: an append or patch that would leave it marks the
 // writer failed (sticky), and every later call does nothing.
@@ -72,22 +86,14 @@ class ImageWriter {
     return start;
   }
   std::size_t AppendU32(std::uint32_t value) {
-    const std::byte bytes[4] = {
-        static_cast<std::byte>(value & 0xFF), static_cast<std::byte>((value >> 8) & 0xFF),
-        static_cast<std::byte>((value >> 16) & 0xFF), static_cast<std::byte>(value >> 24)};
+    std::byte bytes[4];
+    PutU32(bytes, 0, value);
     return Append(bytes);
   }
 
   // Patches an int32 field written earlier.
   void SetU32(std::size_t position, std::uint32_t value) {
-    if (!ok_ || position > size_ || size_ - position < 4) {
-      ok_ = false;
-      return;
-    }
-    for (int i = 0; i < 4; ++i) {
-      buffer_.data()[position + static_cast<std::size_t>(i)] =
-          static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-    }
+    if (ok_) ok_ = PutU32({buffer_.data(), size_}, position, value);
   }
   // Adds `delta` to an int32 field written earlier, wrapping as the field's 32 bits do.
   void AddToI32(std::size_t position, std::int64_t delta) {
@@ -102,6 +108,9 @@ class ImageWriter {
     }
     SetU32(position, value + static_cast<std::uint32_t>(delta));
   }
+
+  // Marks the image failed, for a step that found something it cannot copy.
+  void Fail() { ok_ = false; }
 
   // The assembled image; empty when anything failed.
   [[nodiscard]] Buffer Finish() {

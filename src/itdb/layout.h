@@ -55,8 +55,9 @@ inline constexpr std::size_t kAlbumCount = record::kListCount;
 namespace mhia {
 inline constexpr std::uint32_t kTag = MakeTag("mhia");
 inline constexpr std::size_t kStringCount = 12;
-inline constexpr std::size_t kAlbumId = 16;    // the new track's uniqueId
-inline constexpr std::size_t kConstant2 = 28;  // always 2 in the items the device software makes
+inline constexpr std::size_t kAlbumId = 16;     // the new track's uniqueId
+inline constexpr std::size_t kConstant28 = 28;  // 2 in the items the device software makes
+inline constexpr std::uint32_t kValue28 = 2;
 inline constexpr std::uint32_t kSize = 88;
 }  // namespace mhia
 
@@ -158,7 +159,7 @@ inline constexpr std::size_t kStringCount = 12;
 inline constexpr std::size_t kItemCount = 16;
 inline constexpr std::uint32_t kMinHeader = 20;  // through itemCount
 // The master playlist's title and settings, carried over untouched by every rewrite.
-inline constexpr std::uint32_t kLeadingStrings = 2;
+inline constexpr std::int32_t kLeadingStrings = 2;
 }  // namespace mhyp
 
 // Playlist item: a 76-byte header and one item data record, 120 bytes as written.

@@ -1,0 +1,51 @@
+#include "device/device.h"
+#include "device/device_paths.h"
+#include "itdb/byte_view.h"
+#include "itdb/itdb.h"
+#include "itdb/layout.h"
+#include "itdb/load_database.h"
+#include "itdb/remove_track.h"
+#include "itdb/replace_database.h"
+#include "log/log.h"
+#include "platform/platform.h"
+
+namespace halyard::itdb {
+
+std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char16_t* mediaPath,
+                         DeviceSpace* space) {
+  log::Text(u"In the function of KvDeleteMusicEx.\r");
+  DriveRoot root;
+  if (device::CheckDeviceDatabase(drive, root) != 0) return QO_DELETE_NO_DEVICE;
+  DevicePath databasePath;
+  if (!device::BuildDatabasePath(root, databasePath)) return QO_DELETE_NO_DEVICE;
+  log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());
+
+  const Buffer image = LoadDatabase(databasePath.c_str());
+  // The count decides first, as it stands, whatever else the file holds.
+  const auto dataSetCount = ByteView(image.bytes()).I32(mhbd::kDataSetCount);
+  if (dataSetCount && IsLaterKind(*dataSetCount)) {
+    log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
+    return QO_DELETE_NOT_WRITTEN;
+  }
+  const RemovedImage removed = RemoveTrack(image.bytes(), trackId);
+  if (removed.result == RemoveResult::NoMemory) {
+    log::Text(u"Delete iPod file error: not enough memory to rebuild the database.\r");
+    return QO_DELETE_NOT_WRITTEN;
+  }
+  if (removed.result != RemoveResult::Done) {
+    log::Text(
+        u"Delete iPod file error: the database cannot be read or is damaged, left as it is.\r");
+    return QO_DELETE_NOT_WRITTEN;
+  }
+
+  if (!ReplaceDatabaseFile(databasePath.c_str(), image.bytes(), removed.image.bytes())) {
+    log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
+    return QO_DELETE_NOT_WRITTEN;
+  }
+  platform::Current().DeleteFile(mediaPath);
+  log::Text(u"Write new ITunesDB file successfully!\r");
+  if (space != nullptr) device::ReportSpace(space, root.c_str());
+  return QO_DELETE_OK;
+}
+
+}  // namespace halyard::itdb

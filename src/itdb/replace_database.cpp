@@ -1,0 +1,56 @@
+#include "itdb/replace_database.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "device/device_paths.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "text/fixed_string.h"
+
+namespace halyard::itdb {
+namespace {
+
+// Creates `path` anew and writes `image` into it with one write and a flush. False when any of
+// the three fails; the file (if created) is closed either way.
+bool WriteWhole(const char16_t* path, std::span<const std::byte> image, bool* created) {
+  File database;
+  database.SetWriteMode(1);
+  *created = database.Open(path);
+  if (!*created) return false;
+  const auto size = static_cast<std::uint32_t>(image.size());
+  return (size == 0 || database.Write(image.data(), size)) && database.Flush();
+}
+
+// Puts the old database back under `databasePath` after a failed replacement.
+void Restore(const char16_t* databasePath, const char16_t* backupPath, bool backedUp,
+             std::span<const std::byte> oldImage) {
+  auto& os = platform::Current();
+  if (backedUp) {
+    os.DeleteFile(databasePath);
+    if (os.MoveFile(backupPath, databasePath)) return;
+  }
+  // No backup of this call to fall back on: the old bytes, still in memory, go back instead.
+  bool created = false;
+  (void)WriteWhole(databasePath, oldImage, &created);
+}
+
+}  // namespace
+
+bool ReplaceDatabaseFile(const char16_t* databasePath, std::span<const std::byte> oldImage,
+                         std::span<const std::byte> newImage) {
+  DevicePath backupPath;
+  if (!backupPath.Assign(databasePath) || !backupPath.Append(device::kBackupSuffix)) return false;
+  if (newImage.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+
+  auto& os = platform::Current();
+  os.DeleteFile(backupPath.c_str());
+  const bool backedUp = os.MoveFile(databasePath, backupPath.c_str());
+  bool created = false;
+  if (WriteWhole(databasePath, newImage, &created)) return true;
+  // A create that failed after a failed rename has left the old file as it was.
+  if (created || backedUp) Restore(databasePath, backupPath.c_str(), backedUp, oldImage);
+  return false;
+}
+
+}  // namespace halyard::itdb

@@ -1,0 +1,188 @@
+#include "itdb/track_builder.h"
+
+#include <array>
+#include <string_view>
+
+#include "itdb/layout.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "text/fixed_string.h"
+
+namespace halyard::itdb {
+namespace {
+
+struct FileKind {
+  std::uint32_t fileType;
+  std::u16string_view description;
+  std::uint32_t mediaType;
+};
+
+constexpr FileKind kKinds[] = {
+    {file_type::kMp3, u"MPEG-1 Layer 3", mhit::kMediaTypeAudio},
+    {file_type::kM4a, u"MPEG-4 Audio", mhit::kMediaTypeAudio},
+    {file_type::kM4v, u"MPEG-4 Video", mhit::kMediaTypeVideo},
+    {file_type::kMp4, u"MPEG-4", mhit::kMediaTypeVideo},
+};
+
+FileKind KindOf(std::uint32_t fileType) {
+  for (const FileKind& kind : kKinds) {
+    if (kind.fileType == fileType) return kind;
+  }
+  return {fileType, u"", mhit::kMediaTypeVideo};
+}
+
+std::uint32_t SizeOfFile(const char16_t* path) {
+  File media;
+  if (!media.Open(path)) return 0;
+  const std::uint32_t size = media.Size();
+  return size == 0xFFFFFFFFu ? 0 : size;
+}
+
+// ':' and the path after its drive root, with ':' for every '\':
+// E:\iPod_Control\Music\F23\AAAB.mp3 -> :iPod_Control:Music:F23:AAAB.mp3.
+bool MakeLocation(std::u16string_view path, FixedString<256>& location) {
+  const std::size_t colon = path.find(u':');
+  const std::size_t start = colon == std::u16string_view::npos ? 0 : colon + 2;
+  if (!location.Append(u':')) return false;
+  for (std::size_t i = start; i < path.size(); ++i) {
+    if (!location.Append(path[i] == u'\\' ? u':' : path[i])) return false;
+  }
+  return true;
+}
+
+std::uint32_t TextRecordLength(std::size_t units) {
+  return mhod::kTextHeaderSize + static_cast<std::uint32_t>(2 * units);
+}
+
+// Writes a text record at `offset`; returns its length.
+std::uint32_t PutTextRecord(std::span<std::byte> out, std::size_t offset, std::int32_t type,
+                            std::u16string_view text) {
+  const std::uint32_t length = TextRecordLength(text.size());
+  PutU32(out, offset + record::kTag, mhod::kTag);
+  PutU32(out, offset + record::kHeaderLength, mhod::kHeaderSize);
+  PutU32(out, offset + record::kTotalLength, length);
+  PutU32(out, offset + mhod::kStringType, static_cast<std::uint32_t>(type));
+  PutU32(out, offset + mhod::kTextEncoding, mhod::kValueEncodingUtf16);
+  PutU32(out, offset + mhod::kStringLength, length - mhod::kTextHeaderSize);
+  PutU32(out, offset + mhod::kTextFlag, mhod::kValueTextFlag);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    PutU16(out, offset + mhod::kText + 2 * i, static_cast<std::uint16_t>(text[i]));
+  }
+  return length;
+}
+
+void PutU64(std::span<std::byte> out, std::size_t offset, std::uint64_t value) {
+  PutU32(out, offset, static_cast<std::uint32_t>(value));
+  PutU32(out, offset + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+}  // namespace
+
+std::uint32_t FileTypeCode(const char16_t* path) {
+  const std::u16string_view text(path, Length16(path));
+  const std::size_t dot = text.rfind(u'.');
+  FixedString<512> extension;
+  if (dot != std::u16string_view::npos) (void)extension.Assign(text.substr(dot + 1));
+  std::array<char, 5> ansi{};
+  // Whatever a failed conversion left in the buffer is not looked at.
+  if (platform::Current().WideToAnsi(extension.c_str(), -1, ansi.data(), 5) == 0) ansi.fill(0);
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto c = static_cast<unsigned char>(ansi[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (i == 3 && c == 0) c = ' ';
+    code = code << 8 | c;
+  }
+  return code;
+}
+
+std::uint32_t TrackBitRate(std::uint32_t fileSize, std::uint32_t durationMs) {
+  if (durationMs == 0) return 0;
+  return static_cast<std::uint32_t>(std::uint64_t{fileSize} * 8 / durationMs);
+}
+
+Buffer BuildTrackRecord(const char16_t* destinationPath, const char16_t* title,
+                        std::uint32_t durationMs, std::int32_t uniqueId, bool withAlbumList) {
+  const std::u16string_view path(destinationPath, Length16(destinationPath));
+  const std::u16string_view titleText(title == nullptr ? u"" : title, Length16(title));
+  const FileKind kind = KindOf(FileTypeCode(destinationPath));
+  FixedString<256> location;
+  if (!MakeLocation(path, location)) return Buffer();
+  // A title whose record length would not fit the 32-bit field cannot be written.
+  if (titleText.size() > 0x10000000u) return Buffer();
+
+  const std::uint32_t header = withAlbumList ? mhit::kExtendedHeaderSize : mhit::kHeaderSize;
+  const std::uint32_t total = header + TextRecordLength(titleText.size()) +
+                              TextRecordLength(kind.description.size()) +
+                              TextRecordLength(location.size());
+  Buffer buffer = Buffer::Zeroed(total);
+  if (buffer.empty()) return buffer;
+  const std::span<std::byte> out = buffer.bytes();
+  const std::uint32_t fileSize = SizeOfFile(destinationPath);
+
+  PutU32(out, record::kTag, mhit::kTag);
+  PutU32(out, record::kHeaderLength, header);
+  PutU32(out, record::kTotalLength, total);
+  PutU32(out, mhit::kStringCount, mhit::kStringRecordsWritten);
+  PutU32(out, mhit::kUniqueId, static_cast<std::uint32_t>(uniqueId));
+  PutU32(out, mhit::kVisible, mhit::kValueVisible);
+  PutU32(out, mhit::kFileType, kind.fileType);
+  PutU32(out, mhit::kModifiedTime, kFixedTimeStamp);
+  PutU32(out, mhit::kFileSize, fileSize);
+  PutU32(out, mhit::kDurationMs, durationMs);
+  PutU32(out, mhit::kBitRate, TrackBitRate(fileSize, durationMs));
+  PutU16(out, mhit::kSampleRateHigh, mhit::kSampleRateHz);
+  PutU32(out, mhit::kAddedTime, kFixedTimeStamp);
+  PutU64(out, mhit::kDbId, kFixedDbId);
+  PutU32(out, mhit::kConstant124, mhit::kValue124);
+  PutU32(out, mhit::kSampleRateFloat, mhit::kSampleRateFloatBits);
+  PutU32(out, mhit::kConstant144, mhit::kValue144);
+  PutU32(out, mhit::kConstant164, mhit::kValue164);
+  PutU64(out, mhit::kDbIdCopy, kFixedDbId);
+  PutU32(out, mhit::kConstant176, mhit::kValue176);
+  PutU32(out, mhit::kMediaType, kind.mediaType);
+  if (withAlbumList) {
+    PutU16(out, mhit::kExtendedFlag, mhit::kValueExtendedFlag);
+    PutU32(out, mhit::kAlbumId, static_cast<std::uint32_t>(uniqueId));
+  }
+
+  std::size_t offset = header;
+  offset += PutTextRecord(out, offset, mhod::kTypeTitle, titleText);
+  offset += PutTextRecord(out, offset, mhod::kTypeDescription, kind.description);
+  PutTextRecord(out, offset, mhod::kTypeLocation, location.view());
+  return buffer;
+}
+
+Buffer BuildPlaylistItem(std::int32_t uniqueId) {
+  Buffer buffer = Buffer::Zeroed(mhip::kSize);
+  if (buffer.empty()) return buffer;
+  const std::span<std::byte> out = buffer.bytes();
+  PutU32(out, record::kTag, mhip::kTag);
+  PutU32(out, record::kHeaderLength, mhip::kHeaderSize);
+  PutU32(out, record::kTotalLength, mhip::kSize);
+  PutU32(out, mhip::kStringCount, 1);
+  PutU32(out, mhip::kTrackId, static_cast<std::uint32_t>(uniqueId));
+  PutU32(out, mhip::kTimeStamp, kFixedTimeStamp);
+  const std::size_t data = mhip::kHeaderSize;
+  PutU32(out, data + record::kTag, mhod::kTag);
+  PutU32(out, data + record::kHeaderLength, mhod::kHeaderSize);
+  PutU32(out, data + record::kTotalLength, mhod::kItemDataSize);
+  PutU32(out, data + mhod::kStringType, static_cast<std::uint32_t>(mhod::kTypeItemData));
+  PutU32(out, data + mhod::kItemPosition, mhod::kValueItemPosition);
+  return buffer;
+}
+
+Buffer BuildAlbumItem(std::int32_t uniqueId) {
+  Buffer buffer = Buffer::Zeroed(mhia::kSize);
+  if (buffer.empty()) return buffer;
+  const std::span<std::byte> out = buffer.bytes();
+  PutU32(out, record::kTag, mhia::kTag);
+  PutU32(out, record::kHeaderLength, mhia::kSize);
+  PutU32(out, record::kTotalLength, mhia::kSize);
+  PutU32(out, mhia::kStringCount, 0);
+  PutU32(out, mhia::kAlbumId, static_cast<std::uint32_t>(uniqueId));
+  PutU32(out, mhia::kConstant28, mhia::kValue28);
+  return buffer;
+}
+
+}  // namespace halyard::itdb

@@ -1,0 +1,26 @@
+// halyard count: the number of tracks on the device.
+#include <cstdio>
+
+#include "command.h"
+
+namespace halyard::tool {
+namespace {
+
+int Count(Args& args) {
+  const auto drive = DriveArgument(args);
+  // Count mode of the listing: no entries, a negative count.
+  const int32_t count =
+      KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, -1, nullptr);
+  if (count < 0) {
+    return Fail("no device found, its database does not open, or it is damaged (result -1)");
+  }
+  std::printf("%d\n", count);
+  return 0;
+}
+
+}  // namespace
+
+HALYARD_COMMAND(count, "count", "count [--drive E:\\]", "print the number of tracks on the device",
+                Count);
+
+}  // namespace halyard::tool

@@ -1,0 +1,57 @@
+// halyard delete ID [--path P]: removes a track from the device's database and deletes its file.
+// Without --path the file's path is taken from the listing.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "command.h"
+
+namespace halyard::tool {
+namespace {
+
+// The device path the listing reports for `trackId`; empty when it lists no such track.
+std::basic_string<QoChar> PathFromListing(const QoChar* root, int32_t trackId) {
+  const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
+  if (count <= 0) return {};
+  std::vector<TrackEntry> entries(static_cast<std::size_t>(count));
+  const int32_t listed = KvGetMusicInfoEx(root, entries.data(), count, nullptr);
+  for (int32_t i = 0; i < listed; ++i) {
+    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
+    if (entry.trackId == trackId) return entry.devicePath;
+  }
+  return {};
+}
+
+int Delete(Args& args) {
+  const auto drive = DriveArgument(args);
+  const QoChar* root = drive.empty() ? nullptr : drive.c_str();
+  auto path = ToQo(args.Option("--path"));
+  if (args.Positional().size() != 1) return Fail("usage: halyard delete ID [--path P]");
+  char* end = nullptr;
+  const long id = std::strtol(args.Positional()[0].c_str(), &end, 10);
+  if (end == args.Positional()[0].c_str() || *end != 0) return Fail("ID must be a number");
+  const auto trackId = static_cast<int32_t>(id);
+  if (path.empty()) {
+    path = PathFromListing(root, trackId);
+    if (path.empty()) return Fail("the listing has no track " + args.Positional()[0]);
+  }
+  DeviceSpace space{};
+  switch (KvDeleteMusicEx(root, trackId, path.c_str(), &space)) {
+    case QO_DELETE_OK:
+      std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId,
+                  FromQo(path.c_str()).c_str(), space.freeMb, space.totalMb);
+      return 0;
+    case QO_DELETE_NO_DEVICE:
+      return Fail("no device found, or its database does not open (result 4)");
+    default:
+      return Fail(
+          "the database was not rewritten: later kind, damaged, or not writable (result 7)");
+  }
+}
+
+}  // namespace
+
+HALYARD_COMMAND(delete, "delete", "delete ID [--path P] [--drive E:\\]",
+                "delete a track and its file (the path from the listing unless given)", Delete);
+
+}  // namespace halyard::tool

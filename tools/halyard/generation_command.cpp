@@ -1,0 +1,30 @@
+// halyard generation: whether the device's database is of the later kind, which the library
+// lists but never rewrites.
+#include <cstdio>
+
+#include "command.h"
+
+namespace halyard::tool {
+namespace {
+
+int Generation(Args&) {
+  switch (KvGetIpodGeneration()) {
+    case QO_GENERATION_LATER:
+      std::printf(
+          "1 (later kind: more than four data sets; tracks are listed, never added or "
+          "deleted)\n");
+      return 0;
+    case QO_GENERATION_EARLIER:
+      std::printf("0 (tracks can be added and deleted)\n");
+      return 0;
+    default:
+      return Fail("no device found, or its database cannot be opened or read (result -1)");
+  }
+}
+
+}  // namespace
+
+HALYARD_COMMAND(generation, "generation", "generation",
+                "tell whether the first device's database is of the later kind", Generation);
+
+}  // namespace halyard::tool

@@ -1,0 +1,207 @@
+// The track database against its references, on a device of 10,000 tracks, from the page cache:
+// - the listing (KvGetMusicInfoEx for every track) against libgpod's parse of the same file plus
+//   one open per track file (goal: a ratio of at most 1.5); only where libgpod was found;
+// - an insertion (load, InsertTrack) and a deletion (KvDeleteMusicEx) against copying the
+//   database file once: reading it whole and writing it whole with a flush, as the rewrite's own
+//   write is flushed (goal: a ratio of at most 2).
+// Each benchmark reports `ratio`: its figure over its reference.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Qo_Halyard.h"
+#include "itdb/insert_track.h"
+#include "itdb/load_database.h"
+#include "platform/emulated/emulated_platform.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "support/db_builder.h"
+#include "support/drive_env.h"
+
+#if defined(HALYARD_BENCH_LIBGPOD)
+#include <gpod/itdb.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace test = halyard::test;
+
+constexpr int kTracks = 10000;
+
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+const QoChar* Q(const std::u16string& text) {
+  return reinterpret_cast<const QoChar*>(text.c_str());
+}
+
+// A device on E: whose database holds 10,000 tracks in 100 folders, each with its media file.
+struct Device {
+  test::DriveEnv env;
+  std::u16string root = env.Mount('E', halyard::platform::DriveType::Removable);
+  test::ByteVector database;
+  bool ok = false;
+
+  Device() {
+    test::DatabaseSpec spec{.dataSetCount = 3,
+                            .masterIndexes = {test::MasterIndex::Sort, test::MasterIndex::Jump,
+                                              test::MasterIndex::Sort}};
+    spec.tracks = test::SimpleTracks(kTracks);
+    test::MakeFolder(root + u"iPod_Control");
+    test::MakeFolder(root + u"iPod_Control\\Music");
+    for (int folder = 0; folder < 100; ++folder) {
+      test::MakeFolder(root + u"iPod_Control\\Music\\F" + Number(folder));
+    }
+    const std::vector<std::byte> media(64, std::byte{0x55});
+    for (int i = 0; i < kTracks; ++i) {
+      auto& track = spec.tracks[static_cast<std::size_t>(i)];
+      const std::u16string name = u"Music\\F" + Number(i % 100) + u"\\T" + Number(i) + u".mp3";
+      std::u16string location = u":iPod_Control:" + name;
+      for (auto& unit : location) unit = unit == u'\\' ? u':' : unit;
+      track.location = location;
+      if (!test::WriteBytes(root + u"iPod_Control\\" + name, media)) return;
+    }
+    database = test::BuildDatabase(spec).bytes;
+    env.MakeDevice(root, database);
+    test::MakeFolder(root + u"iPod_Control\\Music\\F23");
+    ok = test::WriteBytes(Copied(), media);
+  }
+
+  std::u16string Database() const { return test::DatabasePath(root); }
+  std::u16string Copied() const { return root + u"iPod_Control\\Music\\F23\\AAAA.mp3"; }
+  std::u16string Media(int i) const {
+    return root + u"iPod_Control\\Music\\F" + Number(i % 100) + u"\\T" + Number(i) + u".mp3";
+  }
+  // Puts the database (and a deleted media file) back as they were, untimed.
+  void Reset(int deleted = -1) {
+    test::RemoveFile(Database() + u".bak");
+    test::WriteBytes(Database(), database);
+    if (deleted >= 0) test::WriteBytes(Media(deleted), std::vector<std::byte>(64, std::byte{0x55}));
+  }
+
+  static std::u16string Number(int value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+  }
+};
+
+// Reads the database whole and writes it whole to another file, flushed: the reference cost of
+// a rewrite.
+bool CopyOnce(const std::u16string& from, const std::u16string& to) {
+  halyard::File in;
+  if (!in.Open(from.c_str())) return false;
+  const std::uint32_t size = in.Size();
+  std::vector<std::byte> bytes(size);
+  if (in.Read(bytes.data(), size) != size) return false;
+  in.Close();
+  halyard::File out;
+  out.SetWriteMode(1);
+  return out.Open(to.c_str()) && out.Write(bytes.data(), size) && out.Flush();
+}
+
+#if defined(HALYARD_BENCH_LIBGPOD)
+void ListingAgainstLibgpodParseAndOpens(benchmark::State& state) {
+  Device device;
+  std::vector<TrackEntry> entries(kTracks);
+  auto& emulated = static_cast<halyard::platform::EmulatedPlatform&>(halyard::platform::Native());
+  const auto hostDatabase = emulated.HostPath(device.Database().c_str());
+  if (!device.ok || !hostDatabase ||
+      KvGetMusicInfoEx(Q(device.root), entries.data(), kTracks, nullptr) != kTracks) {
+    state.SkipWithError("the device could not be made or listed");
+    return;
+  }
+  Clock::duration ours{};
+  Clock::duration reference{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(KvGetMusicInfoEx(Q(device.root), entries.data(), kTracks, nullptr));
+    const auto middle = Clock::now();
+    Itdb_iTunesDB* db = itdb_parse_file(hostDatabase->c_str(), nullptr);
+    int opened = 0;
+    for (int i = 0; db != nullptr && i < kTracks; ++i) {
+      halyard::File media;
+      opened += media.Open(device.Media(i).c_str()) ? 1 : 0;
+    }
+    const auto end = Clock::now();
+    if (db == nullptr || opened != kTracks) {
+      state.SkipWithError("libgpod could not parse the database, or a track file did not open");
+      return;
+    }
+    itdb_free(db);
+    ours += middle - start;
+    reference += end - middle;
+  }
+  state.counters["listing_ms"] = Seconds(ours) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["libgpod_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = Seconds(ours) / Seconds(reference);
+}
+BENCHMARK(ListingAgainstLibgpodParseAndOpens)->Unit(benchmark::kMillisecond);
+#endif
+
+void InsertionAgainstOneCopy(benchmark::State& state) {
+  Device device;
+  if (!device.ok) {
+    state.SkipWithError("the device could not be made");
+    return;
+  }
+  Clock::duration ours{};
+  Clock::duration reference{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const auto image = halyard::itdb::LoadDatabase(device.Database().c_str());
+    const bool inserted = halyard::itdb::InsertTrack(
+        device.Database().c_str(), device.Copied().c_str(), image.data(),
+        static_cast<std::int32_t>(image.size()), u"Song", 180000, nullptr);
+    const auto middle = Clock::now();
+    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
+    const auto end = Clock::now();
+    if (!inserted || !copied) {
+      state.SkipWithError("the insertion or the copy failed");
+      return;
+    }
+    ours += middle - start;
+    reference += end - middle;
+    device.Reset();
+  }
+  state.counters["insert_ms"] = Seconds(ours) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["copy_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = Seconds(ours) / Seconds(reference);
+}
+BENCHMARK(InsertionAgainstOneCopy)->Unit(benchmark::kMillisecond);
+
+void DeletionAgainstOneCopy(benchmark::State& state) {
+  Device device;
+  if (!device.ok) {
+    state.SkipWithError("the device could not be made");
+    return;
+  }
+  constexpr int kMiddle = kTracks / 2;
+  Clock::duration ours{};
+  Clock::duration reference{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const std::int32_t result =
+        KvDeleteMusicEx(Q(device.root), kMiddle + 1, Q(device.Media(kMiddle)), nullptr);
+    const auto middle = Clock::now();
+    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
+    const auto end = Clock::now();
+    if (result != 0 || !copied) {
+      state.SkipWithError("the deletion or the copy failed");
+      return;
+    }
+    ours += middle - start;
+    reference += end - middle;
+    device.Reset(kMiddle);
+  }
+  state.counters["delete_ms"] = Seconds(ours) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["copy_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = Seconds(ours) / Seconds(reference);
+}
+BENCHMARK(DeletionAgainstOneCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

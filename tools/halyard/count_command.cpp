@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "result_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -11,9 +12,7 @@ int Count(Args& args) {
   // Count mode of the listing: no entries, a negative count.
   const int32_t count =
       KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, -1, nullptr);
-  if (count < 0) {
-    return Fail("no device found, its database does not open, or it is damaged (result -1)");
-  }
+  if (count < 0) return FailWithResult(Export::GetMusicInfo, count, "count the tracks");
   std::printf("%d\n", count);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "result_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -36,17 +37,13 @@ int Delete(Args& args) {
     if (path.empty()) return Fail("the listing has no track " + args.Positional()[0]);
   }
   DeviceSpace space{};
-  switch (KvDeleteMusicEx(root, trackId, path.c_str(), &space)) {
-    case QO_DELETE_OK:
-      std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId,
-                  FromQo(path.c_str()).c_str(), space.freeMb, space.totalMb);
-      return 0;
-    case QO_DELETE_NO_DEVICE:
-      return Fail("no device found, or its database does not open (result 4)");
-    default:
-      return Fail(
-          "the database was not rewritten: later kind, damaged, or not writable (result 7)");
+  const int32_t result = KvDeleteMusicEx(root, trackId, path.c_str(), &space);
+  if (result != QO_DELETE_OK) {
+    return FailWithResult(Export::DeleteMusic, result, "delete track " + args.Positional()[0]);
   }
+  std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId,
+              FromQo(path.c_str()).c_str(), space.freeMb, space.totalMb);
+  return 0;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "command.h"
+#include "result_text.h"
 
 namespace halyard::tool {
 namespace {
 
 int Generation(Args&) {
-  switch (KvGetIpodGeneration()) {
+  const int32_t result = KvGetIpodGeneration();
+  switch (result) {
     case QO_GENERATION_LATER:
       std::printf(
           "1 (later kind: more than four data sets; tracks are listed, never added or "
@@ -18,7 +20,7 @@ int Generation(Args&) {
       std::printf("0 (tracks can be added and deleted)\n");
       return 0;
     default:
-      return Fail("no device found, or its database cannot be opened or read (result -1)");
+      return FailWithResult(Export::GetIpodGeneration, result, "ask the database kind");
   }
 }
 

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The sample host as a user runs it, on device folders made by `halyard init`:
+#   halyard_cli_test.sh HALYARD DATA_DIR [GPOD_DUMP]
+# Checks exit statuses, what is printed, and that libgpod (when built) reads what was written.
+set -uo pipefail
+
+halyard="$1"
+data="$2"
+gpod_dump="${3:-}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-cli.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run NAME EXPECTED_STATUS COMMAND...: runs the command, keeps its output in $out and $err.
+run() {
+  local name="$1" expected="$2"
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  out="$(cat "$work/out")"
+  err="$(cat "$work/err")"
+  if [[ $status -ne $expected ]]; then
+    fail "$name: exit status $status, expected $expected (stderr: $err)"
+  fi
+}
+
+expect_text() {  # NAME HAYSTACK NEEDLE
+  if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
+}
+
+# A blank device: the folders the library needs, and a database it reads and libgpod parses.
+device="$work/device"
+mkdir "$device"
+run "init" 0 "$halyard" init "$device"
+[[ -d "$device/iPod_Control/Music/F23" ]] || fail "init: no music folder F23"
+[[ -s "$device/iPod_Control/iTunes/iTunesDB" ]] || fail "init: no database"
+run "list of a blank device" 0 "$halyard" list --device "$device"
+expect_text "list of a blank device" "$out" "0 tracks"
+run "list --json of a blank device" 0 "$halyard" list --device "$device" --json
+[[ "$out" == "[]" ]] || fail "list --json of a blank device: got '$out'"
+run "count of a blank device" 0 "$halyard" count --device "$device"
+[[ "$out" == 0* ]] || fail "count of a blank device: got '$out'"
+run "generation of a blank device" 0 "$halyard" generation --device "$device"
+[[ "$out" == 0* ]] || fail "generation of a blank device: got '$out'"
+if [[ -n "$gpod_dump" ]]; then
+  run "libgpod reads a blank device" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
+  [[ "$out" == $'playlist\t1\tiPod\t0' ]] || fail "libgpod reads a blank device: got '$out'"
+fi
+
+# init keeps an existing device unless told otherwise.
+before="$(cksum <"$device/iPod_Control/iTunes/iTunesDB")"
+run "init over a device" 1 "$halyard" init "$device"
+expect_text "init over a device" "$err" "--force"
+[[ "$(cksum <"$device/iPod_Control/iTunes/iTunesDB")" == "$before" ]] ||
+  fail "init over a device: the database changed"
+run "init --force" 0 "$halyard" init "$device" --force
+run "init without a folder" 1 "$halyard" init
+run "init into a file" 1 "$halyard" init "$device/iPod_Control/iTunes/iTunesDB"
+
+# Failures name the export, its result and the result's meaning.
+empty="$work/empty"
+mkdir "$empty"
+run "space without a device" 1 "$halyard" space --device "$empty"
+expect_text "space without a device" "$err" "KvGetMusicInfoEx returned -1 (no device found"
+run "delete on a blank device" 1 "$halyard" delete 1 --device "$device"
+damaged="$work/damaged"
+mkdir "$damaged"
+run "init of the damaged device" 0 "$halyard" init "$damaged"
+head -c 30 "$device/iPod_Control/iTunes/iTunesDB" >"$damaged/iPod_Control/iTunes/iTunesDB"
+run "delete on a damaged database" 1 "$halyard" delete 7 \
+  --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$damaged"
+expect_text "delete on a damaged database" "$err" "KvDeleteMusicEx returned 7 (the database"
+run "info of a missing file" 1 "$halyard" info "$work/missing.mp3"
+expect_text "info of a missing file" "$err" "KvGetFileInfo returned 0"
+run "unknown command" 1 "$halyard" frobnicate
+run "every command has --help" 0 "$halyard" --help
+for command in $(echo "$out" | awk '/^  [a-z]/ {print $1}'); do
+  run "$command --help" 0 "$halyard" "$command" --help
+  expect_text "$command --help" "$out" "usage: halyard $command"
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"

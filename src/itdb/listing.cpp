@@ -41,6 +41,7 @@ struct TrackTexts {
   EntryText title;
   EntryText path;
   bool hasLocation = false;
+  bool titleCut = false;  // the title alone filled the field: no room for the extension
 };
 
 // The string extraction: a title record (type 1) sets the title, a location record (type 2)
@@ -63,11 +64,19 @@ bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& text
     AppendCut(text, root.view());
     first = 1;
   }
-  for (std::size_t i = first; i < units && text.size() < EntryText::kCapacity; ++i) {
+  std::size_t i = first;
+  for (; i < units && text.size() < EntryText::kCapacity; ++i) {
     char16_t unit = static_cast<char16_t>(*string.bytes.U16(mhod::kText + 2 * i));
     if (*type == mhod::kTypeLocation && unit == u':') unit = u'\\';
     (void)text.Append(unit);
   }
+  // A cut between the two halves of a surrogate pair drops the first half too: the host gets
+  // whole characters, as the add operation's TrackEntry gives them.
+  const bool cut = i < units;
+  if (cut && !text.empty() && text.view().back() >= 0xD800 && text.view().back() <= 0xDBFF) {
+    text.Truncate(text.size() - 1);
+  }
+  if (*type == mhod::kTypeTitle) texts.titleCut = cut;
   return true;
 }
 
@@ -151,7 +160,7 @@ bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, Trac
                     [&](const Record& string) { return ExtractString(string, root, texts); })) {
     return false;
   }
-  AppendCut(texts.title, ExtensionOf(*fileType));
+  if (!texts.titleCut) AppendCut(texts.title, ExtensionOf(*fileType));
   CopyText(texts.title, entry.fileName);
   CopyText(texts.path, entry.devicePath);
   entry.fileSize = texts.hasLocation ? SizeOfFile(texts.path) : 0;

@@ -199,6 +199,18 @@ TEST_F(ListingTest, TextsLongerThanTheirFieldAreCutAt255) {
   EXPECT_EQ(Text(entries[1].fileName), std::u16string(251, u'f') + u".mp3");
 }
 
+TEST_F(ListingTest, ACutInsideASurrogatePairDropsItsFirstHalfAndTheExtension) {
+  const std::u16string note = u"\U0001F3B5";
+  // Each text one unit too long, its last character a pair across the cut.
+  TrackSpec track = test::SimpleTrack(1, std::u16string(254, u't') + note);
+  track.location = u":" + std::u16string(251, u'p') + note;
+  Install(BuildDatabase({.tracks = {track}}));
+  auto entries = Entries(1);
+  ASSERT_EQ(List(entries, 1), 1);
+  EXPECT_EQ(Text(entries[0].fileName), std::u16string(254, u't'));
+  EXPECT_EQ(Text(entries[0].devicePath), u"E:\\" + std::u16string(251, u'p'));
+}
+
 TEST_F(ListingTest, DamagedTrackListIsMinusOne) {
   const auto base = BuildDatabase(
       {.dataSetCount = 4, .tracks = SimpleTracks(3), .playlists = {{u"Mix", {1, 2}}}});

@@ -90,8 +90,8 @@ TEST_F(Mp4ParserTest, VideoThenAudioFillsBoth) {
 }
 
 TEST_F(Mp4ParserTest, BoxLayouts) {
-  Bytes thirtyFree;
-  for (int i = 0; i < 29; ++i) thirtyFree = Cat({thirtyFree, Free()});
+  Bytes twentyNineFree;
+  for (int i = 0; i < 29; ++i) twentyNineFree = Cat({twentyNineFree, Free()});
   const Bytes moov = Moov({Mvhd(1000, 3000), Trak(AudioTrack{})});
   const Bytes mdat = Mdat(48000);
   const Bytes trak = Trak(AudioTrack{});
@@ -105,10 +105,10 @@ TEST_F(Mp4ParserTest, BoxLayouts) {
       {"moov first", Cat({Ftyp(), moov, mdat}), 0},
       {"mdat before moov", Cat({Ftyp(), mdat, moov}), 0},
       {"free and wide boxes between", Cat({Ftyp(), Free(16), Box("wide", {}), moov, mdat}), 0},
-      {"moov after 30 other boxes: at most 30 are skipped", Cat({Ftyp(), mdat, thirtyFree, moov}),
-       0},
-      {"moov after 31 other boxes", Cat({Ftyp(), mdat, thirtyFree, Free(), moov}), 1},
-      {"mdat as the 32nd top-level box", Cat({Ftyp(), moov, thirtyFree, mdat}), 1},
+      {"moov after 30 other boxes: at most 30 are skipped",
+       Cat({Ftyp(), mdat, twentyNineFree, moov}), 0},
+      {"moov after 31 other boxes", Cat({Ftyp(), mdat, twentyNineFree, Free(), moov}), 1},
+      {"mdat as the 32nd top-level box", Cat({Ftyp(), moov, twentyNineFree, mdat}), 1},
       {"iods between mvhd and trak",
        Cat({Ftyp(), Moov({Mvhd(1000, 3000), Box("iods", {Zeros(16)}), trak}), mdat}), 0},
       {"udta and meta before the track",

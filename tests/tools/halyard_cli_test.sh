@@ -62,6 +62,26 @@ run "init --force" 0 "$halyard" init "$device" --force
 run "init without a folder" 1 "$halyard" init
 run "init into a file" 1 "$halyard" init "$device/iPod_Control/iTunes/iTunesDB"
 
+# repair puts iTunesDB.bak back when an interrupted rewrite left no whole iTunesDB.
+cut="$work/cut"
+mkdir "$cut"
+run "init of the device to repair" 0 "$halyard" init "$cut"
+db="$cut/iPod_Control/iTunes/iTunesDB"
+cp "$db" "$work/whole"
+run "repair of a whole database" 0 "$halyard" repair --device "$cut"
+expect_text "repair of a whole database" "$out" "nothing to repair"
+mv "$db" "$db.bak"
+run "repair of a missing database" 0 "$halyard" repair --device "$cut"
+cmp -s "$db" "$work/whole" || fail "repair of a missing database: iTunesDB is not the backup"
+[[ ! -e "$db.bak" ]] || fail "repair of a missing database: iTunesDB.bak is still there"
+cp "$db" "$db.bak"
+head -c 100 "$work/whole" >"$db"
+run "repair of a database cut short" 0 "$halyard" repair --device "$cut"
+cmp -s "$db" "$work/whole" || fail "repair of a database cut short: iTunesDB is not the backup"
+head -c 100 "$work/whole" >"$db"
+run "repair without a backup" 1 "$halyard" repair --device "$cut"
+expect_text "repair without a backup" "$err" "no iTunesDB.bak"
+
 # Failures name the export, its result and the result's meaning.
 empty="$work/empty"
 mkdir "$empty"

@@ -42,7 +42,7 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  platform::Current().DeleteFile(mediaPath);
+  if (mediaPath != nullptr) platform::Current().DeleteFile(mediaPath);
   log::Text(u"Write new ITunesDB file successfully!\r");
   if (space != nullptr) device::ReportSpace(space, root.c_str());
   return QO_DELETE_OK;

@@ -4,7 +4,6 @@
 #include "itdb/itdb.h"
 #include "itdb/layout.h"
 #include "itdb/load_database.h"
-#include "log/log.h"
 
 namespace halyard::itdb {
 
@@ -19,7 +18,7 @@ std::int32_t GetIpodGeneration() {
   // hold it has not been read as a database.
   const auto dataSetCount = ByteView(image.bytes()).I32(mhbd::kDataSetCount);
   if (!dataSetCount) {
-    log::Format(u"Write to iPod error: read DB file failed: %s\r", databasePath.c_str());
+    LogDatabaseNotRead(databasePath.c_str());
     return -1;
   }
   return IsLaterKind(*dataSetCount) ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "itdb/load_database.h"
 
+#include "log/log.h"
 #include "platform/file.h"
 
 namespace halyard::itdb {
@@ -14,6 +15,10 @@ Buffer LoadDatabase(const char16_t* path) {
   if (image.empty()) return image;
   image.Shrink(file.Read(image.data(), size));
   return image;
+}
+
+void LogDatabaseNotRead(const char16_t* databasePath) {
+  log::Format(u"Write to iPod error: read DB file failed: %s\r", databasePath);
 }
 
 }  // namespace halyard::itdb

@@ -11,4 +11,8 @@ namespace halyard::itdb {
 // nothing is logged; the file is closed before this returns.
 [[nodiscard]] Buffer LoadDatabase(const char16_t* path);
 
+// Logs the line of a load that delivered nothing, as the generation query and the add operation
+// both report it: "Write to iPod error: read DB file failed: <path>".
+void LogDatabaseNotRead(const char16_t* databasePath);
+
 }  // namespace halyard::itdb

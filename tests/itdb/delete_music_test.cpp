@@ -148,6 +148,7 @@ TEST_F(DeleteMusicTest, MasterPlaylistWithOnlyItsTwoStringsLoses120) {
   const auto w = test::Walk(db);
   EXPECT_EQ(U32At(db, w.playlists[0].at + 8), U32At(old.bytes, old.at.playlists[0] + 8) - 120);
   EXPECT_EQ(db.size(), old.bytes.size() - U32At(old.bytes, old.at.tracks[0] + 8) - 120);
+  test::ExpectLibgpodReads(db, {2}, {2});
 }
 
 TEST_F(DeleteMusicTest, EachRewritableLayout) {
@@ -248,6 +249,7 @@ TEST_F(DeleteMusicTest, SpaceIsMeasuredAfterTheFileIsGone) {
   ASSERT_NE(deleted, calls.end());
   EXPECT_LT(deleted - calls.begin(), measured - calls.begin());
   EXPECT_EQ(Lines().back(), u"FreeSpace is 5 M;  TotalSpace is 9 M;\r");
+  test::ExpectLibgpodReads(Database(), {1}, {1});
 }
 
 TEST_F(DeleteMusicTest, NoDeviceOrNoDatabaseIsFour) {

@@ -135,6 +135,7 @@ TEST_F(InsertTrackTest, SecondPlaylistDataSetIsRemadeFromTheFirst) {
   EXPECT_EQ(U32At(third, 12), 2u);
   test::SetU32(second, 12, 2);
   EXPECT_EQ(third, second) << "a byte copy but for the data set type";
+  test::ExpectLibgpodReads(db, {1, 2, 3}, {1, 2, 3});
 }
 
 TEST_F(InsertTrackTest, AlbumListGainsAnItemForTheNewTrack) {
@@ -167,6 +168,7 @@ TEST_F(InsertTrackTest, MasterPlaylistWithOnlyItsTwoStringsGrowsBy120) {
   EXPECT_EQ(db.size(), old.bytes.size() + kSongLength + 120);
   const auto w = test::Walk(db);
   EXPECT_EQ(U32At(db, w.playlists[0].at + 8), U32At(old.bytes, old.at.playlists[0] + 8) + 120);
+  test::ExpectLibgpodReads(db, {1, 2}, {1, 2});
 }
 
 TEST_F(InsertTrackTest, NewIdentifierNeverRepeatsOne) {
@@ -191,6 +193,9 @@ TEST_F(InsertTrackTest, NewIdentifierNeverRepeatsOne) {
     const auto w = test::Walk(Database());
     ASSERT_EQ(w.tracks.size(), c.ids.size() + 1);
     EXPECT_EQ(static_cast<std::int32_t>(U32At(Database(), w.tracks.back() + 16)), c.expected);
+    std::vector<std::uint32_t> ids(c.ids.begin(), c.ids.end());
+    ids.push_back(static_cast<std::uint32_t>(c.expected));
+    test::ExpectLibgpodReads(Database(), ids, {ids.begin(), ids.end()});
   }
 }
 

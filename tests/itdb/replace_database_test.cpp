@@ -88,6 +88,11 @@ class ReplaceDatabaseTest : public test::DeviceTest {
     std::vector<std::string> calls;
     const ByteVector written = Unfaulted(operation, &calls);
     ASSERT_NE(written, old);
+    const bool inserted = written.size() > old.size();
+    test::ExpectLibgpodReads(
+        written,
+        inserted ? std::vector<std::uint32_t>{1, 2, 3, 4} : std::vector<std::uint32_t>{1, 3},
+        inserted ? std::multiset<std::uint32_t>{1, 2, 3, 4} : std::multiset<std::uint32_t>{1, 3});
     // The sweep reaches every call of the replacement.
     std::set<std::string> kinds;
     for (const auto& call : calls) kinds.insert(call.substr(0, call.find(' ')));

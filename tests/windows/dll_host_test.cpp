@@ -148,6 +148,9 @@ class DllHostTest : public testing::Test {
       ASSERT_TRUE(CopyFileW((built + name).c_str(), (folder_.Path() + name).c_str(), FALSE))
           << "cannot copy the built DLLs from " << std::string(built.begin(), built.end());
     }
+    // Qo_Log.dll appends to the file this names; it lies outside the DLLs' folder.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QO_LOG_FILE", logPath_.c_str()));
+    DeleteFileW(logPath_.c_str());
     // Dependencies of a DLL are looked for beside the program, not beside the DLL; this folder
     // stands in for the host's own.
     ASSERT_TRUE(SetDllDirectoryW(folder_.Path().c_str()));
@@ -158,6 +161,7 @@ class DllHostTest : public testing::Test {
   void TearDown() override {
     if (module_ != nullptr) FreeLibrary(module_);
     SetDllDirectoryW(nullptr);
+    DeleteFileW(logPath_.c_str());
   }
 
   template <typename Function>
@@ -167,6 +171,8 @@ class DllHostTest : public testing::Test {
   }
 
   TempFolder folder_;
+  std::wstring logPath_ =
+      folder_.Path() + L"..\\halyard-host-" + std::to_wstring(GetCurrentProcessId()) + L".log";
   HMODULE module_ = nullptr;
 };
 
@@ -181,6 +187,11 @@ TEST_F(DllHostTest, LoadsFromAFolderHoldingOnlyTheTwoDlls) {
   GetModuleFileNameW(log, logPath, MAX_PATH);
   EXPECT_EQ(CompareStringOrdinal(logPath, -1, (folder_.Path() + L"Qo_Log.dll").c_str(), -1, TRUE),
             CSTR_EQUAL);
+  ASSERT_TRUE(FreeLibrary(module_));
+  module_ = nullptr;
+  EXPECT_EQ(GetModuleHandleW(L"Qo_Log.dll"), nullptr) << "unloaded with Qo_Halyard.dll";
+  EXPECT_EQ(GetFileAttributesW(logPath_.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "loading and unloading wrote a log line";
   // The run-time library is linked in, not loaded beside the DLL.
   for (const wchar_t* runtime :
        {L"libstdc++-6.dll", L"libgcc_s_seh-1.dll", L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"}) {
@@ -282,6 +293,9 @@ TEST_F(DllHostTest, EachExportAnswersWithoutADevice) {
   EXPECT_EQ(reinterpret_cast<const unsigned char*>(&record)[0], 0xA5) << "record was touched";
   EXPECT_EQ(generation(), QO_GENERATION_NONE);
   EXPECT_TRUE(window.Received().empty());
+  // The lines reached Qo_Log.dll through its ordinals.
+  const std::string log = ReadFileBytes(logPath_);
+  EXPECT_NE(log.find("Delete file from iPod error: Can't find iPod.\r"), std::string::npos) << log;
 }
 
 }  // namespace

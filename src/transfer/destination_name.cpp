@@ -44,9 +44,21 @@ bool ListingCanAnswer(std::u16string_view folder, std::u16string_view extension)
   return true;
 }
 
+bool BeyondAscii(std::u16string_view text) {
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) return true;
+  }
+  return false;
+}
+
 // The names of one listing that stand for a candidate: entries named by four letters and the
 // candidate's tail, compared the way a lookup compares them. A lookup drops the trailing dots
 // and spaces of the name it is given, so the candidate "AAAA." finds the entry "AAAA".
+//
+// The comparison folds the case of ASCII letters only. The file system folds more (and
+// Windows maps a few letters beyond ASCII onto ASCII ones), so when the extension or a listed
+// name of a candidate's length holds such letters, the listing is unsure: it still rules out
+// the names it matched, but a name it leaves free is looked up before it is taken.
 class TakenNames {
  public:
   // False when the folder cannot be listed or there is no memory for the table.
@@ -63,6 +75,7 @@ class TakenNames {
       --length;
     }
     tail_.Truncate(length);
+    unsure_ = BeyondAscii(extension);
     return platform::Current().ListFolder(
         folder.c_str(), [this](const char16_t* name, std::uint32_t) { Mark(name); });
   }
@@ -70,12 +83,17 @@ class TakenNames {
   [[nodiscard]] bool Contains(std::uint32_t index) const {
     return (taken_[index / 8] & (1u << (index % 8))) != 0;
   }
+  [[nodiscard]] bool Unsure() const { return unsure_; }
 
  private:
   void Mark(const char16_t* name) {
     const std::u16string_view entry(name);
     const std::u16string_view tail = tail_.view();
     if (entry.size() != kNameUnits + tail.size()) return;
+    if (BeyondAscii(entry)) {
+      unsure_ = true;
+      return;
+    }
     std::uint32_t index = 0;
     for (std::size_t i = 0; i < kNameUnits; ++i) {
       const char16_t letter = FoldCase(entry[i]);
@@ -90,6 +108,7 @@ class TakenNames {
 
   std::unique_ptr<std::uint8_t[]> taken_;  // one bit per name number
   DevicePath tail_;                        // ".ext" as a lookup compares it
+  bool unsure_ = false;
 };
 
 }  // namespace
@@ -101,11 +120,11 @@ void MakeDestinationName(DevicePath& path, std::u16string_view extension) {
     return;
   }
 
-  // One listing replaces a lookup per name already in use. The listing only rules names out:
-  // its case folding covers ASCII letters, the file system's covers more, so the first name it
-  // leaves free is still looked up, and the lookup has the last word.
+  // One listing replaces a lookup per name already in use; names are looked up one by one only
+  // where the listing cannot tell what a lookup finds.
   TakenNames taken;
   const bool listed = ListingCanAnswer(path.view(), extension) && taken.Collect(path, extension);
+  const bool lookUp = !listed || taken.Unsure();
 
   DevicePath candidate;
   for (std::uint32_t index = 0; index < kNameCount; ++index) {
@@ -117,7 +136,7 @@ void MakeDestinationName(DevicePath& path, std::u16string_view extension) {
     (void)(candidate.Append(path.view()) && candidate.Append({name, kNameUnits}) &&
            candidate.Append(u'.') && candidate.Append(extension));
     std::uint32_t attributes = 0;
-    if (!platform::Current().FindEntry(candidate.c_str(), &attributes)) {
+    if (!lookUp || !platform::Current().FindEntry(candidate.c_str(), &attributes)) {
       path = candidate;
       return;
     }

@@ -180,8 +180,8 @@ struct NameCase {
   std::vector<std::u16string> entries;
   std::u16string extension;
   std::optional<std::u16string> expected;  // absent where Windows and the emulation differ
-  // Lookups made: 1 when the listing alone rules out every name in use. Absent as above.
-  std::optional<int> lookups = 1;
+  // Lookups made: none when the listing answers alone. Absent as above.
+  std::optional<int> lookups = 0;
 };
 
 TEST_F(DestinationNameTest, FirstFreeNameAsOneLookupPerNameFindsIt) {
@@ -202,12 +202,15 @@ TEST_F(DestinationNameTest, FirstFreeNameAsOneLookupPerNameFindsIt) {
        u"mp3",
        u"AAAA.mp3"},
       {"extension with a dot", {u"AAAA.tar.gz"}, u"tar.gz", u"AAAB.tar.gz"},
-      {"extension naming a missing folder", {}, u"old\\song", u"AAAA.old\\song"},
+      {"extension naming a missing folder", {}, u"old\\song", u"AAAA.old\\song", 1},
       {"extension naming an existing file",
        {u"AAAA.old\\", u"AAAA.old\\song"},
        u"old\\song",
        u"AAAB.old\\song",
        2},
+      // A listed name beyond ASCII might stand for a candidate: the free name is looked up.
+      {"listing unsure of a name", {u"AAAA.mp3", u"AAA\u0131.mp3"}, u"mp3", u"AAAB.mp3", 1},
+      {"listing sure of other lengths", {u"AAAA.mp3", u"\u0131.mp3"}, u"mp3", u"AAAB.mp3", 0},
       // FindFirstFileW takes these as patterns; the emulation does not.
       {"wildcard in the extension", {u"AAAA.mp3"}, u"mp*", std::nullopt, std::nullopt},
       // Windows folds the case of letters beyond ASCII; the emulation does not.
@@ -247,7 +250,7 @@ TEST_F(DestinationNameTest, ListsTheFolderOnceInsteadOfLookingUpEachName) {
   platform::SetCurrent(nullptr);
   EXPECT_EQ(named, folder + u"AACI.mp3");
   EXPECT_EQ(counter.Calls(Operation::ListFolder), 1);
-  EXPECT_EQ(counter.Calls(Operation::FindEntry), 1) << "the free name is looked up once";
+  EXPECT_EQ(counter.Calls(Operation::FindEntry), 0) << "the listing answers alone";
 }
 
 TEST_F(DestinationNameTest, FailedListingFallsBackToOneLookupPerName) {

@@ -1,0 +1,233 @@
+#include "transfer/add_to_device.h"
+
+#include <array>
+#include <string_view>
+
+#include "device/device.h"
+#include "device/device_paths.h"
+#include "itdb/buffer.h"
+#include "itdb/byte_view.h"
+#include "itdb/insert_track.h"
+#include "itdb/layout.h"
+#include "itdb/load_database.h"
+#include "log/log.h"
+#include "platform/file.h"
+#include "text/fixed_string.h"
+#include "transfer/copy_with_progress.h"
+#include "transfer/destination_name.h"
+
+namespace halyard::transfer {
+namespace {
+
+constexpr std::int32_t kAdded = 0;
+constexpr std::int32_t kSourceNotOpened = 1;
+constexpr std::int32_t kNoSpace = 2;
+constexpr std::int32_t kCopyFailed = 3;
+constexpr std::int32_t kNoDevice = 4;
+constexpr std::int32_t kNotWritten = 5;
+constexpr std::int32_t kNotRead = 6;
+
+// The music folder and the folder of the copies, made in this order under the root.
+constexpr std::array<std::u16string_view, 2> kFolderTails = {u"iPod_Control\\Music", u"\\F23"};
+// A root found by the locator is a letter, a colon and a backslash.
+constexpr std::size_t kLocatedRootUnits = 3;
+// The free space may fall short of the file by this much (decimal bytes).
+constexpr std::uint64_t kSpaceAllowance = 1'000'000;
+constexpr std::size_t kNameUnits = 4;  // AAAA
+constexpr std::size_t kEntryTextUnits = sizeof(TrackEntry::fileName) / sizeof(QoChar) - 1;
+
+// True when the path of the copy, written into TrackEntry::devicePath, keeps its terminator:
+// root + "iPod_Control\Music\F23\" + name + "." + extension.
+bool DevicePathFits(const char16_t* drive, std::u16string_view extension) {
+  std::size_t units = drive == nullptr ? kLocatedRootUnits : Length16(drive);
+  for (const auto tail : kFolderTails) units += tail.size();
+  units += 1 + kNameUnits + 1;
+  return extension.size() <= kEntryTextUnits && units <= kEntryTextUnits - extension.size();
+}
+
+// Writes `parts` one after the other into a TrackEntry text, zero-filled, cut at the field's
+// 255 units; a cut that would split a surrogate pair drops its first half.
+void SetEntryText(QoChar (&field)[kEntryTextUnits + 1],
+                  std::initializer_list<std::u16string_view> parts) {
+  std::fill(std::begin(field), std::end(field), QoChar{0});
+  std::size_t length = 0;
+  bool cut = false;
+  for (const auto part : parts) {
+    for (const char16_t unit : part) {
+      if (length == kEntryTextUnits) {
+        cut = true;
+        break;
+      }
+      field[length++] = static_cast<QoChar>(unit);
+    }
+  }
+  if (cut && length > 0 && field[length - 1] >= 0xD800 && field[length - 1] <= 0xDBFF) {
+    field[length - 1] = 0;
+  }
+}
+
+// Both opens of the source that the add makes before it copies: one to see that it opens, one
+// for its size (low 32 bits). False when either does not open.
+bool SourceSize(const char16_t* sourcePath, std::uint32_t* size) {
+  {
+    File source;
+    if (!source.Open(sourcePath)) return false;
+  }
+  File source;
+  if (!source.Open(sourcePath)) return false;
+  *size = source.Size();
+  return true;
+}
+
+// True when the volume reports less available space than the file needs beyond the allowance;
+// a volume that does not answer is not checked.
+bool TooLittleSpace(const DriveRoot& root, std::uint32_t size) {
+  platform::VolumeSpace volume;
+  if (!platform::Current().GetDiskFreeSpace(root.c_str(), &volume)) return false;
+  return size > kSpaceAllowance && size - kSpaceAllowance > volume.availableBytes;
+}
+
+// Unless `folder` is there as a folder, creates it.
+bool EnsureFolder(const DevicePath& folder) {
+  auto& os = platform::Current();
+  std::uint32_t attributes = 0;
+  if (os.FindEntry(folder.c_str(), &attributes) &&
+      (attributes & platform::kAttributeDirectory) != 0) {
+    return true;
+  }
+  return os.CreateDirectory(folder.c_str());
+}
+
+// The working data of one add, released before it returns.
+class AddOperation {
+ public:
+  AddOperation(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,
+               std::u16string_view extension)
+      : sourcePath_(sourcePath), title_(title), durationMs_(durationMs), extension_(extension) {}
+
+  // The steps up to the clean-up; the result code.
+  std::int32_t Run(const char16_t* drive, TrackEntry* entry, platform::WindowHandle progressWindow,
+                   DeviceSpace* space) {
+    // A root longer than its buffer cannot be used unchanged, and a cut one names another
+    // folder: it is no device.
+    if (drive == nullptr ? !device::LocateDevice(root_) : !root_.Assign(drive)) {
+      log::Text(u"Write to iPod error: Can't find iPod.\r");
+      return kNoDevice;
+    }
+
+    DevicePath databasePath;
+    {
+      File database;
+      if (!device::BuildDatabasePath(root_, databasePath) || !database.Open(databasePath.c_str())) {
+        log::Format(u"Write to iPod error: open DB file failed: %s\r", databasePath.c_str());
+        return kNoDevice;
+      }
+    }
+
+    std::uint32_t size = 0;
+    if (!SourceSize(sourcePath_, &size)) {
+      log::Format(u"Write to iPod error: open media file failed: %s\r", sourcePath_);
+      return kSourceNotOpened;
+    }
+    if (TooLittleSpace(root_, size)) {
+      log::Text(u"Write to iPod error: not enough free space on ipod.\r");
+      return kNoSpace;
+    }
+
+    destination_.Clear();
+    (void)destination_.Append(root_.view());  // a root of at most 9 units always fits
+    for (const auto tail : kFolderTails) {
+      if (!destination_.Append(tail) || !EnsureFolder(destination_)) {
+        log::Format(u"Write to iPod error: can't create directory : %s\r", destination_.c_str());
+        return kNotWritten;
+      }
+    }
+    (void)destination_.Append(u'\\');
+
+    image_ = itdb::LoadDatabase(databasePath.c_str());
+    // A file too short to hold the data set count has not been read as a database.
+    const auto dataSetCount = itdb::ByteView(image_.bytes()).I32(itdb::mhbd::kDataSetCount);
+    if (!dataSetCount) {
+      log::Format(u"Write to iPod error: read DB file failed: %s\r", databasePath.c_str());
+      return kNotRead;
+    }
+    if (itdb::IsLaterKind(*dataSetCount)) {
+      log::Text(u"Write to iPod error: WriteIpodPlaylist to six generation failed.\r");
+      return kNotWritten;
+    }
+
+    MakeDestinationName(destination_, extension_);
+    named_ = true;
+    if (!CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow, kAddProgressMessage)) {
+      log::Format(u"Write to iPod error: can't copy file : %s to %s.\r", sourcePath_,
+                  destination_.c_str());
+      return kCopyFailed;
+    }
+
+    std::int32_t* newIdOut = nullptr;
+    if (entry != nullptr) {
+      SetEntryText(entry->devicePath, {destination_.view()});
+      SetEntryText(entry->fileName, {title_, u".", extension_});
+      File copy;
+      // 0xFFFFFFFF when the copy does not open, as File reports a size it cannot take.
+      entry->fileSize =
+          static_cast<std::int32_t>(copy.Open(destination_.c_str()) ? copy.Size() : 0xFFFFFFFFu);
+      newIdOut = &entry->trackId;
+    }
+
+    if (!itdb::InsertTrack(databasePath.c_str(), destination_.c_str(), image_.data(),
+                           static_cast<std::int32_t>(image_.size()), title_,
+                           static_cast<std::uint32_t>(durationMs_), newIdOut)) {
+      log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
+      return kNotWritten;
+    }
+
+    if (space != nullptr) device::ReportSpace(space, root_.c_str());
+    return kAdded;
+  }
+
+  // Deletes the copy of a failed add and releases the image.
+  void CleanUp(std::int32_t result) {
+    if (named_ && result != kAdded && device::FileIsPresent(destination_.c_str())) {
+      platform::Current().DeleteFile(destination_.c_str());
+    }
+    image_ = itdb::Buffer();
+  }
+
+ private:
+  const char16_t* sourcePath_;
+  const char16_t* title_;
+  std::int32_t durationMs_;
+  std::u16string_view extension_;
+
+  DriveRoot root_;
+  DevicePath destination_;  // the folders, then the path of the copy
+  itdb::Buffer image_;
+  bool named_ = false;  // destination_ names the copy
+};
+
+}  // namespace
+
+std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,
+                         const char16_t* drive, TrackEntry* entry,
+                         platform::WindowHandle progressWindow, DeviceSpace* space) {
+  const std::u16string_view extension = SourceExtension(sourcePath);
+  if (!DevicePathFits(drive, extension)) return kSourceNotOpened;
+
+  AddOperation add(sourcePath, title, durationMs, extension);
+  std::int32_t result = kNotWritten;
+  try {
+    result = add.Run(drive, entry, progressWindow, space);
+  } catch (...) {
+    // Memory that cannot be had half-way (the platform's own buffers): the add has failed, and
+    // its copy must not outlive it.
+    result = kNotWritten;
+  }
+  // Too little space is refused at once: nothing has been made yet, and no closing line.
+  if (result == kNoSpace) return result;
+  add.CleanUp(result);
+  log::Format(u"Write to iPod Mark: %d\r\n", result);
+  return result;
+}
+
+}  // namespace halyard::transfer

@@ -1,0 +1,28 @@
+// Putting one media file onto the device as a new track: the body of KvWriteMusicEx.
+#pragma once
+
+#include <cstdint>
+
+#include "Qo_Halyard.h"
+#include "platform/platform.h"
+
+namespace halyard::transfer {
+
+// Runs once the export's boundary check has passed (`sourcePath` and `title` given,
+// `durationMs` not negative). Finds the device unless `drive` names its root (an empty root
+// makes every device path relative to the current folder), checks that the database and the
+// source open and that the source fits the free space with 1,000,000 bytes to spare, makes
+// iPod_Control\Music\F23, loads the database and refuses the later kind, copies the source
+// there under a generated name with messages 4026 to `progressWindow`, describes the copy in
+// `entry`, inserts the track into a rewritten database and reports the space into `space`.
+// Returns the export's result: 0 added; 1 the source does not open, or the copy's path on the
+// device would not fit a TrackEntry (refused before anything is logged or touched); 2 too
+// little space; 3 the copy failed; 4 no device or no database; 5 a folder not made, the later
+// kind, or the insertion failed; 6 the database not read. Every outcome but 2 and the early 1
+// ends with the "Write to iPod Mark" line; a copy made for a failed add is deleted again.
+[[nodiscard]] std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title,
+                                       std::int32_t durationMs, const char16_t* drive,
+                                       TrackEntry* entry, platform::WindowHandle progressWindow,
+                                       DeviceSpace* space);
+
+}  // namespace halyard::transfer

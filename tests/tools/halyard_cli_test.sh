@@ -52,6 +52,24 @@ if [[ -n "$gpod_dump" ]]; then
   [[ "$out" == $'playlist\t1\tiPod\t0' ]] || fail "libgpod reads a blank device: got '$out'"
 fi
 
+# The library adds to a blank device: the first track gets the identifier 1, lands in F23 and is
+# the master playlist's one member. Piped, the progress is plain percentages, not a bar.
+run "add to a blank device" 0 "$halyard" add "$data/cbr64-mono.mp3" --title "First song" \
+  --device "$device"
+expect_text "add to a blank device" "$out" "added track 1: First song.mp3"
+expect_text "add to a blank device" "$out" "  cbr64-mono: 100%"
+[[ "$out" != *$'\r'* && "$out" != *"[#"* ]] || fail "add to a blank device: a bar in a pipe"
+cmp -s "$data/cbr64-mono.mp3" "$device/iPod_Control/Music/F23/AAAA.mp3" ||
+  fail "add to a blank device: no exact copy in F23"
+run "list --json after the add" 0 "$halyard" list --device "$device" --json
+expect_text "list --json after the add" "$out" '"trackId": 1, "fileName": "First song.mp3"'
+if [[ -n "$gpod_dump" ]]; then
+  run "libgpod reads the first track" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
+  expected=$'track\t1\t24449\tFirst song\t:iPod_Control:Music:F23:AAAA.mp3\n'
+  expected+=$'playlist\t1\tiPod\t1\nmember\t1'
+  [[ "$out" == "$expected" ]] || fail "libgpod reads the first track: got '$out'"
+fi
+
 # init keeps an existing device unless told otherwise.
 before="$(cksum <"$device/iPod_Control/iTunes/iTunesDB")"
 run "init over a device" 1 "$halyard" init "$device"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,12 +139,70 @@ std::string ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+// Runs a program of the build with a command line and returns its exit code (-1 when it did not
+// start).
+int RunProgram(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring line = L"\"" + program + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+// Deletes a folder with everything in it.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name(data.cFileName);
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A device folder on a drive, removed at the end of the scope so later tests find no device.
+class DeviceScope {
+ public:
+  explicit DeviceScope(std::wstring root) : root_(std::move(root)) {}
+  ~DeviceScope() { RemoveTree(root_ + L"iPod_Control"); }
+  DeviceScope(const DeviceScope&) = delete;
+  DeviceScope& operator=(const DeviceScope&) = delete;
+
+ private:
+  std::wstring root_;
+};
+
+// True when the Wine runner made `letter` a removable drive (scripts/wine-run).
+bool RunnerHasRemovable(char letter) {
+  const char* drives = std::getenv("HALYARD_WINE_DRIVES");
+  return drives != nullptr &&
+         (std::string(",") + drives + ",").find(std::string(",") + letter + "=removable,") !=
+             std::string::npos;
+}
+
 // The DLLs as the build left them, copied into a folder of their own and loaded from there.
 class DllHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    // The test program lives in a folder without DLLs; the build's DLLs are in ..\bin.
-    const std::wstring built = ProgramFolder() + L"..\\bin\\";
     for (const wchar_t* name : {L"Qo_Halyard.dll", L"Qo_Log.dll"}) {
       ASSERT_TRUE(CopyFileW((built + name).c_str(), (folder_.Path() + name).c_str(), FALSE))
           << "cannot copy the built DLLs from " << std::string(built.begin(), built.end());
@@ -170,6 +229,8 @@ class DllHostTest : public testing::Test {
         reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
   }
 
+  // The test program lives in a folder without DLLs; the build's DLLs are in ..\bin.
+  const std::wstring built = ProgramFolder() + L"..\\bin\\";
   TempFolder folder_;
   std::wstring logPath_ =
       folder_.Path() + L"..\\halyard-host-" + std::to_wstring(GetCurrentProcessId()) + L".log";
@@ -265,6 +326,70 @@ TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {
   EXPECT_EQ(window.Received(), expected);
   DeleteFileW(destination.c_str());
   DeleteFileW((folder_.Path() + L"source.bin").c_str());
+}
+
+TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
+  if (!RunnerHasRemovable('E')) GTEST_SKIP() << "needs the Wine runner's removable drive E:";
+  // A blank device as the sample host makes it: an empty database and the music folder.
+  const DeviceScope device(L"E:\\");
+  ASSERT_EQ(RunProgram(built + L"halyard.exe", L"init E:\\"), 0);
+  ProgressWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  // Three MiB: one full 2 MiB block and a part block. The add operation does not read the media.
+  const std::string song(3 * 1024 * 1024, 's');
+  const std::wstring source = folder_.Path() + L"song.mp3";
+  ASSERT_TRUE(WriteFileBytes(source, song));
+
+  auto writeMusic = ByOrdinal<KvWriteMusicExFn>(QO_ORDINAL_WRITE_MUSIC);
+  auto getMusicInfo = ByOrdinal<KvGetMusicInfoExFn>(QO_ORDINAL_GET_MUSIC_INFO);
+  auto deleteMusic = ByOrdinal<KvDeleteMusicExFn>(QO_ORDINAL_DELETE_MUSIC);
+  auto generation = ByOrdinal<KvGetIpodGenerationFn>(QO_ORDINAL_GET_IPOD_GENERATION);
+  ASSERT_TRUE(writeMusic && getMusicInfo && deleteMusic && generation);
+
+  TrackEntry added;
+  std::memset(&added, 0, sizeof added);
+  DeviceSpace space{-1, -1};
+  ASSERT_EQ(writeMusic(source.c_str(), L"Song", 1000, nullptr, &added, window.Handle(), &space),
+            QO_WRITE_OK);
+  const std::vector<Message> expected = {{QO_ADD_PROGRESS_MESSAGE, 0, 66},
+                                         {QO_ADD_PROGRESS_MESSAGE, 0, 100},
+                                         {QO_ADD_PROGRESS_MESSAGE, 100, 0}};
+  EXPECT_EQ(window.Received(), expected);
+  EXPECT_EQ(std::wstring(added.fileName), L"Song.mp3");
+  EXPECT_EQ(std::wstring(added.devicePath), L"E:\\iPod_Control\\Music\\F23\\AAAA.mp3");
+  EXPECT_EQ(added.fileSize, static_cast<int32_t>(song.size()));
+  EXPECT_EQ(ReadFileBytes(added.devicePath) == song, true) << "the copy differs from the source";
+  EXPECT_GT(space.totalMb, 0);
+  EXPECT_GE(space.freeMb, 0);
+  EXPECT_EQ(generation(), QO_GENERATION_EARLIER);
+
+  EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 1);
+  std::vector<TrackEntry> listed(2);
+  ASSERT_EQ(getMusicInfo(L"E:\\", listed.data(), 2, nullptr), 1);
+  EXPECT_EQ(listed[0].trackId, added.trackId);
+  EXPECT_EQ(listed[0].fileSize, added.fileSize);
+  EXPECT_EQ(std::wstring(listed[0].fileName), std::wstring(added.fileName));
+  EXPECT_EQ(std::wstring(listed[0].devicePath), std::wstring(added.devicePath));
+
+  EXPECT_EQ(deleteMusic(nullptr, added.trackId, added.devicePath, &space), QO_DELETE_OK);
+  EXPECT_EQ(GetFileAttributesW(added.devicePath), INVALID_FILE_ATTRIBUTES) << "file not deleted";
+  EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 0);
+}
+
+TEST_F(DllHostTest, InspectsARealMediaFile) {
+  auto fileInfo = ByOrdinal<KvGetFileInfoFn>(QO_ORDINAL_GET_FILE_INFO);
+  auto fileDuration = ByOrdinal<KvGetFileDurationFn>(QO_ORDINAL_GET_FILE_DURATION);
+  ASSERT_TRUE(fileInfo && fileDuration);
+  const std::string data = HALYARD_TEST_DATA "/cbr128-stereo-plain.mp3";
+  const std::wstring path(data.begin(), data.end());
+  MediaInfo record{};
+  ASSERT_EQ(fileInfo(path.c_str(), &record), 1);
+  EXPECT_EQ(record.fileType, 0x2033504Du) << "\"MP3 \", first character lowest";
+  EXPECT_EQ(record.sampleRate, 44100u);
+  EXPECT_EQ(record.channels, 2u);
+  EXPECT_EQ(record.audioBitRate, 128000u);
+  EXPECT_GT(record.durationMs, 0u);
+  EXPECT_EQ(fileDuration(path.c_str()), static_cast<int32_t>(record.durationMs));
 }
 
 TEST_F(DllHostTest, EachExportAnswersWithoutADevice) {

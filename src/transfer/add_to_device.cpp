@@ -148,7 +148,7 @@ class AddOperation {
     // A file too short to hold the data set count has not been read as a database.
     const auto dataSetCount = itdb::ByteView(image_.bytes()).I32(itdb::mhbd::kDataSetCount);
     if (!dataSetCount) {
-      log::Format(u"Write to iPod error: read DB file failed: %s\r", databasePath.c_str());
+      itdb::LogDatabaseNotRead(databasePath.c_str());
       return kNotRead;
     }
     if (itdb::IsLaterKind(*dataSetCount)) {

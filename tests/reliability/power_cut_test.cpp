@@ -1,0 +1,312 @@
+// Power cuts and failures in the middle of a database rewrite: the add operation, the deletion,
+// and the routine both use to replace the file, run over a FaultPlatform that makes calls fail.
+//
+// A power cut at the n-th platform call is every call from the n-th on failing: the library can
+// do nothing more, not even clean up. The sweep goes over every n of the operation, so it passes
+// every step of the replacement: after the old backup is deleted, after the rename to
+// iTunesDB.bak, after the new iTunesDB is created, and (with a short write first) in the middle
+// of writing it. Whatever the step, the device must then hold the database from before the call
+// or the one from after it, under iTunesDB or under iTunesDB.bak, in a form that the start-up
+// rule of the README finds; and no media file that this database names may be gone.
+//
+// One failing call, with the library going on afterwards, must leave the result and the device
+// in agreement: success with the new database, failure with the old one under iTunesDB.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Qo_Halyard.h"
+#include "itdb/device_fixture.h"
+#include "itdb/replace_database.h"
+#include "platform/fault_platform.h"
+#include "reliability/qo_text.h"
+#include "support/db_builder.h"
+#include "support/db_checker.h"
+#include "support/gpod_peer.h"
+
+namespace halyard::test {
+namespace {
+
+using platform::Fault;
+using platform::FaultPlatform;
+using platform::Operation;
+
+enum class Rewrite { Add, Delete, Replace };
+
+struct Scenario {
+  const char* name;
+  Rewrite rewrite;
+  int dataSetCount;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
+
+constexpr std::int32_t kDeletedId = 6;
+constexpr std::size_t kSourceSize = 5000;
+
+// What the device holds once the power is back.
+struct Outcome {
+  std::int32_t result = -1;
+  std::optional<std::vector<std::byte>> database;  // iTunesDB
+  std::optional<std::vector<std::byte>> backup;    // iTunesDB.bak
+  std::vector<std::u16string> copies;              // files in F23
+};
+
+// The README's start-up rule for a host: iTunesDB when it is whole (its header's length is the
+// file's), otherwise iTunesDB.bak.
+std::optional<std::vector<std::byte>> DatabaseAtStartUp(const Outcome& outcome) {
+  if (outcome.database && outcome.database->size() >= 12) {
+    const ByteVector& bytes = *outcome.database;
+    if (TagAt(bytes, 0) == "mhbd" && U32At(bytes, 8) == bytes.size()) return outcome.database;
+  }
+  return outcome.backup;
+}
+
+class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenario> {
+ protected:
+  void SetUp() override {
+    DatabaseSpec spec;
+    spec.dataSetCount = GetParam().dataSetCount;
+    spec.tracks = SimpleTracks(3, 5);
+    spec.masterIndexes = {MasterIndex::Sort};
+    spec.playlists = {{u"Some", {5, kDeletedId}}};
+    spec.albumItems = spec.dataSetCount >= 4 ? 1 : 0;
+    before_ = BuildDatabase(spec).bytes;
+    for (auto& track : spec.tracks) mediaPaths_.push_back(PutMedia(*track.location, 700));
+    // The replacement routine's new image: any other database will do.
+    spec.tracks.pop_back();
+    spec.playlists = {};
+    replacement_ = BuildDatabase(spec).bytes;
+    // The backup of an earlier rewrite, which the next one replaces.
+    spec.tracks.pop_back();
+    olderBackup_ = BuildDatabase(spec).bytes;
+
+    env.MakeDevice(root);
+    MakeFolder(Join(root, u"iPod_Control\\Music"));
+    MakeFolder(Join(root, u"iPod_Control\\Music\\F23"));
+    source_ = Join(sourceRoot_, u"song.mp3");
+    ASSERT_TRUE(WriteBytes(source_, std::vector<std::byte>(kSourceSize, std::byte{0x21})));
+
+    FaultPlatform counting(platform::Native());
+    const Outcome reference = RunOver(counting);
+    ASSERT_EQ(reference.result, Succeeded());
+    ASSERT_TRUE(reference.database);
+    after_ = *reference.database;
+    ASSERT_NE(after_, before_);
+    trace_ = counting.Trace();
+    for (const auto* image : {&before_, &after_}) {
+      const DatabaseCheck check = CheckDatabase(*image);
+      ASSERT_TRUE(check.Consistent()) << check.Report();
+      if (Gpod::Available()) {
+        std::string error;
+        ASSERT_TRUE(Gpod::Parse(*image, &error)) << error;
+      }
+    }
+  }
+
+  std::int32_t Succeeded() const { return GetParam().rewrite == Rewrite::Replace ? 1 : 0; }
+
+  // The device as every run starts from: the database, an older backup, the tracks' media, an
+  // empty F23.
+  void Reset() {
+    ASSERT_TRUE(WriteBytes(DatabasePath(root), before_));
+    ASSERT_TRUE(WriteBytes(DatabasePath(root) + u".bak", olderBackup_));
+    for (const auto& copy : Copies()) RemoveFile(copy);
+    for (const auto& path : mediaPaths_) {
+      ASSERT_TRUE(WriteBytes(path, std::vector<std::byte>(700, std::byte{0x55})));
+    }
+  }
+
+  std::vector<std::u16string> Copies() const {
+    std::vector<std::u16string> copies;
+    const std::u16string folder = Join(root, u"iPod_Control\\Music\\F23");
+    platform::Native().ListFolder(folder.c_str(), [&](const char16_t* name, std::uint32_t) {
+      copies.push_back(folder + u"\\" + name);
+    });
+    return copies;
+  }
+
+  std::int32_t Run() {
+    switch (GetParam().rewrite) {
+      case Rewrite::Add: {
+        TrackEntry entry{};
+        DeviceSpace space{};
+        return KvWriteMusicEx(Q(source_), Q(u"Song"), 1000, Q(root), &entry, nullptr, &space);
+      }
+      case Rewrite::Delete: {
+        DeviceSpace space{};
+        return KvDeleteMusicEx(Q(root), kDeletedId, Q(DeletedMedia()), &space);
+      }
+      case Rewrite::Replace:
+        return itdb::ReplaceDatabaseFile(DatabasePath(root).c_str(), before_, replacement_) ? 1 : 0;
+    }
+    return -1;
+  }
+
+  const std::u16string& DeletedMedia() const { return mediaPaths_[1]; }
+
+  Outcome RunOver(FaultPlatform& faults) {
+    Reset();
+    Outcome outcome;
+    platform::SetCurrent(&faults);
+    outcome.result = Run();
+    platform::SetCurrent(nullptr);
+    outcome.database = ReadBytes(DatabasePath(root));
+    outcome.backup = ReadBytes(DatabasePath(root) + u".bak");
+    outcome.copies = Copies();
+    return outcome;
+  }
+
+  // The position in the reference run (1-based) of the first call whose trace line starts with
+  // `operation` and contains `path`; 0 when there is none.
+  std::size_t CallOf(const std::string& operation, const std::string& path,
+                     std::size_t from = 0) const {
+    for (std::size_t i = from; i < trace_.size(); ++i) {
+      if (trace_[i].rfind(operation, 0) == 0 && trace_[i].find(path) != std::string::npos) {
+        return i + 1;
+      }
+    }
+    return 0;
+  }
+
+  // After a cut: the start-up rule finds the database from before or after the call, and no
+  // media file that it names is gone.
+  void ExpectRecoverable(const Outcome& outcome) {
+    const auto found = DatabaseAtStartUp(outcome);
+    ASSERT_TRUE(found) << "neither iTunesDB nor iTunesDB.bak holds a database";
+    const bool isBefore = *found == before_;
+    ASSERT_TRUE(isBefore || *found == after_) << Name(*found);
+    if (GetParam().rewrite == Rewrite::Add && !isBefore) {
+      ASSERT_EQ(outcome.copies.size(), 1u) << "the new track's file is missing";
+      EXPECT_EQ(ReadBytes(outcome.copies[0]).value_or(Empty()).size(), kSourceSize);
+    }
+    if (GetParam().rewrite == Rewrite::Delete && isBefore) {
+      EXPECT_TRUE(Exists(DeletedMedia())) << "the track's file went, its record stayed";
+    }
+  }
+
+  // For failure messages: which of the known databases `image` is.
+  std::string Name(const std::vector<std::byte>& image) const {
+    if (image == before_) return "the database from before";
+    if (image == after_) return "the database from after";
+    return "a database of " + std::to_string(image.size()) + " bytes from neither before nor after";
+  }
+
+  // Consistent, with the tracks and playlist items of `expected`.
+  static bool SameContent(const std::vector<std::byte>& image,
+                          const std::vector<std::byte>& expected) {
+    const DatabaseCheck found = CheckDatabase(image);
+    const DatabaseCheck wanted = CheckDatabase(expected);
+    if (!found.Consistent() || found.TrackIds() != wanted.TrackIds()) return false;
+    if (found.playlists.size() != wanted.playlists.size()) return false;
+    for (std::size_t i = 0; i < found.playlists.size(); ++i) {
+      if (found.playlists[i].items != wanted.playlists[i].items) return false;
+    }
+    return true;
+  }
+
+  std::u16string sourceRoot_ = env.Mount('H', platform::DriveType::Fixed);
+  std::u16string source_;
+  std::vector<std::u16string> mediaPaths_;
+  std::vector<std::byte> before_, after_, replacement_, olderBackup_;
+  std::vector<std::string> trace_;
+};
+
+TEST_P(PowerCut, AtAnyCallLeavesTheDatabaseFromBeforeOrAfter) {
+  // The sweep passes each step of the replacement, in this order.
+  const std::size_t deleteBackup = CallOf("DeleteFile", "iTunesDB.bak");
+  const std::size_t rename = CallOf("MoveFile", "iTunesDB -> ");
+  const std::size_t create = CallOf("OpenFile", "iTunesDB", rename);
+  const std::size_t write = CallOf("WriteFile", "iTunesDB", create);
+  ASSERT_GT(deleteBackup, 0u);
+  ASSERT_GT(rename, deleteBackup);
+  ASSERT_GT(create, rename);
+  ASSERT_GT(write, create);
+
+  for (std::size_t n = 1; n <= trace_.size(); ++n) {
+    SCOPED_TRACE("cut from call " + std::to_string(n) + ": " + trace_[n - 1]);
+    FaultPlatform faults(platform::Native());
+    faults.Inject(Fault{std::nullopt, static_cast<int>(n), true});
+    ASSERT_NO_FATAL_FAILURE(ExpectRecoverable(RunOver(faults)));
+  }
+}
+
+TEST_P(PowerCut, InTheMiddleOfTheWriteLeavesTheDatabaseFromBefore) {
+  const std::size_t rename = CallOf("MoveFile", "iTunesDB -> ");
+  const std::size_t write = CallOf("WriteFile", "iTunesDB", rename);
+  ASSERT_GT(write, 0u);
+  FaultPlatform faults(platform::Native());
+  faults.Inject(Fault{Operation::WriteFile, 1, false, u"iTunesDB", Fault::Kind::ShortWrite});
+  faults.Inject(Fault{std::nullopt, static_cast<int>(write) + 1, true});
+  const Outcome outcome = RunOver(faults);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecoverable(outcome));
+  const auto found = DatabaseAtStartUp(outcome);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Name(*found), "the database from before");
+}
+
+TEST_P(PowerCut, AShortWriteAloneEndsInTheOldOrTheNewDatabase) {
+  FaultPlatform faults(platform::Native());
+  faults.Inject(Fault{Operation::WriteFile, 1, false, u"iTunesDB", Fault::Kind::ShortWrite});
+  const Outcome outcome = RunOver(faults);
+  ASSERT_EQ(faults.FaultsFired(), 1);
+  ASSERT_TRUE(outcome.database);
+  EXPECT_EQ(Name(*outcome.database),
+            outcome.result == Succeeded() ? "the database from after" : "the database from before");
+}
+
+TEST_P(PowerCut, OneFailingCallLeavesResultAndDeviceInAgreement) {
+  for (std::size_t n = 1; n <= trace_.size(); ++n) {
+    const std::string& call = trace_[n - 1];
+    SCOPED_TRACE("call " + std::to_string(n) + " fails: " + call);
+    FaultPlatform faults(platform::Native());
+    faults.Inject(Fault{std::nullopt, static_cast<int>(n), false});
+    const Outcome outcome = RunOver(faults);
+    const bool succeeded = outcome.result == Succeeded();
+    ASSERT_TRUE(outcome.database) << "no iTunesDB";
+    if (succeeded) {
+      // A failed side step (the size of the copy, its file type) may change what the record
+      // says about the file, never which tracks and items the database holds.
+      EXPECT_TRUE(SameContent(*outcome.database, after_)) << Name(*outcome.database);
+    } else {
+      EXPECT_EQ(Name(*outcome.database), "the database from before");
+    }
+    // Deleting a media file is the one step whose failure the operation rightly lets pass.
+    const bool mediaNotDeleted =
+        call.rfind("DeleteFile", 0) == 0 &&
+        call.find(GetParam().rewrite == Rewrite::Add ? "F23" : "F00") != std::string::npos;
+    switch (GetParam().rewrite) {
+      case Rewrite::Add:
+        if (!mediaNotDeleted) {
+          EXPECT_EQ(outcome.copies.size(), succeeded ? 1u : 0u);
+        }
+        break;
+      case Rewrite::Delete:
+        if (!mediaNotDeleted) {
+          EXPECT_EQ(Exists(DeletedMedia()), !succeeded);
+        }
+        break;
+      case Rewrite::Replace:
+        break;
+    }
+  }
+}
+
+const Scenario kScenarios[] = {
+    {"Add2Sets", Rewrite::Add, 2},       {"Add3Sets", Rewrite::Add, 3},
+    {"Add4Sets", Rewrite::Add, 4},       {"Delete2Sets", Rewrite::Delete, 2},
+    {"Delete3Sets", Rewrite::Delete, 3}, {"Delete4Sets", Rewrite::Delete, 4},
+    {"Replace", Rewrite::Replace, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, PowerCut, ::testing::ValuesIn(kScenarios),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace halyard::test

@@ -15,7 +15,9 @@ struct Meaning {
 // counts and are not in its table.
 constexpr Meaning kWriteMusic[] = {
     {0, false, "added"},
-    {1, true, "missing path or title, negative duration, or the media file does not open"},
+    {1, true,
+     "missing path or title, negative duration, the media file does not open, or its path on "
+     "the device would be too long"},
     {2, true, "the device has too little free space for the file"},
     {3, true, "the copy onto the device failed"},
     {4, true, "no device found, or its database does not open"},

@@ -86,8 +86,9 @@ class Platform {
   // Looks up the directory entry that `path` names (no wildcards). True and `*attributes` set
   // when the entry exists; false when it does not or the lookup failed.
   [[nodiscard]] virtual bool FindEntry(const char16_t* path, std::uint32_t* attributes) = 0;
-  // Lists every entry of a folder once ("." and ".." left out). False when the folder cannot be
-  // listed; the visitor may have been called for some entries before.
+  // Lists every entry of a folder once ("." and ".." left out), with the directory bit of each
+  // (other attribute bits are not promised: look an entry up with FindEntry for them). False
+  // when the folder cannot be listed; the visitor may have been called for some entries before.
   virtual bool ListFolder(const char16_t* folder, const FolderVisitor& visit) = 0;
 
   // The drive roots ("A:\", "C:\", ...) one after the other, each with its terminator, and a final

@@ -21,18 +21,6 @@ bool IsSeparator(char16_t c) {
   return c == u'\\' || c == u'/';
 }
 
-char16_t FoldCase(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 // Windows drops trailing dots and spaces from every name of a path: "AAAA." names "AAAA".
 std::u16string_view TrimName(std::u16string_view name) {
   while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
@@ -62,15 +50,28 @@ std::optional<char> LetterOf(char16_t c) {
   return std::nullopt;
 }
 
+// Names match as Windows matches them, letters a-z folded to capitals (names beyond ASCII
+// compare exactly here). Folding ASCII bytes only, the UTF-8 forms compare the same way, so no
+// conversion is needed per entry of a large folder.
+bool SameUtf8Name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
 // Finds `name` in `folder` the way Windows does: exactly, else case-insensitively.
 std::optional<fs::path> MatchInFolder(const fs::path& folder, std::u16string_view name) {
-  const fs::path exact = folder / ToUtf8(name);
+  const std::string utf8 = ToUtf8(name);
+  const fs::path exact = folder / utf8;
   if (Stat(exact.string())) return exact;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<fs::path> found;
   while (const dirent* entry = ::readdir(dir)) {
-    if (SameName(FromUtf8(entry->d_name), name)) {
+    if (SameUtf8Name(entry->d_name, utf8)) {
       found = folder / entry->d_name;
       break;
     }
@@ -365,8 +366,14 @@ bool EmulatedPlatform::ListFolder(const char16_t* folder, const FolderVisitor& v
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name(entry->d_name);
       if (name == "." || name == "..") continue;
-      const auto st = Stat((*host / entry->d_name).string());
-      entries.emplace_back(FromUtf8(name), st ? AttributesOf(*st) : 0x20);
+      // The folder itself tells files from folders; a stat per entry would make listing a
+      // folder of thousands of copies cost thousands of system calls.
+      std::uint32_t attributes = entry->d_type == DT_DIR ? kAttributeDirectory : 0x20;
+      if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        const auto st = Stat((*host / entry->d_name).string());
+        attributes = st ? AttributesOf(*st) : 0x20;
+      }
+      entries.emplace_back(FromUtf8(name), attributes);
     }
     ::closedir(dir);
   }

@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace halyard::test {
@@ -27,12 +29,22 @@ void SetLogFile(const std::string& path) {
 
 int counter = 0;
 
+// Tests run as parallel processes, and their heaps can hand out the same addresses (the
+// AddressSanitizer's heap sits at a fixed address): the process id keeps their log files apart.
+unsigned long ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
 }  // namespace
 
 LogCapture::LogCapture() {
   const auto dir = std::filesystem::temp_directory_path();
-  path_ = (dir / ("halyard-log-" + std::to_string(++counter) + "-" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF) + ".txt"))
+  path_ = (dir / ("halyard-log-" + std::to_string(ProcessId()) + "-" + std::to_string(++counter) +
+                  "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF) + ".txt"))
               .string();
   std::filesystem::remove(path_);
   SetLogFile(path_);

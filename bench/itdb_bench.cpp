@@ -48,10 +48,10 @@ struct Device {
   bool ok = false;
 
   Device() {
-    test::DatabaseSpec spec{.dataSetCount = 3,
+    test::DatabaseShape shape{.dataSetCount = 3,
                             .masterIndexes = {test::MasterIndex::Sort, test::MasterIndex::Jump,
                                               test::MasterIndex::Sort}};
-    spec.tracks = test::SimpleTracks(kTracks);
+    shape.tracks = test::SimpleTracks(kTracks);
     test::MakeFolder(root + u"iPod_Control");
     test::MakeFolder(root + u"iPod_Control\\Music");
     for (int folder = 0; folder < 100; ++folder) {
@@ -59,14 +59,14 @@ struct Device {
     }
     const std::vector<std::byte> media(64, std::byte{0x55});
     for (int i = 0; i < kTracks; ++i) {
-      auto& track = spec.tracks[static_cast<std::size_t>(i)];
+      auto& track = shape.tracks[static_cast<std::size_t>(i)];
       const std::u16string name = u"Music\\F" + Number(i % 100) + u"\\T" + Number(i) + u".mp3";
       std::u16string location = u":iPod_Control:" + name;
       for (auto& unit : location) unit = unit == u'\\' ? u':' : unit;
       track.location = location;
       if (!test::WriteBytes(root + u"iPod_Control\\" + name, media)) return;
     }
-    database = test::BuildDatabase(spec).bytes;
+    database = test::BuildDatabase(shape).bytes;
     env.MakeDevice(root, database);
     test::MakeFolder(root + u"iPod_Control\\Music\\F23");
     ok = test::WriteBytes(Copied(), media);

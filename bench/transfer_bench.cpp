@@ -137,9 +137,9 @@ Clock::duration AddOnce(const std::u16string& source, const std::u16string& root
 
 void AddTo10000AgainstEmpty(benchmark::State& state) {
   test::DriveEnv env;
-  test::DatabaseSpec spec;
-  spec.tracks = test::SimpleTracks(2);
-  const std::vector<std::byte> database = test::BuildDatabase(spec).bytes;
+  test::DatabaseShape shape;
+  shape.tracks = test::SimpleTracks(2);
+  const std::vector<std::byte> database = test::BuildDatabase(shape).bytes;
   const std::u16string empty = MakeDevice(env, 'E', 0, database);
   const std::u16string full = MakeDevice(env, 'G', kTaken, database);
   const std::u16string media = env.Mount('H', halyard::platform::DriveType::Fixed);

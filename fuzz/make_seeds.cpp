@@ -72,27 +72,27 @@ ByteVector Mp4Seed(const ByteVector& file) {
 std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   using namespace halyard::test;
   std::vector<std::pair<std::string, ByteVector>> seeds;
-  auto add = [&](const std::string& name, const DatabaseSpec& spec) {
-    seeds.emplace_back(name, BuildDatabase(spec).bytes);
+  auto add = [&](const std::string& name, const DatabaseShape& shape) {
+    seeds.emplace_back(name, BuildDatabase(shape).bytes);
   };
-  DatabaseSpec two;
+  DatabaseShape two;
   two.dataSetCount = 2;
   two.tracks = SimpleTracks(3);
   two.masterIndexes = {MasterIndex::Sort};
   two.playlists = {{u"Two", {1, 3}}};
   add("two-sets", two);
 
-  DatabaseSpec three;
+  DatabaseShape three;
   three.tracks = SimpleTracks(4, 20);
   three.masterIndexes = {MasterIndex::Sort, MasterIndex::Sort};
   three.playlists = {{u"A", {21, 23}}, {u"Empty", {}}};
   add("three-sets", three);
 
-  DatabaseSpec jump = three;
+  DatabaseShape jump = three;
   jump.masterIndexes = {MasterIndex::Sort, MasterIndex::Jump};
   add("three-sets-jump-table", jump);
 
-  DatabaseSpec four;
+  DatabaseShape four;
   four.dataSetCount = 4;
   four.tracks = SimpleTracks(2, 7);
   four.tracks[1].headerLength = 436;
@@ -103,11 +103,11 @@ std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   four.albumItems = 2;
   add("four-sets", four);
 
-  DatabaseSpec five = three;
+  DatabaseShape five = three;
   five.dataSetCount = 5;
   add("five-sets", five);
 
-  DatabaseSpec empty;
+  DatabaseShape empty;
   empty.masterIndexes = {MasterIndex::Sort};
   add("no-tracks", empty);
   return seeds;

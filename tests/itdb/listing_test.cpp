@@ -10,7 +10,7 @@ namespace halyard {
 namespace {
 
 using test::BuildDatabase;
-using test::DatabaseSpec;
+using test::DatabaseShape;
 using test::SimpleTracks;
 using test::TrackSpec;
 

@@ -9,20 +9,20 @@
 namespace halyard::test {
 namespace {
 
-DatabaseSpec Spec(int dataSetCount) {
-  DatabaseSpec spec;
-  spec.dataSetCount = dataSetCount;
-  spec.tracks = SimpleTracks(4, 10);
-  spec.masterIndexes = {MasterIndex::Sort, MasterIndex::Jump, MasterIndex::Sort};
-  spec.playlists = {{u"Odd", {10, 12}}, {u"Empty", {}}, {u"Last", {13}}};
-  spec.albumItems = dataSetCount >= 4 ? 2 : 0;
-  return spec;
+DatabaseShape ShapeOf(int dataSetCount) {
+  DatabaseShape shape;
+  shape.dataSetCount = dataSetCount;
+  shape.tracks = SimpleTracks(4, 10);
+  shape.masterIndexes = {MasterIndex::Sort, MasterIndex::Jump, MasterIndex::Sort};
+  shape.playlists = {{u"Odd", {10, 12}}, {u"Empty", {}}, {u"Last", {13}}};
+  shape.albumItems = dataSetCount >= 4 ? 2 : 0;
+  return shape;
 }
 
 TEST(DbChecker, AcceptsBuiltDatabasesAndReportsTheirContent) {
   for (int count : {2, 3, 4, 5}) {
     SCOPED_TRACE(count);
-    const auto built = BuildDatabase(Spec(count));
+    const auto built = BuildDatabase(ShapeOf(count));
     const auto check = CheckDatabase(built.bytes);
     EXPECT_TRUE(check.Consistent()) << check.Report();
     EXPECT_EQ(check.dataSetCount, count);
@@ -39,15 +39,15 @@ TEST(DbChecker, AcceptsBuiltDatabasesAndReportsTheirContent) {
 }
 
 TEST(DbChecker, AcceptsAnEmptyDatabase) {
-  DatabaseSpec spec;
-  spec.masterIndexes = {MasterIndex::Sort};
-  const auto check = CheckDatabase(BuildDatabase(spec).bytes);
+  DatabaseShape shape;
+  shape.masterIndexes = {MasterIndex::Sort};
+  const auto check = CheckDatabase(BuildDatabase(shape).bytes);
   EXPECT_TRUE(check.Consistent()) << check.Report();
   EXPECT_TRUE(check.tracks.empty());
 }
 
 TEST(DbChecker, FlagsEachKindOfDamage) {
-  const BuiltDatabase base = BuildDatabase(Spec(3));
+  const BuiltDatabase base = BuildDatabase(ShapeOf(3));
   const Positions& at = base.at;
   struct Case {
     const char* name;
@@ -82,7 +82,7 @@ TEST(DbChecker, FlagsEachKindOfDamage) {
 }
 
 TEST(DbChecker, FlagsEveryTruncationWithoutReadingPastTheEnd) {
-  const ByteVector bytes = BuildDatabase(Spec(4)).bytes;
+  const ByteVector bytes = BuildDatabase(ShapeOf(4)).bytes;
   for (std::size_t size = 0; size < bytes.size(); size += 7) {
     const ByteVector cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_FALSE(CheckDatabase(cut).Consistent()) << size;

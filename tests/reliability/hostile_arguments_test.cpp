@@ -86,19 +86,19 @@ std::u16string EntryCut(const std::u16string& text) {
 class HostileArguments : public DeviceTest {
  protected:
   void SetUp() override {
-    DatabaseSpec spec;
-    spec.tracks = SimpleTracks(3);
-    spec.masterIndexes = {MasterIndex::Sort};
-    spec.playlists = {{u"Two", {2}}};
-    Install(BuildDatabase(spec));
-    for (const auto& track : spec.tracks) PutMedia(*track.location, 300);
+    DatabaseShape shape;
+    shape.tracks = SimpleTracks(3);
+    shape.masterIndexes = {MasterIndex::Sort};
+    shape.playlists = {{u"Two", {2}}};
+    Install(BuildDatabase(shape));
+    for (const auto& track : shape.tracks) PutMedia(*track.location, 300);
     MakeFolder(Join(root, u"iPod_Control\\Music\\F23"));
     // Devices in folders: one whose root (E:\Sub01\) fits the 10-unit buffer, one whose root
     // (E:\Sub012\) does not; the second must never be used, cut or not.
     for (const char16_t* folder : {u"Sub01", u"Sub012"}) {
       const std::u16string sub = Join(root, folder) + u"\\";
       MakeFolder(Join(root, folder));
-      DatabaseSpec one;
+      DatabaseShape one;
       one.tracks = {SimpleTrack(40, u"Deep")};
       env.MakeDevice(sub, BuildDatabase(one).bytes);
     }
@@ -346,11 +346,11 @@ TEST_F(HostileArguments, PathsOutsideTheBasicPlane) {
   Restore();
 
   // A track whose file has such a name: listed with it, and deleted by it.
-  DatabaseSpec spec;
-  spec.tracks = {SimpleTrack(7, u"Note")};
-  spec.tracks[0].location = u":iPod_Control:Music:F00:" + kNote + u".mp3";
-  Install(BuildDatabase(spec));
-  const std::u16string media = PutMedia(*spec.tracks[0].location, 321);
+  DatabaseShape shape;
+  shape.tracks = {SimpleTrack(7, u"Note")};
+  shape.tracks[0].location = u":iPod_Control:Music:F00:" + kNote + u".mp3";
+  Install(BuildDatabase(shape));
+  const std::u16string media = PutMedia(*shape.tracks[0].location, 321);
   const auto listed = LastListed(root);
   ASSERT_TRUE(listed);
   EXPECT_EQ(Text(listed->devicePath), media);

@@ -71,21 +71,21 @@ std::optional<std::vector<std::byte>> DatabaseAtStartUp(const Outcome& outcome) 
 class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenario> {
  protected:
   void SetUp() override {
-    DatabaseSpec spec;
-    spec.dataSetCount = GetParam().dataSetCount;
-    spec.tracks = SimpleTracks(3, 5);
-    spec.masterIndexes = {MasterIndex::Sort};
-    spec.playlists = {{u"Some", {5, kDeletedId}}};
-    spec.albumItems = spec.dataSetCount >= 4 ? 1 : 0;
-    before_ = BuildDatabase(spec).bytes;
-    for (auto& track : spec.tracks) mediaPaths_.push_back(PutMedia(*track.location, 700));
+    DatabaseShape shape;
+    shape.dataSetCount = GetParam().dataSetCount;
+    shape.tracks = SimpleTracks(3, 5);
+    shape.masterIndexes = {MasterIndex::Sort};
+    shape.playlists = {{u"Some", {5, kDeletedId}}};
+    shape.albumItems = shape.dataSetCount >= 4 ? 1 : 0;
+    before_ = BuildDatabase(shape).bytes;
+    for (auto& track : shape.tracks) mediaPaths_.push_back(PutMedia(*track.location, 700));
     // The replacement routine's new image: any other database will do.
-    spec.tracks.pop_back();
-    spec.playlists = {};
-    replacement_ = BuildDatabase(spec).bytes;
+    shape.tracks.pop_back();
+    shape.playlists = {};
+    replacement_ = BuildDatabase(shape).bytes;
     // The backup of an earlier rewrite, which the next one replaces.
-    spec.tracks.pop_back();
-    olderBackup_ = BuildDatabase(spec).bytes;
+    shape.tracks.pop_back();
+    olderBackup_ = BuildDatabase(shape).bytes;
 
     env.MakeDevice(root);
     MakeFolder(Join(root, u"iPod_Control\\Music"));

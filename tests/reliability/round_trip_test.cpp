@@ -113,43 +113,43 @@ class RoundTrip : public DeviceTest,
 
   // Ids distinct but in no order, so that the last track's id is not always the largest;
   // other playlists of some tracks, one with a track twice, one empty.
-  DatabaseSpec InitialDatabase(int dataSetCount) {
-    DatabaseSpec spec;
-    spec.dataSetCount = dataSetCount;
+  DatabaseShape InitialDatabase(int dataSetCount) {
+    DatabaseShape shape;
+    shape.dataSetCount = dataSetCount;
     const int trackCount = 4 + static_cast<int>(Pick(5));
-    while (static_cast<int>(spec.tracks.size()) < trackCount) {
+    while (static_cast<int>(shape.tracks.size()) < trackCount) {
       const auto id = static_cast<std::int32_t>(1 + Pick(400));
-      if (std::any_of(spec.tracks.begin(), spec.tracks.end(),
+      if (std::any_of(shape.tracks.begin(), shape.tracks.end(),
                       [&](auto& t) { return t.id == id; })) {
         continue;
       }
-      spec.tracks.push_back(SimpleTrack(id, u"Track " + Utf16(std::to_string(id))));
+      shape.tracks.push_back(SimpleTrack(id, u"Track " + Utf16(std::to_string(id))));
     }
-    spec.masterIndexes = dataSetCount == 2   ? std::vector{MasterIndex::Sort}
+    shape.masterIndexes = dataSetCount == 2   ? std::vector{MasterIndex::Sort}
                          : dataSetCount == 3 ? std::vector{MasterIndex::Sort, MasterIndex::Sort}
                                              : std::vector{MasterIndex::Sort, MasterIndex::Jump};
     PlaylistSpec some{u"Some", {}};
     PlaylistSpec twice{u"Twice", {}};
-    for (const auto& track : spec.tracks) {
+    for (const auto& track : shape.tracks) {
       if (Pick(2) == 0) some.items.push_back(track.id);
       if (Pick(3) == 0) twice.items.push_back(track.id);
     }
-    twice.items.push_back(spec.tracks[0].id);
-    twice.items.push_back(spec.tracks[0].id);
-    spec.playlists = {some, {u"Empty", {}}, twice};
-    spec.albumItems = dataSetCount >= 4 ? 2 : 0;
+    twice.items.push_back(shape.tracks[0].id);
+    twice.items.push_back(shape.tracks[0].id);
+    shape.playlists = {some, {u"Empty", {}}, twice};
+    shape.albumItems = dataSetCount >= 4 ? 2 : 0;
 
-    for (const auto& track : spec.tracks) {
+    for (const auto& track : shape.tracks) {
       ModelTrack modelled{track.id, *track.title, *track.title + u".mp3", u"", 0};
       modelled.size = 100 + static_cast<std::size_t>(track.id);
       modelled.devicePath = PutMedia(*track.location, modelled.size);
       model_.tracks.push_back(modelled);
       model_.master.push_back(track.id);
     }
-    for (const auto& playlist : spec.playlists) {
+    for (const auto& playlist : shape.playlists) {
       model_.playlists.push_back({playlist.name, playlist.items});
     }
-    return spec;
+    return shape;
   }
 
   std::u16string RandomTitle() {

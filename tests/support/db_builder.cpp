@@ -222,18 +222,18 @@ std::u16string Utf16Number(long value) {
 
 }  // namespace
 
-BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
+BuiltDatabase BuildDatabase(const DatabaseShape& shape) {
   Writer w;
   Positions at;
-  const bool albums = spec.dataSetCount >= 4;
-  const bool copy = spec.dataSetCount >= 3;
+  const bool albums = shape.dataSetCount >= 4;
+  const bool copy = shape.dataSetCount >= 3;
 
   const std::size_t header = w.Tag("mhbd");
   w.U32(kDatabaseHeader);
   w.U32(0);
   w.U32(1);
   w.U32(0x19);  // version
-  w.U32(static_cast<std::uint32_t>(spec.dataSetCount));
+  w.U32(static_cast<std::uint32_t>(shape.dataSetCount));
   w.U32(0x89ABCDEFu);  // database id, 64-bit
   w.U32(0x01234567u);
   w.U32(2);
@@ -241,8 +241,8 @@ BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
 
   if (albums) {
     at.albumList = DataSetHeader(w, 4);
-    at.albumListHeader = ListHeader(w, "mhla", static_cast<std::uint32_t>(spec.albumItems));
-    for (int i = 0; i < spec.albumItems; ++i) {
+    at.albumListHeader = ListHeader(w, "mhla", static_cast<std::uint32_t>(shape.albumItems));
+    for (int i = 0; i < shape.albumItems; ++i) {
       const std::size_t item = w.Tag("mhia");
       w.U32(kAlbumItem);
       w.U32(kAlbumItem);
@@ -257,8 +257,8 @@ BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
   }
 
   at.trackList = DataSetHeader(w, 1);
-  at.trackListHeader = ListHeader(w, "mhlt", static_cast<std::uint32_t>(spec.tracks.size()));
-  for (const TrackSpec& track : spec.tracks) {
+  at.trackListHeader = ListHeader(w, "mhlt", static_cast<std::uint32_t>(shape.tracks.size()));
+  for (const TrackSpec& track : shape.tracks) {
     at.trackStrings.emplace_back();
     at.tracks.push_back(Track(w, track, at.trackStrings.back()));
   }
@@ -266,14 +266,14 @@ BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
 
   at.playlistSet = DataSetHeader(w, copy ? 3 : 2);
   at.playlistListHeader =
-      ListHeader(w, "mhlp", static_cast<std::uint32_t>(1 + spec.playlists.size()));
+      ListHeader(w, "mhlp", static_cast<std::uint32_t>(1 + shape.playlists.size()));
   std::vector<std::int32_t> master;
-  if (spec.masterItems) {
-    master = *spec.masterItems;
+  if (shape.masterItems) {
+    master = *shape.masterItems;
   } else {
-    for (const TrackSpec& track : spec.tracks) master.push_back(track.id);
+    for (const TrackSpec& track : shape.tracks) master.push_back(track.id);
   }
-  const auto trackCount = static_cast<std::uint32_t>(spec.tracks.size());
+  const auto trackCount = static_cast<std::uint32_t>(shape.tracks.size());
   std::uint32_t nextItemId = 5000;
   std::uint32_t playlistId = 0;
   auto add = [&](const PlaylistLayout& layout) {
@@ -281,8 +281,8 @@ BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
     at.playlistStrings.push_back(layout.strings);
     at.playlistItems.push_back(layout.items);
   };
-  add(Playlist(w, u"iPod", master, &spec.masterIndexes, trackCount, playlistId++, nextItemId));
-  for (const PlaylistSpec& playlist : spec.playlists) {
+  add(Playlist(w, u"iPod", master, &shape.masterIndexes, trackCount, playlistId++, nextItemId));
+  for (const PlaylistSpec& playlist : shape.playlists) {
     add(Playlist(w, playlist.name, playlist.items, nullptr, trackCount, playlistId++, nextItemId));
   }
   w.CloseRecord(at.playlistSet);
@@ -294,7 +294,7 @@ BuiltDatabase BuildDatabase(const DatabaseSpec& spec) {
     w.Append(set);
     SetU32(w.bytes(), at.playlistCopy + 12, 2);
   }
-  if (spec.dataSetCount >= 5) {
+  if (shape.dataSetCount >= 5) {
     at.extraSet = DataSetHeader(w, 5);
     ListHeader(w, "mhlp", 0);
     w.CloseRecord(at.extraSet);

@@ -49,7 +49,7 @@ struct PlaylistSpec {
   std::vector<std::int32_t> items;  // track ids
 };
 
-struct DatabaseSpec {
+struct DatabaseShape {
   int dataSetCount = 3;
   std::vector<TrackSpec> tracks;
   // Items of the master playlist; absent: every track in order.
@@ -81,7 +81,7 @@ struct BuiltDatabase {
   Positions at;
 };
 
-BuiltDatabase BuildDatabase(const DatabaseSpec& spec);
+BuiltDatabase BuildDatabase(const DatabaseShape& shape);
 
 // A track with a title, a location in F00 named after the id and an MP3 file type.
 TrackSpec SimpleTrack(std::int32_t id, std::u16string title);

@@ -30,10 +30,10 @@ class AddFaultSweep : public ::testing::TestWithParam<Device> {
  protected:
   // A fresh device as the variant describes it.
   static void Arrange(test::AddFixture& t, const Device& device) {
-    test::DatabaseSpec spec;
-    spec.tracks = test::SimpleTracks(2);
-    if (device.foldersMade) spec.tracks[1].location = u":iPod_Control:Music:F23:AAAA.mp3";
-    t.MakeDevice(test::BuildDatabase(spec).bytes);
+    test::DatabaseShape shape;
+    shape.tracks = test::SimpleTracks(2);
+    if (device.foldersMade) shape.tracks[1].location = u":iPod_Control:Music:F23:AAAA.mp3";
+    t.MakeDevice(test::BuildDatabase(shape).bytes);
     if (device.foldersMade) {
       t.MakeMusicFolders();
       test::WriteBytes(t.copies + u"AAAA.mp3", test::Pattern(1001));

@@ -84,10 +84,10 @@ class AddFixture {
 
   // The device's database: two tracks (ids 1 and 2) in `dataSetCount` data sets.
   static ByteVector TwoTracks(int dataSetCount = 3) {
-    DatabaseSpec spec;
-    spec.dataSetCount = dataSetCount;
-    spec.tracks = SimpleTracks(2);
-    return BuildDatabase(spec).bytes;
+    DatabaseShape shape;
+    shape.dataSetCount = dataSetCount;
+    shape.tracks = SimpleTracks(2);
+    return BuildDatabase(shape).bytes;
   }
 
   void MakeDevice(const ByteVector& database) { env.MakeDevice(root, database); }

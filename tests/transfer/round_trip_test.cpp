@@ -89,9 +89,9 @@ class AddRoundTrip : public ::testing::Test {
 };
 
 TEST_F(AddRoundTrip, RealFilesAddedListedDeletedAndListedAgain) {
-  test::DatabaseSpec spec;
-  spec.dataSetCount = 4;  // with an album list, so each add makes an album item too
-  env.MakeDevice(root, test::BuildDatabase(spec).bytes);
+  test::DatabaseShape shape;
+  shape.dataSetCount = 4;  // with an album list, so each add makes an album item too
+  env.MakeDevice(root, test::BuildDatabase(shape).bytes);
 
   struct File {
     const char* name;

@@ -101,9 +101,16 @@ constexpr SettingsWord kViewSettings[] = {
     {180, 0x00000001}, {192, 0x007D0015}, {196, 0x00000001},
 };
 
+// More than the blank database needs (2,420 bytes).
+constexpr std::size_t kBlankDatabaseCapacity = 4096;
+
 // A growing little-endian image with fields patched in place once their value is known.
 class Image {
  public:
+  // Room for the whole blank database at once, so the image never reallocates: GCC 12 at -O3
+  // warns falsely (-Warray-bounds) about the copy a reallocation makes.
+  Image() { bytes_.reserve(kBlankDatabaseCapacity); }
+
   // Appends a record of `fixedBytes` zero bytes (at least its header) with its tag and header
   // length; returns where it starts.
   std::size_t Record(const char (&tag)[5], std::uint32_t headerLength,

@@ -19,14 +19,6 @@
 namespace halyard::transfer {
 namespace {
 
-constexpr std::int32_t kAdded = 0;
-constexpr std::int32_t kSourceNotOpened = 1;
-constexpr std::int32_t kNoSpace = 2;
-constexpr std::int32_t kCopyFailed = 3;
-constexpr std::int32_t kNoDevice = 4;
-constexpr std::int32_t kNotWritten = 5;
-constexpr std::int32_t kNotRead = 6;
-
 // The music folder and the folder of the copies, made in this order under the root.
 constexpr std::array<std::u16string_view, 2> kFolderTails = {u"iPod_Control\\Music", u"\\F23"};
 // A root found by the locator is a letter, a colon and a backslash.
@@ -112,7 +104,7 @@ class AddOperation {
     // folder: it is no device.
     if (drive == nullptr ? !device::LocateDevice(root_) : !root_.Assign(drive)) {
       log::Text(u"Write to iPod error: Can't find iPod.\r");
-      return kNoDevice;
+      return QO_WRITE_NO_DEVICE;
     }
 
     DevicePath databasePath;
@@ -120,18 +112,18 @@ class AddOperation {
       File database;
       if (!device::BuildDatabasePath(root_, databasePath) || !database.Open(databasePath.c_str())) {
         log::Format(u"Write to iPod error: open DB file failed: %s\r", databasePath.c_str());
-        return kNoDevice;
+        return QO_WRITE_NO_DEVICE;
       }
     }
 
     std::uint32_t size = 0;
     if (!SourceSize(sourcePath_, &size)) {
       log::Format(u"Write to iPod error: open media file failed: %s\r", sourcePath_);
-      return kSourceNotOpened;
+      return QO_WRITE_BAD_ARGUMENT;
     }
     if (TooLittleSpace(root_, size)) {
       log::Text(u"Write to iPod error: not enough free space on ipod.\r");
-      return kNoSpace;
+      return QO_WRITE_NO_SPACE;
     }
 
     destination_.Clear();
@@ -139,7 +131,7 @@ class AddOperation {
     for (const auto tail : kFolderTails) {
       if (!destination_.Append(tail) || !EnsureFolder(destination_)) {
         log::Format(u"Write to iPod error: can't create directory : %s\r", destination_.c_str());
-        return kNotWritten;
+        return QO_WRITE_NOT_WRITTEN;
       }
     }
     (void)destination_.Append(u'\\');
@@ -149,11 +141,11 @@ class AddOperation {
     const auto dataSetCount = itdb::ByteView(image_.bytes()).I32(itdb::mhbd::kDataSetCount);
     if (!dataSetCount) {
       itdb::LogDatabaseNotRead(databasePath.c_str());
-      return kNotRead;
+      return QO_WRITE_READ_FAILED;
     }
     if (itdb::IsLaterKind(*dataSetCount)) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist to six generation failed.\r");
-      return kNotWritten;
+      return QO_WRITE_NOT_WRITTEN;
     }
 
     MakeDestinationName(destination_, extension_);
@@ -161,7 +153,7 @@ class AddOperation {
     if (!CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow, kAddProgressMessage)) {
       log::Format(u"Write to iPod error: can't copy file : %s to %s.\r", sourcePath_,
                   destination_.c_str());
-      return kCopyFailed;
+      return QO_WRITE_COPY_FAILED;
     }
 
     std::int32_t* newIdOut = nullptr;
@@ -179,16 +171,16 @@ class AddOperation {
                            static_cast<std::int32_t>(image_.size()), title_,
                            static_cast<std::uint32_t>(durationMs_), newIdOut)) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
-      return kNotWritten;
+      return QO_WRITE_NOT_WRITTEN;
     }
 
     if (space != nullptr) device::ReportSpace(space, root_.c_str());
-    return kAdded;
+    return QO_WRITE_OK;
   }
 
   // Deletes the copy of a failed add and releases the image.
   void CleanUp(std::int32_t result) {
-    if (named_ && result != kAdded && device::FileIsPresent(destination_.c_str())) {
+    if (named_ && result != QO_WRITE_OK && device::FileIsPresent(destination_.c_str())) {
       platform::Current().DeleteFile(destination_.c_str());
     }
     image_ = itdb::Buffer();
@@ -212,19 +204,19 @@ std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std:
                          const char16_t* drive, TrackEntry* entry,
                          platform::WindowHandle progressWindow, DeviceSpace* space) {
   const std::u16string_view extension = SourceExtension(sourcePath);
-  if (!DevicePathFits(drive, extension)) return kSourceNotOpened;
+  if (!DevicePathFits(drive, extension)) return QO_WRITE_BAD_ARGUMENT;
 
   AddOperation add(sourcePath, title, durationMs, extension);
-  std::int32_t result = kNotWritten;
+  std::int32_t result = QO_WRITE_NOT_WRITTEN;
   try {
     result = add.Run(drive, entry, progressWindow, space);
   } catch (...) {
     // Memory that cannot be had half-way (the platform's own buffers): the add has failed, and
     // its copy must not outlive it.
-    result = kNotWritten;
+    result = QO_WRITE_NOT_WRITTEN;
   }
   // Too little space is refused at once: nothing has been made yet, and no closing line.
-  if (result == kNoSpace) return result;
+  if (result == QO_WRITE_NO_SPACE) return result;
   add.CleanUp(result);
   log::Format(u"Write to iPod Mark: %d\r\n", result);
   return result;

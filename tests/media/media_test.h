@@ -12,25 +12,11 @@
 
 #include "media_bytes.h"
 #include "support/drive_env.h"
+#include "support/test_data.h"
 
 namespace halyard::test::media {
 
-// A file of tests/data, read as the suite's own input (not through the library's platform).
-inline Bytes DataFile(std::string_view name) {
-  std::string path = HALYARD_TEST_DATA;
-#ifdef _WIN32
-  // Under Wine the source tree is reached through the drive that maps the Unix root.
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-#endif
-  path += '/';
-  path += name;
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes;
-  if (!in) return bytes;
-  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (char c : chars) bytes.push_back(std::byte(static_cast<unsigned char>(c)));
-  return bytes;
-}
+using test::DataFile;
 
 // Every media test works on a removable drive E: of its own.
 class MediaTest : public ::testing::Test {

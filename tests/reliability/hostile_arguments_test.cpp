@@ -22,6 +22,7 @@
 #include "reliability/qo_text.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
+#include "support/test_data.h"
 #include "text/utf8.h"
 
 namespace halyard::test {
@@ -232,20 +233,6 @@ class HostileArguments : public DeviceTest {
 };
 
 const std::u16string kNote = u"\U0001F3B5";  // a surrogate pair
-
-// A file of tests/data.
-std::vector<std::byte> DataFile(const std::string& name) {
-  std::string path = HALYARD_TEST_DATA;
-#ifdef _WIN32
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-#endif
-  std::ifstream in(path + "/" + name, std::ios::binary);
-  const std::vector<char> chars((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes;
-  for (const char c : chars) bytes.push_back(static_cast<std::byte>(c));
-  return bytes;
-}
 
 TEST_F(HostileArguments, DriveRootsOfEveryLength) {
   const std::u16string sub = root + u"Sub01\\";                          // 9 units

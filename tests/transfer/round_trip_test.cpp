@@ -12,23 +12,10 @@
 #include "support/db_checker.h"
 #include "support/drive_env.h"
 #include "support/gpod_peer.h"
+#include "support/test_data.h"
 
 namespace halyard {
 namespace {
-
-// A file of tests/data as the suite's own input.
-std::vector<std::byte> DataFile(const std::string& name) {
-  std::string path = HALYARD_TEST_DATA;
-#ifdef _WIN32
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
-#endif
-  std::ifstream in(path + "/" + name, std::ios::binary);
-  const std::vector<char> chars((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes;
-  for (const char c : chars) bytes.push_back(static_cast<std::byte>(c));
-  return bytes;
-}
 
 const QoChar* Q(const std::u16string& text) {
   return reinterpret_cast<const QoChar*>(text.c_str());
@@ -109,7 +96,7 @@ TEST_F(AddRoundTrip, RealFilesAddedListedDeletedAndListedAgain) {
   const std::u16string names[] = {u"AAAA.mp3", u"AAAB.mp3", u"AAAA.m4a", u"AAAA.mp4", u"AAAA.m4v"};
   for (std::size_t i = 0; i < std::size(files); ++i) {
     SCOPED_TRACE(files[i].name);
-    const auto bytes = DataFile(files[i].name);
+    const auto bytes = test::DataFile(files[i].name);
     ASSERT_FALSE(bytes.empty());
     const std::u16string source = media + test::Utf16(files[i].name);
     ASSERT_TRUE(test::WriteBytes(source, bytes));
@@ -147,7 +134,7 @@ TEST_F(AddRoundTrip, RealFilesAddedListedDeletedAndListedAgain) {
             QO_WRITE_OK);
   EXPECT_EQ(FromQo(entry.devicePath), devicePrefix + u"AAAB.mp3");
   added.push_back({entry.trackId, u"again.mp3", devicePrefix + u"AAAB.mp3",
-                   DataFile("vbr-joint-id3v2.mp3").size()});
+                   test::DataFile("vbr-joint-id3v2.mp3").size()});
   ExpectListed(added);
 }
 

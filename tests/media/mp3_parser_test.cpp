@@ -22,25 +22,9 @@ constexpr std::uint32_t k64 = 0xFFFB5000;         // 64k: 208 bytes
 const Bytes kCbrFrames = Frames({{k128, 417}, {k128Padded, 418}}, 10);
 constexpr std::uint32_t kCbrMs = 522;  // 521.875 rounded
 
-class Mp3ParserTest : public MediaTest {
+class Mp3ParserTest : public FormatParserTest<Mp3Parser> {
  protected:
-  // Parses `bytes` as E:\t.mp3; the record when the parse succeeded.
-  std::optional<MediaInfo> Parse(const Bytes& bytes) {
-    const auto path = Put(u"t.mp3", bytes);
-    Mp3Parser parser;
-    const std::int32_t result = parser.Parse(path.c_str());
-    status = parser.GetStatus();
-    MediaInfo info{};
-    if (parser.GetInfo(&info) == 0) {
-      EXPECT_EQ(result, 0);
-      return std::nullopt;
-    }
-    EXPECT_EQ(result, 1);
-    return info;
-  }
-
-  LogCapture log;
-  std::int32_t status = -1;
+  std::optional<MediaInfo> Parse(const Bytes& bytes) { return ParseAs(u"t.mp3", bytes); }
 };
 
 TEST_F(Mp3ParserTest, ConstantBitRateFileFillsEveryAudioField) {

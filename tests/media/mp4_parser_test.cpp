@@ -31,24 +31,9 @@ Bytes VideoMovie() {
       {Ftyp(), Moov({Mvhd(1000, 2000), Trak(VideoTrack{}), Trak(AudioTrack{})}), Mdat(50000)});
 }
 
-class Mp4ParserTest : public MediaTest {
+class Mp4ParserTest : public FormatParserTest<Mp4Parser> {
  protected:
-  std::optional<MediaInfo> Parse(const Bytes& bytes) {
-    const auto path = Put(u"t.mp4", bytes);
-    Mp4Parser parser;
-    const std::int32_t result = parser.Parse(path.c_str());
-    status = parser.GetStatus();
-    MediaInfo info{};
-    if (parser.GetInfo(&info) == 0) {
-      EXPECT_EQ(result, 0);
-      return std::nullopt;
-    }
-    EXPECT_EQ(result, 1);
-    return info;
-  }
-
-  LogCapture log;
-  std::int32_t status = -1;
+  std::optional<MediaInfo> Parse(const Bytes& bytes) { return ParseAs(u"t.mp4", bytes); }
 };
 
 TEST_F(Mp4ParserTest, AudioTrackFillsTheAudioFields) {

@@ -83,6 +83,91 @@ typedef struct DeviceSpace {
   int32_t freeMb;
 } DeviceSpace;
 
+/* Extended records (ordinals 8 to 12). Each starts with structSize, which the caller sets to
+   sizeof the record; every field stands at its natural alignment with no padding, so that the
+   layout is the same on x86 and x64. Texts are zero-terminated and cut between characters. */
+
+/* What a media file says about itself (KvGetFileTags, KvAddTrack): 5,168 bytes. */
+typedef struct MediaTags {
+  uint32_t structSize;     /* sizeof(MediaTags) */
+  uint32_t mediaKind;      /* QO_MEDIA_KIND_* bits */
+  uint32_t durationMs;     /* exact playing time: samples less encoder delay and padding */
+  uint32_t encoderDelay;   /* samples, 0 when unknown */
+  uint32_t encoderPadding; /* samples, 0 when unknown */
+  int32_t year;
+  int32_t trackNumber;
+  int32_t trackCount;
+  int32_t discNumber;
+  int32_t discCount;
+  int32_t bpm;
+  uint32_t compilation; /* 0 or 1 */
+  QoChar title[256];
+  QoChar artist[256];
+  QoChar albumArtist[256];
+  QoChar album[256];
+  QoChar genre[256];
+  QoChar composer[256];
+  QoChar comment[256];
+  QoChar sortTitle[256];
+  QoChar sortArtist[256];
+  QoChar sortAlbum[256];
+} MediaTags;
+
+/* Which device this is and whether the library may write its database (KvGetDeviceInfo):
+   856 bytes. */
+typedef struct DeviceInfo {
+  uint32_t structSize;      /* sizeof(DeviceInfo) */
+  uint32_t family;          /* model family, 0 unknown */
+  uint32_t generation;      /* generation within the family, 0 unknown */
+  uint32_t signature;       /* QO_SIGNATURE_*: what the device needs beside a plain database */
+  uint32_t databaseVersion; /* from the database header */
+  uint32_t dataSetCount;
+  uint32_t dataSetTypes[16]; /* in file order */
+  uint32_t trackCount;
+  uint32_t playlistCount;     /* playlists of the type-2 data set, the master included */
+  uint32_t writable;          /* 1 when KvAddTrack and KvDeleteTrack rewrite this database */
+  uint32_t notWritableReason; /* 0, or the result those would give: 6, 8 or 11 */
+  uint32_t musicFolderCount;  /* folders F00, F01, ... present */
+  uint32_t supportsVideo;
+  int32_t totalMb;
+  int32_t freeMb;
+  QoChar root[16];
+  QoChar modelNumber[32]; /* as the device states it */
+  QoChar modelName[128];
+  QoChar serialNumber[64];
+  QoChar firewireGuid[64];    /* 16 upper-case hex digits */
+  QoChar firmwareVersion[64]; /* dotted, such as 1.1.2 */
+} DeviceInfo;
+
+/* One track with its metadata (KvListTracks, KvAddTrack): 3,656 bytes; arrays have a stride of
+   the first entry's structSize. */
+typedef struct TrackDetails {
+  uint32_t structSize; /* sizeof(TrackDetails) */
+  int32_t trackId;
+  uint64_t databaseId;
+  int32_t fileSize;
+  uint32_t durationMs;
+  uint32_t bitRate;    /* as the track record holds it: kbit/s */
+  uint32_t sampleRate; /* Hz */
+  uint32_t mediaKind;  /* QO_MEDIA_KIND_* bits */
+  uint32_t fileType;   /* four-character code, as the track record holds it */
+  int32_t year;
+  int32_t trackNumber;
+  int32_t trackCount;
+  int32_t discNumber;
+  int32_t discCount;
+  uint32_t playCount;
+  uint32_t rating;   /* 0 to 100 */
+  uint32_t reserved; /* 0; keeps the texts 8-byte aligned */
+  QoChar title[256];
+  QoChar artist[256];
+  QoChar albumArtist[256];
+  QoChar album[256];
+  QoChar genre[256];
+  QoChar composer[256];
+  QoChar devicePath[256]; /* full path on the device, from the drive root */
+} TrackDetails;
+
 #ifdef __cplusplus
 #define QO_HALYARD_ASSERT(c, m) static_assert(c, m)
 #else
@@ -118,6 +203,73 @@ QO_HALYARD_ASSERT(offsetof(TrackEntry, fileName) == 8, "TrackEntry layout");
 QO_HALYARD_ASSERT(offsetof(TrackEntry, devicePath) == 520, "TrackEntry layout");
 QO_HALYARD_ASSERT(sizeof(DeviceSpace) == 8, "DeviceSpace is 8 bytes");
 QO_HALYARD_ASSERT(offsetof(DeviceSpace, freeMb) == 4, "DeviceSpace layout");
+QO_HALYARD_ASSERT(sizeof(MediaTags) == 5168, "MediaTags is 5,168 bytes");
+QO_HALYARD_ASSERT(offsetof(MediaTags, mediaKind) == 4, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, durationMs) == 8, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, encoderDelay) == 12, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, encoderPadding) == 16, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, year) == 20, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, trackNumber) == 24, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, trackCount) == 28, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, discNumber) == 32, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, discCount) == 36, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, bpm) == 40, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, compilation) == 44, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, title) == 48, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, artist) == 560, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, albumArtist) == 1072, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, album) == 1584, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, genre) == 2096, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, composer) == 2608, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, comment) == 3120, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, sortTitle) == 3632, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, sortArtist) == 4144, "MediaTags layout");
+QO_HALYARD_ASSERT(offsetof(MediaTags, sortAlbum) == 4656, "MediaTags layout");
+QO_HALYARD_ASSERT(sizeof(DeviceInfo) == 856, "DeviceInfo is 856 bytes");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, family) == 4, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, generation) == 8, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, signature) == 12, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, databaseVersion) == 16, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, dataSetCount) == 20, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, dataSetTypes) == 24, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, trackCount) == 88, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, playlistCount) == 92, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, writable) == 96, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, notWritableReason) == 100, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, musicFolderCount) == 104, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, supportsVideo) == 108, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, totalMb) == 112, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, freeMb) == 116, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, root) == 120, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, modelNumber) == 152, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, modelName) == 216, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, serialNumber) == 472, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, firewireGuid) == 600, "DeviceInfo layout");
+QO_HALYARD_ASSERT(offsetof(DeviceInfo, firmwareVersion) == 728, "DeviceInfo layout");
+QO_HALYARD_ASSERT(sizeof(TrackDetails) == 3656, "TrackDetails is 3,656 bytes");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, trackId) == 4, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, databaseId) == 8, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, fileSize) == 16, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, durationMs) == 20, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, bitRate) == 24, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, sampleRate) == 28, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, mediaKind) == 32, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, fileType) == 36, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, year) == 40, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, trackNumber) == 44, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, trackCount) == 48, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, discNumber) == 52, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, discCount) == 56, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, playCount) == 60, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, rating) == 64, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, reserved) == 68, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, title) == 72, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, artist) == 584, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, albumArtist) == 1096, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, album) == 1608, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, genre) == 2120, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, composer) == 2632, "TrackDetails layout");
+QO_HALYARD_ASSERT(offsetof(TrackDetails, devicePath) == 3144, "TrackDetails layout");
 #undef QO_HALYARD_ASSERT
 
 /* Export ordinals. 1 to 5 have no names; 6 and 7 are also exported by name. */
@@ -128,7 +280,13 @@ enum {
   QO_ORDINAL_GET_FILE_DURATION = 4,
   QO_ORDINAL_COPY_FILE = 5,
   QO_ORDINAL_GET_FILE_INFO = 6,
-  QO_ORDINAL_GET_IPOD_GENERATION = 7
+  QO_ORDINAL_GET_IPOD_GENERATION = 7,
+  /* The extended exports, each also exported by name. */
+  QO_ORDINAL_GET_FILE_TAGS = 8,
+  QO_ORDINAL_GET_DEVICE_INFO = 9,
+  QO_ORDINAL_LIST_TRACKS = 10,
+  QO_ORDINAL_ADD_TRACK = 11,
+  QO_ORDINAL_DELETE_TRACK = 12
 };
 
 /* Progress messages: wParam 0 and lParam the percentage after each block; then wParam 100. */
@@ -162,6 +320,51 @@ enum {
   QO_GENERATION_LATER = 1    /* more than four data sets: listed, never rewritten */
 };
 
+/* Results of the extended exports (KvGetDeviceInfo, KvAddTrack, KvDeleteTrack; KvListTracks
+   returns the negated code of a failure). KvGetFileTags returns 1 or 0 like KvGetFileInfo. */
+enum {
+  QO_RESULT_OK = 0,
+  QO_RESULT_BAD_ARGUMENT = 1,
+  QO_RESULT_NO_SPACE = 2,
+  QO_RESULT_COPY_FAILED = 3,
+  QO_RESULT_NO_DEVICE = 4,
+  QO_RESULT_NOT_REWRITTEN = 5, /* the rewrite failed and the previous database was put back */
+  QO_RESULT_NOT_READ = 6,      /* the database is missing or was not read */
+  QO_RESULT_UNSUPPORTED = 8,   /* the device needs a database signature or an iTunesSD file */
+  QO_RESULT_NOT_MEDIA = 9,     /* the source does not inspect as a media file */
+  QO_RESULT_TOO_LARGE = 10,    /* the source is 4 GiB or larger */
+  QO_RESULT_DAMAGED = 11,      /* the database is damaged: refused, nothing changed */
+  QO_RESULT_NO_SUCH_TRACK = 12
+};
+
+/* Results of KvListTracks beside the count. */
+enum {
+  QO_LIST_NOT_READ = -1, /* no device, or its database is missing or cannot be read */
+  QO_LIST_BAD_SIZE = -2, /* entries[0].structSize is not a size the library knows */
+  QO_LIST_DAMAGED = -11  /* the database is damaged */
+};
+
+/* MediaTags.mediaKind and TrackDetails.mediaKind: bits as the device stores them. */
+enum {
+  QO_MEDIA_KIND_MUSIC = 0x01,
+  QO_MEDIA_KIND_MOVIE = 0x02,
+  QO_MEDIA_KIND_PODCAST = 0x04,
+  QO_MEDIA_KIND_AUDIOBOOK = 0x08,
+  QO_MEDIA_KIND_MUSIC_VIDEO = 0x20,
+  QO_MEDIA_KIND_TV_SHOW = 0x40
+};
+
+/* DeviceInfo.signature: what the device needs beside a plain database. */
+enum {
+  QO_SIGNATURE_NONE = 0,
+  QO_SIGNATURE_HASH58 = 1,
+  QO_SIGNATURE_HASH72 = 2,
+  QO_SIGNATURE_HASH_AB = 3,
+  QO_SIGNATURE_SHUFFLE = 4 /* plays from iTunesSD */
+};
+/* Model unknown and the database header gives no hint (a C enumerator cannot hold it). */
+#define QO_SIGNATURE_UNKNOWN 0xFFFFFFFFu
+
 /* Ordinal 1. entries NULL: maxCount < 0 counts the tracks, 0 reports space only. Otherwise lists
    up to maxCount tracks. -1 when no device is found or its database does not open. */
 QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetMusicInfoEx(const QoChar* drive, TrackEntry* entries,
@@ -185,6 +388,25 @@ QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetFileInfo(const QoChar* path, MediaIn
 /* Ordinal 7, "KvGetIpodGeneration". 1 later kind, 0 earlier kind, -1 no answer. */
 QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetIpodGeneration(void);
 
+/* Ordinal 8, "KvGetFileTags". 1 and record filled when the file inspects, or 0 and record
+   untouched. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetFileTags(const QoChar* path, MediaTags* tags);
+/* Ordinal 9, "KvGetDeviceInfo". QO_RESULT_OK with info filled, or a QO_RESULT_* code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetDeviceInfo(const QoChar* drive, DeviceInfo* info);
+/* Ordinal 10, "KvListTracks". The number of records filled (entries NULL: the track count), or a
+   QO_LIST_* code. Reads the database only. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvListTracks(const QoChar* drive, TrackDetails* entries,
+                                                    int32_t maxCount, DeviceSpace* space);
+/* Ordinal 11, "KvAddTrack". Copies a media file onto the device and adds it with its metadata
+   (tags NULL: read from the file). QO_RESULT_* code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvAddTrack(const QoChar* sourcePath, const MediaTags* tags,
+                                                  const QoChar* drive, TrackDetails* added,
+                                                  QoWindow progressWindow, DeviceSpace* space);
+/* Ordinal 12, "KvDeleteTrack". Removes a track from every playlist, then its file. QO_RESULT_*
+   code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvDeleteTrack(const QoChar* drive, int32_t trackId,
+                                                     DeviceSpace* space);
+
 /* Function types for GetProcAddress. */
 typedef int32_t(QO_HALYARD_CALL* KvGetMusicInfoExFn)(const QoChar*, TrackEntry*, int32_t,
                                                      DeviceSpace*);
@@ -197,6 +419,13 @@ typedef int32_t(QO_HALYARD_CALL* KvGetFileDurationFn)(const QoChar*);
 typedef int32_t(QO_HALYARD_CALL* KvCopyFileFn)(const QoChar*, const QoChar*, QoWindow);
 typedef int32_t(QO_HALYARD_CALL* KvGetFileInfoFn)(const QoChar*, MediaInfo*);
 typedef int32_t(QO_HALYARD_CALL* KvGetIpodGenerationFn)(void);
+typedef int32_t(QO_HALYARD_CALL* KvGetFileTagsFn)(const QoChar*, MediaTags*);
+typedef int32_t(QO_HALYARD_CALL* KvGetDeviceInfoFn)(const QoChar*, DeviceInfo*);
+typedef int32_t(QO_HALYARD_CALL* KvListTracksFn)(const QoChar*, TrackDetails*, int32_t,
+                                                 DeviceSpace*);
+typedef int32_t(QO_HALYARD_CALL* KvAddTrackFn)(const QoChar*, const MediaTags*, const QoChar*,
+                                               TrackDetails*, QoWindow, DeviceSpace*);
+typedef int32_t(QO_HALYARD_CALL* KvDeleteTrackFn)(const QoChar*, int32_t, DeviceSpace*);
 
 #ifdef __cplusplus
 }

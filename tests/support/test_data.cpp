@@ -51,7 +51,11 @@ std::vector<std::string> RealWorldFiles(std::string_view folder) {
 }
 
 std::vector<std::byte> DataFile(std::string_view name) {
-  std::ifstream in(TestDataPath(name), std::ios::binary);
+  return FileBytes(TestDataPath(name));
+}
+
+std::vector<std::byte> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   const std::vector<char> chars((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
   std::vector<std::byte> bytes;

@@ -15,6 +15,10 @@ std::string TestDataPath(std::string_view name);
 // The bytes of tests/data/<name>; empty when it cannot be read.
 std::vector<std::byte> DataFile(std::string_view name);
 
+// The bytes of the file at `path` (as TestDataPath or RealWorldPath give it); empty when it
+// cannot be read.
+std::vector<std::byte> FileBytes(const std::string& path);
+
 // Path of <realworld>/<relative> (media and databases from real devices and other projects'
 // test suites, kept outside the checkout) as this process opens it; empty when the folder is
 // absent, in which case the caller skips (GTEST_SKIP).

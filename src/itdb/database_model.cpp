@@ -1,0 +1,484 @@
+#include "itdb/database_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "itdb/byte_view.h"
+#include "itdb/layout.h"
+#include "text/utf8.h"
+
+namespace halyard::itdb::model {
+namespace {
+
+constexpr std::uint32_t kMhli = MakeTag("mhli");
+constexpr std::uint32_t kMhii = MakeTag("mhii");
+
+// Shortest headers: through the fields the parse reads and serialising writes.
+constexpr std::uint32_t kMinDatabaseHeader = mhbd::kMinHeader;  // through dataSetCount
+constexpr std::uint32_t kMinDataSetHeader = mhsd::kMinHeader;   // through dataSetType
+constexpr std::uint32_t kMinStringsHeader = 16;                 // through stringCount
+constexpr std::uint32_t kMinPlaylistHeader = mhyp::kMinHeader;  // through itemCount
+constexpr std::uint32_t kMinItemHeader = mhip::kMinHeader;      // through trackId
+constexpr std::size_t kStringCount = 12;  // mhit, mhip, mhia, mhii; and mhyp's strings
+constexpr std::size_t kItemCount = mhyp::kItemCount;
+constexpr std::size_t kMasterFlag = 20;  // mhyp: 1 on the master playlist
+// Text string records say UTF-8 here in some databases; every other value is UTF-16LE.
+constexpr std::uint32_t kEncodingUtf8 = 2;
+
+Bytes Copy(const ByteView& view) {
+  const auto bytes = view.bytes();
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+// Reads records from one parent, front to back. Every record handed out lies inside the parent
+// and is at least one minimal header long, so the walk always advances and ends.
+class Reader {
+ public:
+  explicit Reader(const ByteView& parent, std::size_t offset = 0)
+      : parent_(parent), offset_(offset) {}
+
+  [[nodiscard]] std::size_t offset() const { return offset_; }
+  [[nodiscard]] ByteView Rest() const { return *parent_.Sub(offset_, parent_.size() - offset_); }
+
+  // The next record with a header and a total length: its tag checked, its header at least
+  // `minHeader` and within the record, the record within the parent. `view` is the record.
+  struct Found {
+    ByteView view;
+    std::uint32_t headerLength = 0;
+  };
+  [[nodiscard]] std::optional<Found> Next(std::uint32_t tag, std::uint32_t minHeader) {
+    const auto found = parent_.U32(offset_ + record::kTag);
+    const auto headerLength = parent_.U32(offset_ + record::kHeaderLength);
+    const auto totalLength = parent_.U32(offset_ + record::kTotalLength);
+    if (!found || *found != tag || !headerLength || !totalLength) return std::nullopt;
+    if (*headerLength < minHeader || *headerLength > *totalLength) return std::nullopt;
+    const auto view = parent_.Sub(offset_, *totalLength);
+    if (!view) return std::nullopt;
+    offset_ += *totalLength;
+    return Found{*view, *headerLength};
+  }
+
+  // A list header: tag, header inside the parent, a count that is not negative.
+  [[nodiscard]] std::optional<Found> NextListHeader(std::uint32_t tag, std::int32_t& count) {
+    const auto found = parent_.U32(offset_ + record::kTag);
+    const auto headerLength = parent_.U32(offset_ + record::kHeaderLength);
+    const auto listCount = parent_.I32(offset_ + record::kListCount);
+    if (!found || *found != tag || !headerLength || !listCount || *listCount < 0) {
+      return std::nullopt;
+    }
+    if (*headerLength < record::kMinHeader) return std::nullopt;
+    const auto view = parent_.Sub(offset_, *headerLength);
+    if (!view) return std::nullopt;
+    offset_ += *headerLength;
+    count = *listCount;
+    return Found{*view, *headerLength};
+  }
+
+  // A string record: the whole record, its header relied on for nothing.
+  [[nodiscard]] std::optional<Record> NextString() {
+    const auto found = parent_.U32(offset_ + record::kTag);
+    const auto totalLength = parent_.U32(offset_ + record::kTotalLength);
+    if (!found || *found != mhod::kTag || !totalLength || *totalLength < mhod::kMinHeader) {
+      return std::nullopt;
+    }
+    const auto view = parent_.Sub(offset_, *totalLength);
+    if (!view) return std::nullopt;
+    offset_ += *totalLength;
+    return Record{Kind::String, Copy(*view), {}, {}, false};
+  }
+
+ private:
+  ByteView parent_;
+  std::size_t offset_;
+};
+
+// The header of `found` as a record of `kind`, children still to come.
+Record Start(Kind kind, const Reader::Found& found) {
+  Record record;
+  record.kind = kind;
+  record.header = Copy(*found.view.Sub(0, found.headerLength));
+  return record;
+}
+
+// Reads `count` string records into `record.children`.
+bool ReadStrings(Reader& reader, std::int64_t count, Record& record) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    auto string = reader.NextString();
+    if (!string) return false;
+    record.children.push_back(std::move(*string));
+  }
+  return true;
+}
+
+// What is left of a record after its children.
+void KeepTail(const Reader& reader, Record& record) {
+  record.tail = Copy(reader.Rest());
+}
+
+std::optional<std::uint32_t> CountField(const ByteView& view, std::size_t offset) {
+  const auto count = view.I32(offset);
+  if (!count || *count < 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*count);
+}
+
+// A track, album or artist: a header and its string records.
+std::optional<Record> ReadWithStrings(Reader& list, Kind kind, std::uint32_t tag,
+                                      std::uint32_t minHeader) {
+  const auto found = list.Next(tag, minHeader);
+  if (!found) return std::nullopt;
+  const auto count = CountField(found->view, kStringCount);
+  if (!count) return std::nullopt;
+  Record record = Start(kind, *found);
+  Reader strings(found->view, found->headerLength);
+  if (!ReadStrings(strings, *count, record)) return std::nullopt;
+  KeepTail(strings, record);
+  return record;
+}
+
+std::optional<Record> ReadItem(Reader& playlist) {
+  const auto found = playlist.Next(mhip::kTag, kMinItemHeader);
+  if (!found) return std::nullopt;
+  const auto count = CountField(found->view, kStringCount);
+  if (!count) return std::nullopt;
+  Record item = Start(Kind::Item, *found);
+  if (found->view.size() == found->headerLength && *count > 0) {
+    item.stringsOutside = true;
+    if (!ReadStrings(playlist, *count, item)) return std::nullopt;
+    return item;
+  }
+  Reader strings(found->view, found->headerLength);
+  if (!ReadStrings(strings, *count, item)) return std::nullopt;
+  KeepTail(strings, item);
+  return item;
+}
+
+std::optional<Record> ReadPlaylist(Reader& list) {
+  const auto found = list.Next(mhyp::kTag, kMinPlaylistHeader);
+  if (!found) return std::nullopt;
+  const auto strings = CountField(found->view, kStringCount);
+  const auto items = CountField(found->view, kItemCount);
+  if (!strings || !items) return std::nullopt;
+  Record playlist = Start(Kind::Playlist, *found);
+  Reader children(found->view, found->headerLength);
+  if (!ReadStrings(children, *strings, playlist)) return std::nullopt;
+  for (std::uint32_t i = 0; i < *items; ++i) {
+    auto item = ReadItem(children);
+    if (!item) return std::nullopt;
+    playlist.children.push_back(std::move(*item));
+  }
+  KeepTail(children, playlist);
+  return playlist;
+}
+
+// What a data set of a known type holds.
+struct ListKind {
+  std::uint32_t listTag;
+  std::uint32_t childTag;
+  Kind childKind;
+  std::uint32_t childMinHeader;
+};
+
+std::optional<ListKind> ListKindOf(std::uint32_t dataSetType) {
+  switch (dataSetType) {
+    case data_set::kTracks:
+      return ListKind{mhlt::kTag, mhit::kTag, Kind::Track, mhit::kMinHeader};
+    case data_set::kPlaylists:
+    case data_set::kPodcasts:
+    case data_set::kSmartPlaylists:
+      return ListKind{mhlp::kTag, mhyp::kTag, Kind::Playlist, kMinPlaylistHeader};
+    case data_set::kAlbums:
+      return ListKind{mhla::kTag, mhia::kTag, Kind::Album, kMinStringsHeader};
+    case data_set::kArtists:
+      return ListKind{kMhli, kMhii, Kind::Artist, kMinStringsHeader};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Record> ReadList(Reader& body, const ListKind& kind) {
+  std::int32_t count = 0;
+  const auto found = body.NextListHeader(kind.listTag, count);
+  if (!found) return std::nullopt;
+  Record list = Start(Kind::List, *found);
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto child = kind.childKind == Kind::Playlist
+                     ? ReadPlaylist(body)
+                     : ReadWithStrings(body, kind.childKind, kind.childTag, kind.childMinHeader);
+    if (!child) return std::nullopt;
+    list.children.push_back(std::move(*child));
+  }
+  return list;
+}
+
+std::optional<Record> ReadDataSet(Reader& database) {
+  const auto found = database.Next(mhsd::kTag, kMinDataSetHeader);
+  if (!found) return std::nullopt;
+  Record dataSet = Start(Kind::DataSet, *found);
+  Reader body(found->view, found->headerLength);
+  const auto kind = ListKindOf(*found->view.U32(mhsd::kDataSetType));
+  if (!kind) {
+    // A kind of data set the library does not read: its body goes back as it came.
+    dataSet.children.push_back(Record{Kind::Opaque, Copy(body.Rest()), {}, {}, false});
+    return dataSet;
+  }
+  auto list = ReadList(body, *kind);
+  if (!list) return std::nullopt;
+  dataSet.children.push_back(std::move(*list));
+  KeepTail(body, dataSet);
+  return dataSet;
+}
+
+// --- serialising ---
+
+void PutU32(Bytes& out, std::size_t offset, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::byte>(value >> (8 * i));
+}
+
+std::uint32_t CountOf(const Record& record, Kind kind) {
+  return static_cast<std::uint32_t>(
+      std::count_if(record.children.begin(), record.children.end(),
+                    [kind](const Record& child) { return child.kind == kind; }));
+}
+
+// The fields Serialize writes into a record's header, by kind: (offset, value) pairs.
+struct Patch {
+  std::size_t offset;
+  std::uint32_t value;
+};
+
+std::size_t Patches(const Record& record, std::uint32_t totalLength, Patch (&patches)[3]) {
+  const auto children = static_cast<std::uint32_t>(record.children.size());
+  const std::uint32_t own =
+      record.stringsOutside ? static_cast<std::uint32_t>(record.header.size()) : totalLength;
+  switch (record.kind) {
+    case Kind::Database:
+      patches[0] = {record::kTotalLength, totalLength};
+      patches[1] = {mhbd::kDataSetCount, children};
+      return 2;
+    case Kind::DataSet:
+      patches[0] = {record::kTotalLength, totalLength};
+      return 1;
+    case Kind::List:
+      patches[0] = {record::kListCount, children};
+      return 1;
+    case Kind::Track:
+    case Kind::Item:
+    case Kind::Album:
+    case Kind::Artist:
+      patches[0] = {record::kTotalLength, own};
+      patches[1] = {kStringCount, children};
+      return 2;
+    case Kind::Playlist:
+      patches[0] = {record::kTotalLength, totalLength};
+      patches[1] = {kStringCount, CountOf(record, Kind::String)};
+      patches[2] = {kItemCount, CountOf(record, Kind::Item)};
+      return 3;
+    case Kind::String:
+      patches[0] = {record::kTotalLength, totalLength};
+      return 1;
+    case Kind::Opaque:
+      return 0;
+  }
+  return 0;
+}
+
+bool Write(const Record& record, Bytes& out) {
+  const std::size_t size = record.SerializedSize();
+  if (size > std::numeric_limits<std::uint32_t>::max()) return false;
+  const std::size_t start = out.size();
+  out.insert(out.end(), record.header.begin(), record.header.end());
+  Patch patches[3];
+  const std::size_t count = Patches(record, static_cast<std::uint32_t>(size), patches);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (patches[i].offset + 4 > record.header.size()) return false;
+    PutU32(out, start + patches[i].offset, patches[i].value);
+  }
+  for (const Record& child : record.children) {
+    if (!Write(child, out)) return false;
+  }
+  out.insert(out.end(), record.tail.begin(), record.tail.end());
+  return true;
+}
+
+ByteView ViewOf(const Bytes& bytes) {
+  return ByteView(std::span<const std::byte>(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+std::uint32_t Record::tag() const {
+  return U32(record::kTag).value_or(0);
+}
+
+std::optional<std::uint8_t> Record::U8(std::size_t offset) const {
+  if (offset >= header.size()) return std::nullopt;
+  return static_cast<std::uint8_t>(header[offset]);
+}
+std::optional<std::uint16_t> Record::U16(std::size_t offset) const {
+  return ViewOf(header).U16(offset);
+}
+std::optional<std::uint32_t> Record::U32(std::size_t offset) const {
+  return ViewOf(header).U32(offset);
+}
+std::optional<std::uint64_t> Record::U64(std::size_t offset) const {
+  const auto low = U32(offset);
+  const auto high = U32(offset + 4);
+  if (!low || !high) return std::nullopt;
+  return static_cast<std::uint64_t>(*high) << 32 | *low;
+}
+
+bool Record::SetU8(std::size_t offset, std::uint8_t value) {
+  if (offset >= header.size()) return false;
+  header[offset] = static_cast<std::byte>(value);
+  return true;
+}
+bool Record::SetU16(std::size_t offset, std::uint16_t value) {
+  if (offset > header.size() || header.size() - offset < 2) return false;
+  header[offset] = static_cast<std::byte>(value & 0xFF);
+  header[offset + 1] = static_cast<std::byte>(value >> 8);
+  return true;
+}
+bool Record::SetU32(std::size_t offset, std::uint32_t value) {
+  if (offset > header.size() || header.size() - offset < 4) return false;
+  PutU32(header, offset, value);
+  return true;
+}
+bool Record::SetU64(std::size_t offset, std::uint64_t value) {
+  if (offset > header.size() || header.size() - offset < 8) return false;
+  PutU32(header, offset, static_cast<std::uint32_t>(value));
+  PutU32(header, offset + 4, static_cast<std::uint32_t>(value >> 32));
+  return true;
+}
+
+std::size_t Record::SerializedSize() const {
+  std::size_t size = header.size() + tail.size();
+  for (const Record& child : children) size += child.SerializedSize();
+  return size;
+}
+
+std::optional<Database> ParseDatabase(std::span<const std::byte> image) {
+  const ByteView whole(image);
+  Reader file(whole);
+  const auto found = file.Next(mhbd::kTag, kMinDatabaseHeader);
+  if (!found || found->view.size() != whole.size()) return std::nullopt;
+  const auto count = CountField(found->view, mhbd::kDataSetCount);
+  if (!count) return std::nullopt;
+  Database database;
+  database.root = Start(Kind::Database, *found);
+  Reader dataSets(found->view, found->headerLength);
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    auto dataSet = ReadDataSet(dataSets);
+    if (!dataSet) return std::nullopt;
+    database.root.children.push_back(std::move(*dataSet));
+  }
+  KeepTail(dataSets, database.root);
+  return database;
+}
+
+std::optional<Bytes> Serialize(const Database& database) {
+  Bytes out;
+  out.reserve(database.root.SerializedSize());
+  if (!Write(database.root, out)) return std::nullopt;
+  return out;
+}
+
+std::uint32_t DataSetType(const Record& dataSet) {
+  return dataSet.U32(mhsd::kDataSetType).value_or(0);
+}
+
+Record* ListOf(Record& dataSet) {
+  if (dataSet.children.empty() || dataSet.children.front().kind != Kind::List) return nullptr;
+  return &dataSet.children.front();
+}
+const Record* ListOf(const Record& dataSet) {
+  return ListOf(const_cast<Record&>(dataSet));
+}
+
+Record* FindDataSet(Database& database, std::uint32_t type) {
+  for (Record& dataSet : database.root.children) {
+    if (DataSetType(dataSet) == type) return &dataSet;
+  }
+  return nullptr;
+}
+const Record* FindDataSet(const Database& database, std::uint32_t type) {
+  return FindDataSet(const_cast<Database&>(database), type);
+}
+
+Record* FindList(Database& database, std::uint32_t type) {
+  Record* dataSet = FindDataSet(database, type);
+  return dataSet != nullptr ? ListOf(*dataSet) : nullptr;
+}
+const Record* FindList(const Database& database, std::uint32_t type) {
+  return FindList(const_cast<Database&>(database), type);
+}
+
+std::size_t FirstItemIndex(const Record& playlist) {
+  const auto first = std::find_if(playlist.children.begin(), playlist.children.end(),
+                                  [](const Record& child) { return child.kind != Kind::String; });
+  return static_cast<std::size_t>(first - playlist.children.begin());
+}
+
+std::span<const Record> PlaylistStrings(const Record& playlist) {
+  return std::span<const Record>(playlist.children).first(FirstItemIndex(playlist));
+}
+std::span<const Record> PlaylistItems(const Record& playlist) {
+  return std::span<const Record>(playlist.children).subspan(FirstItemIndex(playlist));
+}
+
+bool IsMaster(const Record& playlist) {
+  return playlist.U8(kMasterFlag).value_or(0) == 1;
+}
+
+std::uint32_t StringType(const Record& string) {
+  return string.U32(mhod::kStringType).value_or(0);
+}
+
+std::optional<std::u16string> TextOf(const Record& string) {
+  const ByteView view = ViewOf(string.header);
+  const auto encoding = view.U32(mhod::kTextEncoding);
+  const auto length = view.U32(mhod::kStringLength);
+  if (!encoding || !length || !view.Contains(mhod::kText, *length)) return std::nullopt;
+  if (*encoding == kEncodingUtf8) {
+    const auto bytes = view.bytes().subspan(mhod::kText, *length);
+    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  std::u16string text(*length / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(*view.U16(mhod::kText + 2 * i));
+  }
+  return text;
+}
+
+std::u16string ChildText(const Record& record, std::uint32_t type) {
+  for (const Record& child : record.children) {
+    if (child.kind == Kind::String && StringType(child) == type) {
+      return TextOf(child).value_or(std::u16string());
+    }
+  }
+  return {};
+}
+
+Record MakeRecord(Kind kind, std::uint32_t tag, std::uint32_t headerLength) {
+  Record record;
+  record.kind = kind;
+  record.header.assign(std::max<std::uint32_t>(headerLength, record::kMinHeader), std::byte{0});
+  record.SetU32(record::kTag, tag);
+  record.SetU32(record::kHeaderLength, static_cast<std::uint32_t>(record.header.size()));
+  return record;
+}
+
+Record MakeTextString(std::uint32_t type, std::u16string_view text) {
+  Record string = MakeRecord(Kind::String, mhod::kTag, mhod::kHeaderSize);
+  string.header.resize(mhod::kTextHeaderSize + 2 * text.size(), std::byte{0});
+  string.SetU32(mhod::kStringType, type);
+  string.SetU32(mhod::kTextEncoding, mhod::kValueEncodingUtf16);
+  string.SetU32(mhod::kStringLength, static_cast<std::uint32_t>(2 * text.size()));
+  string.SetU32(mhod::kTextFlag, mhod::kValueTextFlag);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    string.SetU16(mhod::kText + 2 * i, static_cast<std::uint16_t>(text[i]));
+  }
+  return string;
+}
+
+}  // namespace halyard::itdb::model

@@ -43,10 +43,8 @@ function(halyard_windows_dll target)
   endif()
   get_filename_component(def ${def} ABSOLUTE)
   target_sources(${target} PRIVATE ${def} ${arg_RC})
-  target_compile_definitions(
-    ${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:QO_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}>
-                      $<$<COMPILE_LANGUAGE:RC>:QO_VERSION_MINOR=${PROJECT_VERSION_MINOR}>
-                      $<$<COMPILE_LANGUAGE:RC>:QO_VERSION_PATCH=${PROJECT_VERSION_PATCH}>)
+  # The version resource takes its numbers from the version header.
+  target_link_libraries(${target} PRIVATE halyard_headers)
   set_target_properties(${target} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                                              LINK_DEPENDS ${def})
   add_custom_command(

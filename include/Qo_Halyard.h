@@ -3,7 +3,8 @@
  *
  * The host's view of the library: the records that cross the boundary with their exact layout,
  * the result codes, the export ordinals, the progress message numbers and the function types
- * for GetProcAddress. Usable from C and C++.
+ * for GetProcAddress. Usable from C and C++. The version macros (QO_HALYARD_VERSION) come from
+ * Qo_Halyard_version.h, which the build writes and installs beside this header.
  *
  * On Windows, ordinals 1 to 5 are exported without names: resolve them with
  * GetProcAddress(module, MAKEINTRESOURCEA(ordinal)), or link the import library.
@@ -13,6 +14,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "Qo_Halyard_version.h"
 
 #ifdef _WIN32
 #define QO_HALYARD_CALL __stdcall

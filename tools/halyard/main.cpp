@@ -25,7 +25,8 @@ void PrintUsage() {
   }
   std::printf(
       "\n%s'halyard <command> --help' describes one command. A failure prints one line\n"
-      "naming the export, its result and what it means, and exits with status 1.\n",
+      "naming the export, its result and what it means, and exits with status 1.\n"
+      "'halyard --version' prints the version of the library it was built with.\n",
       kDeviceOptionHelp);
 }
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     PrintUsage();
     return words.empty() ? 1 : 0;
+  }
+  if (words[0] == "--version") {
+    std::printf("halyard %s\n", QO_HALYARD_VERSION);
+    return 0;
   }
   const std::string name = words[0];
   words.erase(words.begin());

@@ -10,12 +10,13 @@
 #   ordinal and 6, 7 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
 # Any difference fails, with the tables as read and as expected side by side.
 #
-#   pe_tables.sh OBJDUMP FOLDER HOST   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll)
+#   pe_tables.sh OBJDUMP FOLDER [HOST]   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll; without
+#                                         HOST, as scripts/package runs it, the DLLs alone)
 set -euo pipefail
 
 objdump="$1"
 folder="$2"
-host="$3"
+host="${3:-}"
 
 # The export table in one normal form: the header counts, one line per address-table slot,
 # one line per name with the ordinal it belongs to.
@@ -78,7 +79,7 @@ compare() {
   fi
 }
 
-for file in "$folder/Qo_Halyard.dll" "$folder/Qo_Log.dll" "$host"; do
+for file in "$folder/Qo_Halyard.dll" "$folder/Qo_Log.dll" ${host:+"$host"}; do
   [[ -f "$file" ]] || { echo "FAILED: $file not found"; exit 1; }
 done
 
@@ -113,15 +114,17 @@ done
 compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
   "$(imported_dlls "$folder/Qo_Log.dll" | grep -x "qo_halyard.dll" || true)"
 
-compare "host imports from Qo_Halyard.dll through the import library" "name KvGetFileInfo
+if [[ -n "$host" ]]; then
+  compare "host imports from Qo_Halyard.dll through the import library" "name KvGetFileInfo
 name KvGetIpodGeneration
 ordinal 1
 ordinal 2
 ordinal 3
 ordinal 4
 ordinal 5" "$(imports_from "$host" Qo_Halyard.dll | sort)"
-compare "host imports from Qo_Log.dll through the import library" "ordinal 1
+  compare "host imports from Qo_Log.dll through the import library" "ordinal 1
 ordinal 2" "$(imports_from "$host" Qo_Log.dll | sort)"
+fi
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures checks failed"

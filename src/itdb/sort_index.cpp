@@ -1,0 +1,185 @@
+#include "itdb/sort_index.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "itdb/track_fields.h"
+
+namespace halyard::itdb {
+namespace {
+
+// Lower case of one UTF-16 unit for the scripts whose capitals the device's menus fold: Latin
+// (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic. Other units compare as they are.
+char16_t FoldCase(char16_t unit) {
+  if (unit >= u'A' && unit <= u'Z') return static_cast<char16_t>(unit + 0x20);
+  if (unit < 0xC0) return unit;
+  if (unit <= 0xDE) return unit == 0xD7 ? unit : static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x100 && unit <= 0x17F) {
+    // Latin Extended-A pairs capitals and small letters side by side, mostly even then odd; the
+    // run from 0x139 to 0x148 and from 0x179 on pairs odd then even.
+    const bool oddFirst = (unit >= 0x139 && unit <= 0x148) || unit >= 0x179;
+    const bool capital = oddFirst ? (unit & 1) != 0 : (unit & 1) == 0;
+    if (unit == 0x130 || unit == 0x131 || unit == 0x138 || unit == 0x149 || unit == 0x178 ||
+        unit == 0x17F) {
+      return unit;
+    }
+    return capital ? static_cast<char16_t>(unit + 1) : unit;
+  }
+  if (unit >= 0x391 && unit <= 0x3AB && unit != 0x3A2) return static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x410 && unit <= 0x42F) return static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x400 && unit <= 0x40F) return static_cast<char16_t>(unit + 0x50);
+  return unit;
+}
+
+// Upper case, the inverse of FoldCase where it folds.
+char16_t RaiseCase(char16_t unit) {
+  if (unit >= u'a' && unit <= u'z') return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x100 && unit <= 0x17F) {
+    for (const char16_t candidate : {static_cast<char16_t>(unit - 1), unit}) {
+      if (candidate != unit && FoldCase(candidate) == unit) return candidate;
+    }
+    return unit;
+  }
+  if (unit >= 0x3B1 && unit <= 0x3CB && unit != 0x3C2) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x430 && unit <= 0x44F) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x450 && unit <= 0x45F) return static_cast<char16_t>(unit - 0x50);
+  return unit;
+}
+
+bool IsDigit(char16_t unit) {
+  return unit >= u'0' && unit <= u'9';
+}
+
+// Letters and digits for the jump tables: ASCII's, the letters of Latin-1, and every unit past
+// Latin-1 that is not a space, punctuation or a symbol of the general blocks.
+bool IsLetterOrDigit(char16_t unit) {
+  if (unit < 0x80) {
+    return IsDigit(unit) || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+  }
+  if (unit < 0x100) return unit >= 0xC0 && unit != 0xD7 && unit != 0xF7;
+  if (unit >= 0x2000 && unit <= 0x2BFF) return false;  // punctuation, symbols, arrows
+  if (unit >= 0x3000 && unit <= 0x303F) return false;  // CJK punctuation
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // second halves of pairs
+  return unit != 0xFEFF;
+}
+
+int CompareNumbers(std::int32_t a, std::int32_t b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The comparison of one order, without the final tie on the position.
+int CompareBy(std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
+  int result = 0;
+  const auto text = [&](std::u16string SortKeys::*field) {
+    if (result == 0) result = CompareIgnoringCase(a.*field, b.*field);
+  };
+  const auto number = [&](std::int32_t SortKeys::*field) {
+    if (result == 0) result = CompareNumbers(a.*field, b.*field);
+  };
+  const auto albumTies = [&] {
+    text(&SortKeys::album);
+    number(&SortKeys::discNumber);
+    number(&SortKeys::trackNumber);
+    text(&SortKeys::title);
+  };
+  switch (sortType) {
+    case fields::sort_type::kTitle:
+      text(&SortKeys::title);
+      break;
+    case fields::sort_type::kAlbum:
+      albumTies();
+      break;
+    case fields::sort_type::kArtist:
+      text(&SortKeys::artist);
+      albumTies();
+      break;
+    case fields::sort_type::kGenre:
+      text(&SortKeys::genre);
+      text(&SortKeys::artist);
+      albumTies();
+      break;
+    case fields::sort_type::kComposer:
+      text(&SortKeys::composer);
+      albumTies();
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool IsKnownSortType(std::uint32_t sortType) {
+  switch (sortType) {
+    case fields::sort_type::kTitle:
+    case fields::sort_type::kAlbum:
+    case fields::sort_type::kArtist:
+    case fields::sort_type::kGenre:
+    case fields::sort_type::kComposer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char16_t x = FoldCase(a[i]);
+    const char16_t y = FoldCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return CompareNumbers(static_cast<std::int32_t>(a.size() > common),
+                        static_cast<std::int32_t>(b.size() > common));
+}
+
+std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks) {
+  std::vector<std::uint32_t> order(tracks.size());
+  std::iota(order.begin(), order.end(), 0u);
+  if (!IsKnownSortType(sortType)) return order;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return CompareBy(sortType, tracks[x], tracks[y]) < 0;
+  });
+  return order;
+}
+
+char16_t JumpLetter(std::u16string_view text) {
+  for (const char16_t unit : text) {
+    if (!IsLetterOrDigit(unit)) continue;
+    return IsDigit(unit) ? u'0' : RaiseCase(unit);
+  }
+  return u'0';
+}
+
+std::u16string_view PrimaryText(std::uint32_t sortType, const SortKeys& keys) {
+  switch (sortType) {
+    case fields::sort_type::kAlbum:
+      return keys.album;
+    case fields::sort_type::kArtist:
+      return keys.artist;
+    case fields::sort_type::kGenre:
+      return keys.genre;
+    case fields::sort_type::kComposer:
+      return keys.composer;
+    default:
+      return keys.title;
+  }
+}
+
+std::vector<JumpEntry> JumpEntries(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                                   std::span<const std::uint32_t> order) {
+  std::vector<JumpEntry> entries;
+  for (std::uint32_t place = 0; place < order.size(); ++place) {
+    if (order[place] >= tracks.size()) continue;
+    const char16_t letter = JumpLetter(PrimaryText(sortType, tracks[order[place]]));
+    if (entries.empty() || entries.back().letter != letter) {
+      entries.push_back(JumpEntry{letter, place, 0});
+    }
+    ++entries.back().count;
+  }
+  return entries;
+}
+
+}  // namespace halyard::itdb

@@ -1,0 +1,67 @@
+// The orders in which the device shows the tracks of its menus (Songs, Albums, Artists, Genres,
+// Composers), kept in the master playlist as sort indexes (track positions in order) and jump
+// tables (where each initial letter's run begins in an index). Without them, or with stale ones,
+// the device lists new tracks at the end or not at all.
+//
+// Each order compares texts case-insensitively, a track's sort field standing in for its field
+// when it has one, with the ties the device software uses:
+//   title     title
+//   album     album, disc, track number, title
+//   artist    artist, album, disc, track number, title
+//   genre     genre, artist, album, disc, track number, title
+//   composer  composer, album, disc, track number, title
+// and finally the position in the track list, so that equal tracks keep their order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halyard::itdb {
+
+// What the orders read of one track: each text is the sort field when the track has a
+// non-empty one, else the field itself (empty when it has neither).
+struct SortKeys {
+  std::u16string title;
+  std::u16string album;
+  std::u16string artist;
+  std::u16string genre;
+  std::u16string composer;
+  std::int32_t discNumber = 0;
+  std::int32_t trackNumber = 0;
+};
+
+// True for the sort orders this library rebuilds (title, album, artist, genre, composer).
+[[nodiscard]] bool IsKnownSortType(std::uint32_t sortType);
+
+// The track positions (0 to tracks.size() - 1) in the order `sortType` asks for; the positions
+// in track-list order for a sort type that is not known.
+[[nodiscard]] std::vector<std::uint32_t> SortOrder(std::uint32_t sortType,
+                                                   std::span<const SortKeys> tracks);
+
+// Negative, 0 or positive as `a` sorts before, with or after `b`, letter case ignored.
+[[nodiscard]] int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+// One run of tracks whose texts begin with the same letter, in an index of `sortType`.
+struct JumpEntry {
+  char16_t letter = u'0';
+  std::uint32_t start = 0;  // place in the index of the run's first track
+  std::uint32_t count = 0;
+};
+
+// The letter a text files under in a jump table: its first letter or digit, letters in upper
+// case, every digit (and a text with neither) as '0'.
+[[nodiscard]] char16_t JumpLetter(std::u16string_view text);
+
+// The text of `keys` that the order `sortType` files the track under first.
+[[nodiscard]] std::u16string_view PrimaryText(std::uint32_t sortType, const SortKeys& keys);
+
+// The jump table of an index in `order` (as SortOrder gives it): one entry per run of equal
+// letters, in index order.
+[[nodiscard]] std::vector<JumpEntry> JumpEntries(std::uint32_t sortType,
+                                                 std::span<const SortKeys> tracks,
+                                                 std::span<const std::uint32_t> order);
+
+}  // namespace halyard::itdb

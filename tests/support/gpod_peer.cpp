@@ -19,6 +19,11 @@ constexpr bool kBuilt = false;
 constexpr const char* kDump = "";
 constexpr const char* kWrite = "";
 #endif
+#if defined(HALYARD_GPOD_LIBRARY)
+constexpr const char* kLibrary = HALYARD_GPOD_LIBRARY;
+#else
+constexpr const char* kLibrary = "";
+#endif
 
 // A file in the host's temporary folder, removed when done.
 class TempFile {
@@ -154,6 +159,114 @@ std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodTrackSpe
   std::vector<std::byte> bytes(chars.size());
   for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
   return bytes;
+}
+
+namespace {
+
+std::optional<std::vector<std::byte>> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+bool WriteWhole(const std::string& path, std::span<const std::byte> image) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(out);
+}
+
+std::optional<GpodLibrary> ParseLibrary(const std::string& output) {
+  GpodLibrary library;
+  std::istringstream lines(output);
+  std::string line;
+  const auto number = [](const std::string& text) { return std::stoll(text); };
+  while (std::getline(lines, line)) {
+    const auto f = SplitTabs(line);
+    if (f[0] == "track" && f.size() == 20) {
+      GpodLibraryTrack t;
+      t.id = static_cast<std::uint32_t>(number(f[1]));
+      t.dbid = std::stoull(f[2]);
+      t.size = static_cast<std::uint32_t>(number(f[3]));
+      t.length = static_cast<std::int32_t>(number(f[4]));
+      t.trackNr = static_cast<std::int32_t>(number(f[5]));
+      t.tracks = static_cast<std::int32_t>(number(f[6]));
+      t.cdNr = static_cast<std::int32_t>(number(f[7]));
+      t.cds = static_cast<std::int32_t>(number(f[8]));
+      t.year = static_cast<std::int32_t>(number(f[9]));
+      t.bitrate = static_cast<std::int32_t>(number(f[10]));
+      t.samplerate = static_cast<std::uint32_t>(number(f[11]));
+      t.mediatype = static_cast<std::uint32_t>(number(f[12]));
+      t.title = f[13];
+      t.artist = f[14];
+      t.album = f[15];
+      t.albumArtist = f[16];
+      t.genre = f[17];
+      t.composer = f[18];
+      t.ipodPath = f[19];
+      library.tracks.push_back(std::move(t));
+    } else if (f[0] == "playlist" && f.size() == 6) {
+      library.playlists.push_back({f[1] == "1", f[2] == "1", f[3] == "1", f[4], {}});
+    } else if (f[0] == "member" && f.size() == 2 && !library.playlists.empty()) {
+      library.playlists.back().members.push_back(static_cast<std::uint32_t>(number(f[1])));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return library;
+}
+
+}  // namespace
+
+void PrintTo(const GpodLibraryTrack& t, std::ostream* out) {
+  *out << "{" << t.id << " " << t.dbid << " " << t.size << " " << t.length << " " << t.trackNr
+       << "/" << t.tracks << " " << t.cdNr << "/" << t.cds << " " << t.year << " " << t.bitrate
+       << " " << t.samplerate << " " << t.mediatype << " '" << t.title << "' '" << t.artist << "' '"
+       << t.album << "' '" << t.albumArtist << "' '" << t.genre << "' '" << t.composer << "' '"
+       << t.ipodPath << "'}";
+}
+
+const GpodLibraryTrack* GpodLibrary::Track(std::uint32_t id) const {
+  for (const auto& track : tracks) {
+    if (track.id == id) return &track;
+  }
+  return nullptr;
+}
+
+std::optional<GpodLibrary> GpodLibraryPeer::Read(std::span<const std::byte> image) {
+  if (!kBuilt) return std::nullopt;
+  TempFile file;
+  if (!WriteWhole(file.path(), image)) return std::nullopt;
+  const RunResult run = Run(Quote(kLibrary) + " dump " + Quote(file.path()));
+  if (!run.succeeded) return std::nullopt;
+  return ParseLibrary(run.output);
+}
+
+std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(std::span<const std::byte> image) {
+  if (!kBuilt) return std::nullopt;
+  TempFile in;
+  TempFile out;
+  if (!WriteWhole(in.path(), image)) return std::nullopt;
+  if (!Run(Quote(kLibrary) + " rewrite " + Quote(in.path()) + " " + Quote(out.path())).succeeded) {
+    return std::nullopt;
+  }
+  return ReadWhole(out.path());
+}
+
+std::optional<std::vector<std::byte>> GpodLibraryPeer::Write(
+    const std::vector<GpodLibrarySpec>& tracks) {
+  if (!kBuilt) return std::nullopt;
+  TempFile file;
+  std::string command = Quote(kLibrary) + " write " + Quote(file.path());
+  for (const auto& t : tracks) {
+    command += " " + Quote(t.title + "|" + t.artist + "|" + t.album + "|" + t.genre + "|" +
+                           std::to_string(t.trackNr) + "|" + t.ipodPath);
+  }
+  if (!Run(command).succeeded) return std::nullopt;
+  return ReadWhole(file.path());
 }
 
 }  // namespace halyard::test

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -59,6 +60,50 @@ class Gpod {
   // A database written by libgpod with these tracks, a master playlist of all of them and a
   // playlist "Odd" of the first, third, ... track; none when libgpod failed.
   static std::optional<std::vector<std::byte>> Write(const std::vector<GpodTrackSpec>& tracks);
+};
+
+// libgpod's view of a whole library with its metadata (tests/gpod/gpod_library.c).
+struct GpodLibraryTrack {
+  std::uint32_t id = 0;
+  std::uint64_t dbid = 0;
+  std::uint32_t size = 0;
+  std::int32_t length = 0;
+  std::int32_t trackNr = 0, tracks = 0, cdNr = 0, cds = 0, year = 0, bitrate = 0;
+  std::uint32_t samplerate = 0, mediatype = 0;
+  std::string title, artist, album, albumArtist, genre, composer, ipodPath;  // UTF-8
+  bool operator==(const GpodLibraryTrack&) const = default;
+};
+// For failure messages: every field, tab-separated.
+void PrintTo(const GpodLibraryTrack& track, std::ostream* out);
+
+struct GpodLibraryPlaylist {
+  bool master = false, podcasts = false, smart = false;
+  std::string name;
+  std::vector<std::uint32_t> members;  // in libgpod's order
+  bool operator==(const GpodLibraryPlaylist&) const = default;
+};
+
+struct GpodLibrary {
+  std::vector<GpodLibraryTrack> tracks;
+  std::vector<GpodLibraryPlaylist> playlists;
+  const GpodLibraryTrack* Track(std::uint32_t id) const;
+};
+
+struct GpodLibrarySpec {
+  std::string title, artist, album, genre;  // UTF-8
+  int trackNr = 0;
+  std::string ipodPath;
+};
+
+class GpodLibraryPeer {
+ public:
+  // What libgpod reads from `image`; none when it refuses the file.
+  static std::optional<GpodLibrary> Read(std::span<const std::byte> image);
+  // `image` parsed and written again by libgpod; none when it fails.
+  static std::optional<std::vector<std::byte>> Rewrite(std::span<const std::byte> image);
+  // A library written by libgpod: these tracks, a master playlist, a playlist "Odd", a podcasts
+  // playlist holding the last track and a smart playlist with a rule.
+  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodLibrarySpec>& tracks);
 };
 
 }  // namespace halyard::test

@@ -1,0 +1,377 @@
+#include "itdb/extended_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <set>
+
+#include "itdb/layout.h"
+#include "itdb/track_fields.h"
+
+namespace halyard::itdb {
+namespace {
+
+namespace st = fields::string_type;
+using model::Kind;
+using model::Record;
+
+constexpr std::uint32_t kMhlp = MakeTag("mhlp");
+constexpr std::uint32_t kMhla = MakeTag("mhla");
+constexpr std::uint32_t kMhli = MakeTag("mhli");
+constexpr std::uint32_t kMaxTrackId = std::numeric_limits<std::int32_t>::max();
+// Fewest tries at a database id that no track has before giving up on the source.
+constexpr int kDatabaseIdTries = 64;
+
+std::uint32_t U32Or0(const Record& record, std::size_t offset) {
+  return record.U32(offset).value_or(0);
+}
+
+// The lists of every data set of the database whose list has `tag`, in file order.
+std::vector<Record*> ListsTagged(model::Database& database, std::uint32_t tag) {
+  std::vector<Record*> lists;
+  for (Record& dataSet : database.root.children) {
+    Record* list = model::ListOf(dataSet);
+    if (list != nullptr && list->tag() == tag) lists.push_back(list);
+  }
+  return lists;
+}
+
+// Every master playlist of every playlist data set.
+std::vector<Record*> MasterPlaylists(model::Database& database) {
+  std::vector<Record*> masters;
+  for (Record* list : ListsTagged(database, kMhlp)) {
+    for (Record& playlist : list->children) {
+      if (playlist.kind == Kind::Playlist && model::IsMaster(playlist))
+        masters.push_back(&playlist);
+    }
+  }
+  return masters;
+}
+
+// The text of the first string child of `type`, else of the first of `fallback`.
+std::u16string TextOr(const Record& record, std::uint32_t type, std::uint32_t fallback) {
+  std::u16string text = model::ChildText(record, type);
+  return text.empty() ? model::ChildText(record, fallback) : text;
+}
+
+void AddText(Record& record, std::uint32_t type, const std::u16string& text) {
+  if (!text.empty()) record.children.push_back(model::MakeTextString(type, text));
+}
+
+// A playlist item for `trackId` with its item data record holding `position`.
+Record MakeItem(std::uint32_t trackId, std::uint32_t position, std::uint32_t timeStamp) {
+  Record item = model::MakeRecord(Kind::Item, mhip::kTag, fields::item::kHeaderSize);
+  item.SetU32(fields::item::kTrackId, trackId);
+  item.SetU32(fields::item::kTimeStamp, timeStamp);
+  Record data = model::MakeRecord(Kind::String, mhod::kTag, mhod::kHeaderSize);
+  data.header.resize(mhod::kItemDataSize, std::byte{0});
+  data.SetU32(mhod::kStringType, st::kItemData);
+  data.SetU32(mhod::kItemPosition, position);
+  item.children.push_back(std::move(data));
+  return item;
+}
+
+// The position the next item of `playlist` gets in its item data record: one past the last
+// item's, or the number of items when the last one has none.
+std::uint32_t NextItemPosition(const Record& playlist) {
+  const auto items = model::PlaylistItems(playlist);
+  if (items.empty()) return 0;
+  for (const Record& string : items.back().children) {
+    if (model::StringType(string) == st::kItemData) {
+      if (const auto position = string.U32(mhod::kItemPosition)) return *position + 1;
+    }
+  }
+  return static_cast<std::uint32_t>(items.size());
+}
+
+bool SameText(const std::u16string& a, const std::u16string& b) {
+  return CompareIgnoringCase(a, b) == 0;
+}
+
+// The id of the album item for (album, artist) in `albums`, made when no item names them.
+std::uint32_t AlbumItemFor(Record& albums, const NewTrack& track) {
+  const std::u16string& artist = track.albumArtist.empty() ? track.artist : track.albumArtist;
+  std::uint32_t largest = 0;
+  for (const Record& album : albums.children) {
+    const std::uint32_t id = U32Or0(album, fields::album_item::kAlbumId);
+    largest = std::max(largest, id);
+    if (album.kind == Kind::Album &&
+        SameText(model::ChildText(album, st::kAlbumItemAlbum), track.album) &&
+        SameText(model::ChildText(album, st::kAlbumItemArtist), artist)) {
+      return id;
+    }
+  }
+  Record album = model::MakeRecord(Kind::Album, mhia::kTag, fields::album_item::kHeaderSize);
+  const std::uint32_t id = largest + 1;
+  album.SetU32(fields::album_item::kAlbumId, id);
+  album.SetU32(fields::album_item::kConstant28, fields::album_item::kValue28);
+  AddText(album, st::kAlbumItemAlbum, track.album);
+  AddText(album, st::kAlbumItemArtist, artist);
+  AddText(album, st::kAlbumItemSortArtist, track.sortArtist);
+  albums.children.push_back(std::move(album));
+  return id;
+}
+
+// The id of the artist item for the track's artist in `artists`, made when none names it.
+std::uint32_t ArtistItemFor(Record& artists, const NewTrack& track) {
+  std::uint32_t largest = 0;
+  for (const Record& artist : artists.children) {
+    const std::uint32_t id = U32Or0(artist, fields::artist_item::kArtistId);
+    largest = std::max(largest, id);
+    if (artist.kind == Kind::Artist &&
+        SameText(model::ChildText(artist, st::kArtistItemName), track.artist)) {
+      return id;
+    }
+  }
+  Record artist =
+      model::MakeRecord(Kind::Artist, fields::artist_item::kTag, fields::artist_item::kHeaderSize);
+  const std::uint32_t id = largest + 1;
+  artist.SetU32(fields::artist_item::kArtistId, id);
+  artist.SetU32(fields::artist_item::kConstant28, fields::artist_item::kValue28);
+  AddText(artist, st::kArtistItemName, track.artist);
+  artists.children.push_back(std::move(artist));
+  return id;
+}
+
+// A random database id that is not 0 and no track has; none when the source keeps repeating.
+std::optional<std::uint64_t> UniqueDatabaseId(const Record& tracks, const RandomSource& random) {
+  std::set<std::uint64_t> taken;
+  for (const Record& track : tracks.children) {
+    if (const auto id = track.U64(fields::track::kDbId)) taken.insert(*id);
+  }
+  for (int i = 0; i < kDatabaseIdTries; ++i) {
+    const std::uint64_t id = random();
+    if (id != 0 && taken.count(id) == 0) return id;
+  }
+  return std::nullopt;
+}
+
+Record MakeTrack(std::uint32_t headerLength, const NewTrack& track, std::uint32_t id,
+                 std::uint64_t databaseId) {
+  namespace tf = fields::track;
+  Record record = model::MakeRecord(Kind::Track, mhit::kTag, headerLength);
+  // Fields past the end of a short header are left out, as the device software of that era did.
+  record.SetU32(tf::kUniqueId, id);
+  record.SetU32(tf::kVisible, mhit::kValueVisible);
+  record.SetU32(tf::kFileType, track.fileType);
+  record.SetU8(tf::kCompilation, track.compilation ? 1 : 0);
+  record.SetU32(tf::kModifiedTime, track.addedTime);
+  record.SetU32(tf::kFileSize, track.fileSize);
+  record.SetU32(tf::kDurationMs, track.durationMs);
+  record.SetU32(tf::kTrackNumber, static_cast<std::uint32_t>(track.trackNumber));
+  record.SetU32(tf::kTrackCount, static_cast<std::uint32_t>(track.trackCount));
+  record.SetU32(tf::kYear, static_cast<std::uint32_t>(track.year));
+  record.SetU32(tf::kBitRate, track.bitRate);
+  record.SetU32(tf::kSampleRate, track.sampleRate << 16);
+  record.SetU32(tf::kDiscNumber, static_cast<std::uint32_t>(track.discNumber));
+  record.SetU32(tf::kDiscCount, static_cast<std::uint32_t>(track.discCount));
+  record.SetU32(tf::kAddedTime, track.addedTime);
+  record.SetU64(tf::kDbId, databaseId);
+  record.SetU16(tf::kBpm, static_cast<std::uint16_t>(std::clamp(track.bpm, 0, 0xFFFF)));
+  record.SetU32(tf::kSampleRateFloat,
+                std::bit_cast<std::uint32_t>(static_cast<float>(track.sampleRate)));
+  record.SetU64(tf::kDbIdCopy, databaseId);
+  record.SetU32(tf::kMediaKind, track.mediaKind);
+
+  AddText(record, st::kTitle, track.title);
+  AddText(record, st::kLocation, track.location);
+  AddText(record, st::kAlbum, track.album);
+  AddText(record, st::kArtist, track.artist);
+  AddText(record, st::kGenre, track.genre);
+  AddText(record, st::kFileTypeDescription, track.fileTypeDescription);
+  AddText(record, st::kComment, track.comment);
+  AddText(record, st::kComposer, track.composer);
+  AddText(record, st::kAlbumArtist, track.albumArtist);
+  AddText(record, st::kSortArtist, track.sortArtist);
+  AddText(record, st::kSortTitle, track.sortTitle);
+  AddText(record, st::kSortAlbum, track.sortAlbum);
+  return record;
+}
+
+// A sort index of `old`'s header with `order` as its entries.
+Record RebuiltSortIndex(const Record& old, std::span<const std::uint32_t> order) {
+  Record index = old;
+  index.header.resize(fields::sort_index::kEntries, std::byte{0});
+  index.SetU32(fields::sort_index::kEntryCount, static_cast<std::uint32_t>(order.size()));
+  index.header.resize(fields::sort_index::kEntries + fields::sort_index::kEntrySize * order.size(),
+                      std::byte{0});
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    index.SetU32(fields::sort_index::kEntries + fields::sort_index::kEntrySize * i, order[i]);
+  }
+  return index;
+}
+
+Record RebuiltJumpTable(const Record& old, std::span<const JumpEntry> entries) {
+  namespace jt = fields::jump_table;
+  Record table = old;
+  table.header.resize(jt::kEntries, std::byte{0});
+  table.SetU32(jt::kEntryCount, static_cast<std::uint32_t>(entries.size()));
+  table.header.resize(jt::kEntries + jt::kEntrySize * entries.size(), std::byte{0});
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t at = jt::kEntries + jt::kEntrySize * i;
+    table.SetU16(at, static_cast<std::uint16_t>(entries[i].letter));
+    table.SetU32(at + 4, entries[i].start);
+    table.SetU32(at + 8, entries[i].count);
+  }
+  return table;
+}
+
+// The entries of an index whose order this library does not know, kept in their order with
+// the track list's change applied: the removed position dropped and those after it moved up,
+// or the new last position appended.
+std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCount,
+                                        std::optional<std::uint32_t> removedPosition) {
+  std::vector<std::uint32_t> order;
+  const std::uint32_t count = U32Or0(old, fields::sort_index::kEntryCount);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto entry =
+        old.U32(fields::sort_index::kEntries + std::size_t{fields::sort_index::kEntrySize} * i);
+    if (!entry) break;
+    std::uint32_t position = *entry;
+    if (removedPosition) {
+      if (position == *removedPosition) continue;
+      if (position > *removedPosition) --position;
+    }
+    if (position < trackCount) order.push_back(position);
+  }
+  if (!removedPosition && trackCount > 0) order.push_back(trackCount - 1);
+  return order;
+}
+
+}  // namespace
+
+SortKeys SortKeysOf(const Record& track) {
+  SortKeys keys;
+  keys.title = TextOr(track, st::kSortTitle, st::kTitle);
+  keys.album = TextOr(track, st::kSortAlbum, st::kAlbum);
+  keys.artist = TextOr(track, st::kSortArtist, st::kArtist);
+  keys.genre = model::ChildText(track, st::kGenre);
+  keys.composer = TextOr(track, st::kSortComposer, st::kComposer);
+  keys.discNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kDiscNumber));
+  keys.trackNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kTrackNumber));
+  return keys;
+}
+
+void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> removedPosition) {
+  const Record* tracks = model::TrackList(database);
+  if (tracks == nullptr) return;
+  std::vector<SortKeys> keys;
+  keys.reserve(tracks->children.size());
+  for (const Record& track : tracks->children) keys.push_back(SortKeysOf(track));
+  const auto trackCount = static_cast<std::uint32_t>(keys.size());
+
+  for (Record* master : MasterPlaylists(database)) {
+    for (Record& string : master->children) {
+      if (string.kind != Kind::String) continue;
+      const std::uint32_t type = model::StringType(string);
+      if (type != st::kSortIndex && type != st::kJumpTable) continue;
+      const std::uint32_t sortType = U32Or0(string, fields::sort_index::kSortType);
+      if (!IsKnownSortType(sortType)) {
+        // An order this library cannot compute: the index keeps its order, a jump table over it
+        // stays as it was.
+        if (type == st::kSortIndex) {
+          string = RebuiltSortIndex(string, CarriedOrder(string, trackCount, removedPosition));
+        }
+        continue;
+      }
+      const std::vector<std::uint32_t> order = SortOrder(sortType, keys);
+      string = type == st::kSortIndex
+                   ? RebuiltSortIndex(string, order)
+                   : RebuiltJumpTable(string, JumpEntries(sortType, keys, order));
+    }
+  }
+}
+
+std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& track,
+                                   const RandomSource& random) {
+  Record* tracks = model::TrackList(database);
+  if (tracks == nullptr) return std::nullopt;
+
+  std::uint32_t largest = 0;
+  for (const Record& existing : tracks->children) {
+    largest = std::max(largest, U32Or0(existing, fields::track::kUniqueId));
+  }
+  if (largest >= kMaxTrackId) return std::nullopt;
+  const std::uint32_t id = largest + 1;
+  const auto databaseId = UniqueDatabaseId(*tracks, random);
+  if (!databaseId) return std::nullopt;
+
+  const std::uint32_t headerLength =
+      tracks->children.empty()
+          ? fields::track::HeaderLengthForVersion(U32Or0(database.root, fields::database::kVersion))
+          : static_cast<std::uint32_t>(tracks->children.front().header.size());
+  Record record = MakeTrack(headerLength, track, id, *databaseId);
+
+  for (Record* albums : ListsTagged(database, kMhla)) {
+    record.SetU32(fields::track::kAlbumId, AlbumItemFor(*albums, track));
+  }
+  for (Record* artists : ListsTagged(database, kMhli)) {
+    record.SetU32(fields::track::kArtistId, ArtistItemFor(*artists, track));
+  }
+  tracks->children.push_back(std::move(record));
+
+  for (Record* master : MasterPlaylists(database)) {
+    master->children.push_back(MakeItem(id, NextItemPosition(*master), track.addedTime));
+  }
+  RebuildIndexes(database, std::nullopt);
+  return AddedTrack{static_cast<std::int32_t>(id), *databaseId};
+}
+
+std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t trackId) {
+  Record* tracks = model::TrackList(database);
+  if (tracks == nullptr) return std::nullopt;
+  const auto wanted = static_cast<std::uint32_t>(trackId);
+  const auto found = std::find_if(
+      tracks->children.begin(), tracks->children.end(),
+      [&](const Record& track) { return U32Or0(track, fields::track::kUniqueId) == wanted; });
+  if (found == tracks->children.end()) return std::nullopt;
+
+  const auto position = static_cast<std::uint32_t>(found - tracks->children.begin());
+  RemovedTrack removed;
+  removed.location = model::ChildText(*found, st::kLocation);
+  const std::uint32_t albumId = U32Or0(*found, fields::track::kAlbumId);
+  const std::uint32_t artistId = U32Or0(*found, fields::track::kArtistId);
+  tracks->children.erase(found);
+
+  bool albumUsed = false;
+  bool artistUsed = false;
+  for (const Record& track : tracks->children) {
+    if (!removed.location.empty() &&
+        SameText(model::ChildText(track, st::kLocation), removed.location)) {
+      removed.fileShared = true;
+    }
+    albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;
+    artistUsed = artistUsed || U32Or0(track, fields::track::kArtistId) == artistId;
+  }
+
+  for (Record* list : ListsTagged(database, kMhlp)) {
+    for (Record& playlist : list->children) {
+      auto& children = playlist.children;
+      children.erase(std::remove_if(children.begin(), children.end(),
+                                    [&](const Record& child) {
+                                      return child.kind == Kind::Item &&
+                                             U32Or0(child, fields::item::kTrackId) == wanted;
+                                    }),
+                     children.end());
+    }
+  }
+  const auto dropItem = [](std::vector<Record*> lists, std::size_t idOffset, std::uint32_t id) {
+    for (Record* list : lists) {
+      auto& items = list->children;
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [&](const Record& item) { return U32Or0(item, idOffset) == id; }),
+                  items.end());
+    }
+  };
+  // An id of 0 names no item: tracks of software that keeps no such lists carry 0 there.
+  if (albumId != 0 && !albumUsed) {
+    dropItem(ListsTagged(database, kMhla), fields::album_item::kAlbumId, albumId);
+  }
+  if (artistId != 0 && !artistUsed) {
+    dropItem(ListsTagged(database, kMhli), fields::artist_item::kArtistId, artistId);
+  }
+  RebuildIndexes(database, position);
+  return removed;
+}
+
+}  // namespace halyard::itdb

@@ -1,0 +1,266 @@
+// The records and exports of Qo_Halyard.h as P/Invoke declarations, one to one: every record
+// with the header's layout (sequential, natural alignment, fixed UTF-16 text fields), every
+// export with its ordinal (1 to 5 have no names in the DLL), WINAPI and UTF-16 strings.
+// QoHalyard.cs is the wrapper most programs want; these are for a program that wants the
+// library exactly as C sees it.
+//
+// On Mono (Linux), Qo_Halyard.dll.config maps the library to libQo_Halyard.so and the ordinals
+// to the names that the shared library exports.
+using System;
+using System.Runtime.InteropServices;
+
+namespace QoHalyard.Native
+{
+    /// <summary>Properties of a media file on the computer: 96 bytes.</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct MediaInfo
+    {
+        public uint FileType;       // four-character code, first character in the lowest byte
+        public uint FileSize;
+        public uint DurationMs;
+        public uint TotalBitRate;
+        public uint HasAudio;
+        public uint HasVideo;
+        public uint SampleRate;
+        public uint Channels;
+        public uint AudioCodec;     // "MP3 " or "AAC ", else 0
+        public uint IsVbr;
+        public uint AudioBitRate;
+        public uint MaxBitRate;
+        public uint AudioDuration;
+        public uint Reserved;
+        public uint Width;
+        public uint Height;
+        public uint VideoCodec;     // "XVID", "H264" or "H263", else 0
+        public int VideoBitRate;
+        public uint VideoFrameCount;
+        public uint Gap76;
+        public double FrameRate;
+        public uint VideoDuration;
+        public uint Gap92;
+    }
+
+    /// <summary>One track on the device: 1032 bytes.</summary>
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct TrackEntry
+    {
+        public int TrackId;
+        public int FileSize;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string FileName;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string DevicePath;
+    }
+
+    /// <summary>The device volume's size and free space, in MiB.</summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DeviceSpace
+    {
+        public int TotalMb;
+        public int FreeMb;
+    }
+
+    /// <summary>What a media file says about itself: 5,168 bytes. Make it with Create().</summary>
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct MediaTags
+    {
+        public uint StructSize;
+        public uint MediaKind;      // MediaKind bits
+        public uint DurationMs;
+        public uint EncoderDelay;
+        public uint EncoderPadding;
+        public int Year;
+        public int TrackNumber;
+        public int TrackCount;
+        public int DiscNumber;
+        public int DiscCount;
+        public int Bpm;
+        public uint Compilation;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Title;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Artist;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string AlbumArtist;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Album;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Genre;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Composer;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Comment;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string SortTitle;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string SortArtist;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string SortAlbum;
+
+        public static MediaTags Create()
+        {
+            return new MediaTags { StructSize = (uint)Marshal.SizeOf(typeof(MediaTags)) };
+        }
+    }
+
+    /// <summary>Which device this is and whether the library may write its database: 856
+    /// bytes. Make it with Create().</summary>
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct DeviceInfo
+    {
+        public uint StructSize;
+        public uint Family;
+        public uint Generation;
+        public uint Signature;      // Signature values
+        public uint DatabaseVersion;
+        public uint DataSetCount;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 16)] public uint[] DataSetTypes;
+        public uint TrackCount;
+        public uint PlaylistCount;
+        public uint Writable;
+        public uint NotWritableReason;
+        public uint MusicFolderCount;
+        public uint SupportsVideo;
+        public int TotalMb;
+        public int FreeMb;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 16)] public string Root;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 32)] public string ModelNumber;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 128)] public string ModelName;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 64)] public string SerialNumber;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 64)] public string FirewireGuid;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 64)] public string FirmwareVersion;
+
+        public static DeviceInfo Create()
+        {
+            return new DeviceInfo
+            {
+                StructSize = (uint)Marshal.SizeOf(typeof(DeviceInfo)),
+                DataSetTypes = new uint[16],
+            };
+        }
+    }
+
+    /// <summary>One track with its metadata: 3,656 bytes. Make it with Create().</summary>
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct TrackDetails
+    {
+        public uint StructSize;
+        public int TrackId;
+        public ulong DatabaseId;
+        public int FileSize;
+        public uint DurationMs;
+        public uint BitRate;        // kbit/s, as the track record holds it
+        public uint SampleRate;
+        public uint MediaKind;
+        public uint FileType;
+        public int Year;
+        public int TrackNumber;
+        public int TrackCount;
+        public int DiscNumber;
+        public int DiscCount;
+        public uint PlayCount;
+        public uint Rating;         // 0 to 100
+        public uint Reserved;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Title;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Artist;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string AlbumArtist;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Album;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Genre;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Composer;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string DevicePath;
+
+        public static TrackDetails Create()
+        {
+            return new TrackDetails { StructSize = (uint)Marshal.SizeOf(typeof(TrackDetails)) };
+        }
+    }
+
+    /// <summary>MediaTags.MediaKind and TrackDetails.MediaKind bits.</summary>
+    [Flags]
+    public enum MediaKind : uint
+    {
+        Music = 0x01, Movie = 0x02, Podcast = 0x04, Audiobook = 0x08, MusicVideo = 0x20,
+        TvShow = 0x40,
+    }
+
+    /// <summary>DeviceInfo.Signature: what the device needs beside a plain database.</summary>
+    public enum Signature : uint
+    {
+        None = 0, Hash58 = 1, Hash72 = 2, HashAB = 3, Shuffle = 4, Unknown = 0xFFFFFFFF,
+    }
+
+    /// <summary>The messages of KvWriteMusicEx and KvAddTrack (Add), KvCopyFile (Copy).</summary>
+    public static class ProgressMessages
+    {
+        public const int Add = 4026;
+        public const int Copy = 4027;
+    }
+
+    /// <summary>The exports. Strings are UTF-16; a null drive lets the library find the
+    /// device. Results are as Qo_Halyard.h and docs/hosts.md give them.</summary>
+    public static class Exports
+    {
+        public const string Library = "Qo_Halyard.dll";
+
+        [DllImport(Library, EntryPoint = "#1", CallingConvention = CallingConvention.Winapi,
+                   CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KvGetMusicInfoEx(string drive, [In, Out] TrackEntry[] entries,
+                                                  int maxCount, out DeviceSpace space);
+
+        [DllImport(Library, EntryPoint = "#2", CallingConvention = CallingConvention.Winapi,
+                   CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KvDeleteMusicEx(string drive, int trackId, string mediaPath,
+                                                 out DeviceSpace space);
+
+        [DllImport(Library, EntryPoint = "#3", CallingConvention = CallingConvention.Winapi,
+                   CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KvWriteMusicEx(string sourcePath, string title, int durationMs,
+                                                string drive, out TrackEntry entry,
+                                                IntPtr progressWindow, out DeviceSpace space);
+
+        [DllImport(Library, EntryPoint = "#4", CallingConvention = CallingConvention.Winapi,
+                   CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KvGetFileDuration(string path);
+
+        [DllImport(Library, EntryPoint = "#5", CallingConvention = CallingConvention.Winapi,
+                   CharSet = CharSet.Unicode, ExactSpelling = true)]
+        public static extern int KvCopyFile(string sourcePath, string destinationPath,
+                                            IntPtr progressWindow);
+
+        [DllImport(Library, EntryPoint = "KvGetFileInfo",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvGetFileInfo(string path, out MediaInfo record);
+
+        [DllImport(Library, EntryPoint = "KvGetIpodGeneration",
+                   CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
+        public static extern int KvGetIpodGeneration();
+
+        [DllImport(Library, EntryPoint = "KvGetFileTags",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvGetFileTags(string path, ref MediaTags tags);
+
+        [DllImport(Library, EntryPoint = "KvGetDeviceInfo",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvGetDeviceInfo(string drive, ref DeviceInfo info);
+
+        /// <summary>entries null: the track count. Otherwise entries[0].StructSize must be
+        /// set (TrackDetails.Create()).</summary>
+        [DllImport(Library, EntryPoint = "KvListTracks",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvListTracks(string drive, [In, Out] TrackDetails[] entries,
+                                              int maxCount, out DeviceSpace space);
+
+        /// <summary>With the host's tags: each field of them wins.</summary>
+        [DllImport(Library, EntryPoint = "KvAddTrack",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvAddTrack(string sourcePath, ref MediaTags tags, string drive,
+                                            ref TrackDetails added, IntPtr progressWindow,
+                                            out DeviceSpace space);
+
+        /// <summary>tags IntPtr.Zero: the tags are read from the file.</summary>
+        [DllImport(Library, EntryPoint = "KvAddTrack",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvAddTrack(string sourcePath, IntPtr tags, string drive,
+                                            ref TrackDetails added, IntPtr progressWindow,
+                                            out DeviceSpace space);
+
+        [DllImport(Library, EntryPoint = "KvDeleteTrack",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvDeleteTrack(string drive, int trackId, out DeviceSpace space);
+    }
+}

@@ -1,0 +1,300 @@
+// Qo_Halyard for .NET programs: methods that return records or throw HalyardException when
+// the library reports a failure, over the declarations of QoHalyard.Native.cs.
+//
+//   var device = new Device(@"E:\");            // or new Device() to let the library find it
+//   foreach (var track in device.Tracks()) Console.WriteLine(track.FileName);
+//   var info = MediaFile.Inspect(@"C:\Music\song.mp3");
+//   device.Progress += (sender, e) => bar.Value = e.Percent;   // Windows: progress of a copy
+//   var added = device.Add(@"C:\Music\song.mp3");
+//   device.Delete(added);
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Runtime.InteropServices;
+using QoHalyard.Native;
+
+namespace QoHalyard
+{
+    /// <summary>A call into the library that failed: Export returned Result.</summary>
+    public class HalyardException : Exception
+    {
+        public string Export { get; private set; }
+        public int Result { get; private set; }
+
+        public HalyardException(string export, int result, string meaning)
+            : base(export + " returned " + result + ": " + meaning)
+        {
+            Export = export;
+            Result = result;
+        }
+    }
+
+    /// <summary>A track on the device as the listing gives it.</summary>
+    public sealed class Track
+    {
+        public int Id { get; private set; }
+        public int FileSize { get; private set; }
+        public string FileName { get; private set; }
+        public string DevicePath { get; private set; }
+
+        internal Track(TrackEntry entry)
+        {
+            Id = entry.TrackId;
+            FileSize = entry.FileSize;
+            FileName = entry.FileName ?? "";
+            DevicePath = entry.DevicePath ?? "";
+        }
+    }
+
+    /// <summary>The percentage of a copy, from the library's progress messages.</summary>
+    public sealed class ProgressEventArgs : EventArgs
+    {
+        public int Percent { get; private set; }
+        public bool Done { get; private set; }
+
+        public ProgressEventArgs(int percent, bool done)
+        {
+            Percent = percent;
+            Done = done;
+        }
+    }
+
+    /// <summary>Media files on the computer.</summary>
+    public static class MediaFile
+    {
+        /// <summary>The file's properties (KvGetFileInfo).</summary>
+        public static MediaInfo Inspect(string path)
+        {
+            MediaInfo info;
+            if (Exports.KvGetFileInfo(path, out info) != 1)
+                throw new HalyardException("KvGetFileInfo", 0,
+                                           path + " does not inspect as a media file");
+            return info;
+        }
+
+        /// <summary>The playing time in ms (KvGetFileDuration); 0 when not inspected.</summary>
+        public static int DurationMs(string path)
+        {
+            return Exports.KvGetFileDuration(path);
+        }
+
+        /// <summary>The file's tags (KvGetFileTags).</summary>
+        public static MediaTags ReadTags(string path)
+        {
+            var tags = MediaTags.Create();
+            if (Exports.KvGetFileTags(path, ref tags) != 1)
+                throw new HalyardException("KvGetFileTags", 0,
+                                           path + " does not inspect as a media file");
+            return tags;
+        }
+
+        /// <summary>A four-character code of MediaInfo as text ("MP3 "); "" for 0.</summary>
+        public static string CodeText(uint code)
+        {
+            if (code == 0) return "";
+            var text = new char[4];
+            for (int i = 0; i < 4; ++i) text[i] = (char)((code >> (8 * i)) & 0xFF);
+            return new string(text);
+        }
+    }
+
+    /// <summary>The device on a drive ("E:\"), or the one the library finds (drive null).
+    /// Calls that change the device must not overlap: the library takes no lock.</summary>
+    public sealed class Device
+    {
+        public string Drive { get; private set; }
+
+        /// <summary>Raised during Add, AddTrack and CopyFile on Windows, from the library's
+        /// progress messages (a message-only window of the calling thread).</summary>
+        public event EventHandler<ProgressEventArgs> Progress;
+
+        public Device(string drive = null)
+        {
+            Drive = drive;
+        }
+
+        /// <summary>Every track (KvGetMusicInfoEx).</summary>
+        public IList<Track> Tracks()
+        {
+            DeviceSpace space;
+            int count = Exports.KvGetMusicInfoEx(Drive, null, -1, out space);
+            if (count < 0) throw new HalyardException("KvGetMusicInfoEx", count, NoDevice);
+            var entries = new TrackEntry[Math.Max(count, 1)];
+            int listed = Exports.KvGetMusicInfoEx(Drive, entries, count, out space);
+            if (listed < 0) throw new HalyardException("KvGetMusicInfoEx", listed, NoDevice);
+            var tracks = new List<Track>(listed);
+            for (int i = 0; i < listed; ++i) tracks.Add(new Track(entries[i]));
+            return tracks;
+        }
+
+        /// <summary>The device's size and free space (KvGetMusicInfoEx).</summary>
+        public DeviceSpace Space()
+        {
+            DeviceSpace space;
+            int result = Exports.KvGetMusicInfoEx(Drive, null, 0, out space);
+            if (result < 0) throw new HalyardException("KvGetMusicInfoEx", result, NoDevice);
+            return space;
+        }
+
+        /// <summary>Copies a media file onto the device as a new track (KvWriteMusicEx). The
+        /// title is the file's name without its extension unless given; the duration is the
+        /// file's.</summary>
+        public Track Add(string path, string title = null, int? durationMs = null)
+        {
+            TrackEntry entry;
+            DeviceSpace space;
+            int result;
+            using (var window = ProgressWindow.For(this))
+            {
+                result = Exports.KvWriteMusicEx(
+                    path, title ?? Path.GetFileNameWithoutExtension(path),
+                    durationMs ?? MediaFile.DurationMs(path), Drive, out entry, window.Handle,
+                    out space);
+            }
+            if (result != 0)
+                throw new HalyardException("KvWriteMusicEx", result, WriteMeaning(result));
+            return new Track(entry);
+        }
+
+        /// <summary>Removes a track and deletes its file (KvDeleteMusicEx).</summary>
+        public void Delete(Track track)
+        {
+            DeviceSpace space;
+            int result = Exports.KvDeleteMusicEx(Drive, track.Id, track.DevicePath, out space);
+            if (result != 0)
+                throw new HalyardException("KvDeleteMusicEx", result,
+                                           result == 4 ? NoDevice : NotRewritten);
+        }
+
+        /// <summary>Copies any file, with the Progress event (KvCopyFile).</summary>
+        public void CopyFile(string source, string destination)
+        {
+            int result;
+            using (var window = ProgressWindow.For(this))
+            {
+                result = Exports.KvCopyFile(source, destination, window.Handle);
+            }
+            if (result != 1)
+                throw new HalyardException("KvCopyFile", result, source + " was not copied");
+        }
+
+        /// <summary>Which device this is (KvGetDeviceInfo).</summary>
+        public DeviceInfo Info()
+        {
+            var info = DeviceInfo.Create();
+            int result = Exports.KvGetDeviceInfo(Drive, ref info);
+            if (result != 0) throw new HalyardException("KvGetDeviceInfo", result, Meaning(result));
+            return info;
+        }
+
+        /// <summary>Every track with its metadata (KvListTracks).</summary>
+        public IList<TrackDetails> Details()
+        {
+            DeviceSpace space;
+            int count = Exports.KvListTracks(Drive, null, 0, out space);
+            if (count < 0) throw new HalyardException("KvListTracks", count, ListMeaning(count));
+            var entries = new TrackDetails[Math.Max(count, 1)];
+            entries[0] = TrackDetails.Create();
+            int listed = Exports.KvListTracks(Drive, entries, count, out space);
+            if (listed < 0) throw new HalyardException("KvListTracks", listed, ListMeaning(listed));
+            var details = new List<TrackDetails>(listed);
+            for (int i = 0; i < listed; ++i) details.Add(entries[i]);
+            return details;
+        }
+
+        /// <summary>Copies a media file onto the device with its metadata (KvAddTrack): the
+        /// file's own tags, or the given ones (MediaTags.Create(), then the fields to
+        /// set).</summary>
+        public TrackDetails AddTrack(string path, MediaTags? tags = null)
+        {
+            var added = TrackDetails.Create();
+            DeviceSpace space;
+            int result;
+            using (var window = ProgressWindow.For(this))
+            {
+                if (tags.HasValue)
+                {
+                    var given = tags.Value;
+                    result = Exports.KvAddTrack(path, ref given, Drive, ref added, window.Handle,
+                                                out space);
+                }
+                else
+                {
+                    result = Exports.KvAddTrack(path, IntPtr.Zero, Drive, ref added,
+                                                window.Handle, out space);
+                }
+            }
+            if (result != 0) throw new HalyardException("KvAddTrack", result, Meaning(result));
+            return added;
+        }
+
+        /// <summary>Removes a track from every playlist, then its file (KvDeleteTrack).</summary>
+        public void DeleteTrack(int trackId)
+        {
+            DeviceSpace space;
+            int result = Exports.KvDeleteTrack(Drive, trackId, out space);
+            if (result != 0) throw new HalyardException("KvDeleteTrack", result, Meaning(result));
+        }
+
+        internal void RaiseProgress(int percent, bool done)
+        {
+            var handler = Progress;
+            if (handler != null) handler(this, new ProgressEventArgs(percent, done));
+        }
+
+        internal bool HasProgressHandlers
+        {
+            get { return Progress != null; }
+        }
+
+        private const string NoDevice = "no device found, or its database does not open";
+        private const string NotRewritten =
+            "the database is of the later kind, damaged, or was not rewritten";
+
+        private static string WriteMeaning(int result)
+        {
+            switch (result)
+            {
+                case 1: return "bad argument, or the media file was not opened";
+                case 2: return "not enough free space";
+                case 3: return "the copy failed";
+                case 4: return NoDevice;
+                case 5:
+                    return "a folder was not created, the database is of the later kind, " +
+                           "or it was not rewritten";
+                case 6: return "the database was not read";
+                default: return "failed";
+            }
+        }
+
+        private static string Meaning(int result)
+        {
+            switch (result)
+            {
+                case 1: return "bad argument";
+                case 2: return "not enough free space";
+                case 3: return "the copy failed";
+                case 4: return "no device found";
+                case 5: return "the database was not rewritten (the previous one is back)";
+                case 6: return "the database is missing or was not read";
+                case 8: return "the device needs a database signature or an iTunesSD file";
+                case 9: return "the source is not a media file the library inspects";
+                case 10: return "the source is 4 GiB or larger";
+                case 11: return "the database is damaged";
+                case 12: return "no track has this identifier";
+                default: return "failed";
+            }
+        }
+
+        private static string ListMeaning(int result)
+        {
+            switch (result)
+            {
+                case -1: return "no device, or its database is missing or unreadable";
+                case -2: return "a record size the library does not know";
+                case -11: return "the database is damaged";
+                default: return "failed";
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+// The C# binding against the Linux build of the library, under Mono. Run by
+// tests/bindings/csharp_binding_test.sh, which passes in the environment:
+//   HALYARD_RECORD_LAYOUT  the program that prints the header's record layouts
+//   HALYARD_TEST_DATA      tests/data
+// Prints one line per check and exits with 1 when any failed.
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using QoHalyard;
+using QoHalyard.Native;
+
+static class BindingTest
+{
+    static int failures;
+
+    static void Check(bool condition, string what)
+    {
+        Console.WriteLine((condition ? "ok: " : "FAIL: ") + what);
+        if (!condition) ++failures;
+    }
+
+    static void Equal<T>(T expected, T actual, string what)
+    {
+        bool same = EqualityComparer<T>.Default.Equals(expected, actual);
+        Check(same, what + (same ? "" : " (expected " + expected + ", got " + actual + ")"));
+    }
+
+    // {record: (size, [(field, offset)])} as the C compiler lays out the header.
+    static Dictionary<string, KeyValuePair<int, List<KeyValuePair<string, int>>>> HeaderLayouts()
+    {
+        var start = new ProcessStartInfo(Environment.GetEnvironmentVariable("HALYARD_RECORD_LAYOUT"))
+        {
+            UseShellExecute = false,
+            RedirectStandardOutput = true,
+        };
+        var layouts = new Dictionary<string, KeyValuePair<int, List<KeyValuePair<string, int>>>>();
+        using (var process = Process.Start(start))
+        {
+            string line;
+            while ((line = process.StandardOutput.ReadLine()) != null)
+            {
+                string[] words = line.Split(' ');
+                string[] name = words[0].Split('.');
+                if (name.Length == 1)
+                {
+                    layouts[name[0]] = new KeyValuePair<int, List<KeyValuePair<string, int>>>(
+                        int.Parse(words[1]), new List<KeyValuePair<string, int>>());
+                }
+                else
+                {
+                    layouts[name[0]].Value.Add(
+                        new KeyValuePair<string, int>(name[1], int.Parse(words[1])));
+                }
+            }
+            process.WaitForExit();
+            Equal(0, process.ExitCode, "the layout program ran");
+        }
+        return layouts;
+    }
+
+    static void RecordsHaveTheHeaderLayout()
+    {
+        var layouts = HeaderLayouts();
+        var records = typeof(Exports).Assembly.GetTypes()
+                          .Where(t => t.Namespace == "QoHalyard.Native" && t.IsValueType &&
+                                      !t.IsEnum)
+                          .ToList();
+        Equal(string.Join(",", layouts.Keys.OrderBy(k => k)),
+              string.Join(",", records.Select(t => t.Name).OrderBy(k => k)),
+              "every record of the header is bound, and no other");
+        foreach (var record in records)
+        {
+            if (!layouts.ContainsKey(record.Name)) continue;
+            var layout = layouts[record.Name];
+            Equal(layout.Key, Marshal.SizeOf(record), record.Name + " size");
+            // Declaration order; C's lowerCamelCase is .NET's PascalCase.
+            var fields = record.GetFields(BindingFlags.Public | BindingFlags.Instance)
+                             .OrderBy(f => Marshal.OffsetOf(record, f.Name).ToInt64())
+                             .ToList();
+            Equal(string.Join(",", layout.Value.Select(f => f.Key.ToLowerInvariant())),
+                  string.Join(",", fields.Select(f => f.Name.ToLowerInvariant())),
+                  record.Name + " fields in the header's order");
+            foreach (var field in layout.Value)
+            {
+                var ours = fields.FirstOrDefault(
+                    f => string.Equals(f.Name, field.Key, StringComparison.OrdinalIgnoreCase));
+                if (ours == null) continue;
+                Equal(field.Value, (int)Marshal.OffsetOf(record, ours.Name).ToInt64(),
+                      record.Name + "." + ours.Name + " offset");
+            }
+        }
+    }
+
+    static string Song
+    {
+        get { return Path.Combine(Environment.GetEnvironmentVariable("HALYARD_TEST_DATA"),
+                                  "cbr64-mono.mp3"); }
+    }
+
+    static void InspectReadsTheMediaFile()
+    {
+        MediaInfo info = MediaFile.Inspect(Song);
+        Equal("MP3 ", MediaFile.CodeText(info.FileType), "inspect: file type");
+        Equal("MP3 ", MediaFile.CodeText(info.AudioCodec), "inspect: audio codec");
+        Equal(44100u, info.SampleRate, "inspect: sample rate");
+        Equal(1u, info.Channels, "inspect: channels");
+        Equal((uint)new FileInfo(Song).Length, info.FileSize, "inspect: file size");
+        Equal((int)info.DurationMs, MediaFile.DurationMs(Song), "duration as inspect has it");
+        Check(info.DurationMs > 0, "inspect: a duration");
+
+        string notMedia = Path.GetTempFileName();
+        File.WriteAllText(notMedia, "not a song");
+        try
+        {
+            MediaFile.Inspect(notMedia);
+            Check(false, "inspect of a text file throws");
+        }
+        catch (HalyardException failure)
+        {
+            Equal("KvGetFileInfo", failure.Export, "inspect of a text file throws");
+        }
+        finally
+        {
+            File.Delete(notMedia);
+        }
+    }
+
+    static int Main()
+    {
+        var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile };
+        foreach (var test in tests)
+        {
+            try
+            {
+                test();
+            }
+            catch (Exception unexpected)
+            {
+                Check(false, test.Method.Name + " threw " + unexpected);
+            }
+        }
+        Console.WriteLine(failures == 0 ? "all checks passed" : failures + " check(s) failed");
+        return failures == 0 ? 0 : 1;
+    }
+}

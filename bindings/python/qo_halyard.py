@@ -1,0 +1,384 @@
+"""Qo_Halyard from Python: music and video onto an iPod mounted as a disk.
+
+Two layers in one module:
+
+* the records of ``Qo_Halyard.h`` as ctypes structures (``MediaInfo``, ``TrackEntry``,
+  ``DeviceSpace``, ``MediaTags``, ``DeviceInfo``, ``TrackDetails``) and every export as a ctypes
+  function on ``library()``, for a script that wants the library exactly as C sees it;
+* a small Pythonic layer over them: ``inspect(path)``, ``tags(path)``, ``duration_ms(path)``,
+  ``copy_file(source, destination)``, ``generation()`` and ``Device(drive)`` with ``tracks()``,
+  ``space()``, ``add(path)``, ``delete(track)``, ``info()``, ``details()``, ``add_track(path)``
+  and ``delete_track(track_id)``. A failed call raises ``HalyardError`` with the export's name,
+  its result and what the result means.
+
+The library is ``Qo_Halyard.dll`` on Windows (found on the DLL search path, beside
+``Qo_Log.dll``) and ``libQo_Halyard.so`` on Linux; ``QO_HALYARD_LIBRARY`` names another file.
+On Windows five exports have no names and are resolved by ordinal; the functions are
+``WINAPI``, which ``ctypes.WinDLL`` calls correctly on x86 and x64.
+
+On Linux the library runs over an emulated Windows whose drives are folders: it reads its drive
+table once, from the environment, before the first call (see docs/hosts.md).
+"""
+
+import ctypes
+import os
+import sys
+from dataclasses import dataclass
+from typing import List, Optional
+
+__all__ = [
+    "MediaInfo", "TrackEntry", "DeviceSpace", "MediaTags", "DeviceInfo", "TrackDetails",
+    "HalyardError", "library", "inspect", "tags", "duration_ms", "copy_file", "generation",
+    "Device", "Track", "Space",
+]
+
+_u32 = ctypes.c_uint32
+_i32 = ctypes.c_int32
+_text = ctypes.c_uint16 * 256  # UTF-16 code units; ctypes' c_wchar is 4 bytes on Linux
+
+
+class MediaInfo(ctypes.Structure):
+    """Properties of a media file on the computer: 96 bytes."""
+    _fields_ = [
+        ("fileType", _u32), ("fileSize", _u32), ("durationMs", _u32), ("totalBitRate", _u32),
+        ("hasAudio", _u32), ("hasVideo", _u32), ("sampleRate", _u32), ("channels", _u32),
+        ("audioCodec", _u32), ("isVbr", _u32), ("audioBitRate", _u32), ("maxBitRate", _u32),
+        ("audioDuration", _u32), ("reserved", _u32), ("width", _u32), ("height", _u32),
+        ("videoCodec", _u32), ("videoBitRate", _i32), ("videoFrameCount", _u32),
+        ("gap76", _u32), ("frameRate", ctypes.c_double), ("videoDuration", _u32),
+        ("gap92", _u32),
+    ]
+
+
+class TrackEntry(ctypes.Structure):
+    """One track on the device: 1032 bytes."""
+    _fields_ = [("trackId", _i32), ("fileSize", _i32), ("fileName", _text),
+                ("devicePath", _text)]
+
+
+class DeviceSpace(ctypes.Structure):
+    """The device volume's size and free space in MiB."""
+    _fields_ = [("totalMb", _i32), ("freeMb", _i32)]
+
+
+class MediaTags(ctypes.Structure):
+    """What a media file says about itself: 5,168 bytes."""
+    _fields_ = [
+        ("structSize", _u32), ("mediaKind", _u32), ("durationMs", _u32),
+        ("encoderDelay", _u32), ("encoderPadding", _u32), ("year", _i32),
+        ("trackNumber", _i32), ("trackCount", _i32), ("discNumber", _i32),
+        ("discCount", _i32), ("bpm", _i32), ("compilation", _u32),
+        ("title", _text), ("artist", _text), ("albumArtist", _text), ("album", _text),
+        ("genre", _text), ("composer", _text), ("comment", _text), ("sortTitle", _text),
+        ("sortArtist", _text), ("sortAlbum", _text),
+    ]
+
+
+class DeviceInfo(ctypes.Structure):
+    """Which device this is and whether the library may write its database: 856 bytes."""
+    _fields_ = [
+        ("structSize", _u32), ("family", _u32), ("generation", _u32), ("signature", _u32),
+        ("databaseVersion", _u32), ("dataSetCount", _u32), ("dataSetTypes", _u32 * 16),
+        ("trackCount", _u32), ("playlistCount", _u32), ("writable", _u32),
+        ("notWritableReason", _u32), ("musicFolderCount", _u32), ("supportsVideo", _u32),
+        ("totalMb", _i32), ("freeMb", _i32),
+        ("root", ctypes.c_uint16 * 16), ("modelNumber", ctypes.c_uint16 * 32),
+        ("modelName", ctypes.c_uint16 * 128), ("serialNumber", ctypes.c_uint16 * 64),
+        ("firewireGuid", ctypes.c_uint16 * 64), ("firmwareVersion", ctypes.c_uint16 * 64),
+    ]
+
+
+class TrackDetails(ctypes.Structure):
+    """One track with its metadata: 3,656 bytes."""
+    _fields_ = [
+        ("structSize", _u32), ("trackId", _i32), ("databaseId", ctypes.c_uint64),
+        ("fileSize", _i32), ("durationMs", _u32), ("bitRate", _u32), ("sampleRate", _u32),
+        ("mediaKind", _u32), ("fileType", _u32), ("year", _i32), ("trackNumber", _i32),
+        ("trackCount", _i32), ("discNumber", _i32), ("discCount", _i32),
+        ("playCount", _u32), ("rating", _u32), ("reserved", _u32),
+        ("title", _text), ("artist", _text), ("albumArtist", _text), ("album", _text),
+        ("genre", _text), ("composer", _text), ("devicePath", _text),
+    ]
+
+
+_string = ctypes.c_void_p  # a zero-terminated UTF-16 string, made by _utf16()
+_window = ctypes.c_void_p
+
+# name, ordinal, argument types; every export returns int32_t.
+_EXPORTS = [
+    ("KvGetMusicInfoEx", 1, [_string, ctypes.POINTER(TrackEntry), _i32,
+                             ctypes.POINTER(DeviceSpace)]),
+    ("KvDeleteMusicEx", 2, [_string, _i32, _string, ctypes.POINTER(DeviceSpace)]),
+    ("KvWriteMusicEx", 3, [_string, _string, _i32, _string, ctypes.POINTER(TrackEntry),
+                           _window, ctypes.POINTER(DeviceSpace)]),
+    ("KvGetFileDuration", 4, [_string]),
+    ("KvCopyFile", 5, [_string, _string, _window]),
+    ("KvGetFileInfo", 6, [_string, ctypes.POINTER(MediaInfo)]),
+    ("KvGetIpodGeneration", 7, []),
+    ("KvGetFileTags", 8, [_string, ctypes.POINTER(MediaTags)]),
+    ("KvGetDeviceInfo", 9, [_string, ctypes.POINTER(DeviceInfo)]),
+    ("KvListTracks", 10, [_string, ctypes.POINTER(TrackDetails), _i32,
+                          ctypes.POINTER(DeviceSpace)]),
+    ("KvAddTrack", 11, [_string, ctypes.POINTER(MediaTags), _string,
+                        ctypes.POINTER(TrackDetails), _window, ctypes.POINTER(DeviceSpace)]),
+    ("KvDeleteTrack", 12, [_string, _i32, ctypes.POINTER(DeviceSpace)]),
+]
+
+
+class _Library:
+    """The loaded library; each export is an attribute, looked up on first use (a build without
+    the extended exports still serves the first seven)."""
+
+    def __init__(self, path: Optional[str] = None):
+        windows = sys.platform == "win32"
+        path = path or os.environ.get("QO_HALYARD_LIBRARY") or (
+            "Qo_Halyard.dll" if windows else "libQo_Halyard.so")
+        self.path = path
+        self._dll = ctypes.WinDLL(path) if windows else ctypes.CDLL(path)
+        self._by_ordinal = windows
+        self._exports = {name: (ordinal, args) for name, ordinal, args in _EXPORTS}
+
+    def __getattr__(self, name):
+        if name not in self._exports:
+            raise AttributeError(name)
+        ordinal, args = self._exports[name]
+        function = self._dll[ordinal] if self._by_ordinal else getattr(self._dll, name)
+        function.restype = _i32
+        function.argtypes = args
+        setattr(self, name, function)
+        return function
+
+
+_loaded: Optional[_Library] = None
+
+
+def library(path: Optional[str] = None) -> _Library:
+    """The library, loaded on first use (from `path` when given then)."""
+    global _loaded
+    if _loaded is None:
+        _loaded = _Library(path)
+    return _loaded
+
+
+def _utf16(text: Optional[str]):
+    """A zero-terminated UTF-16 copy of `text` for an argument; None stays a null pointer."""
+    if text is None:
+        return None
+    return ctypes.create_string_buffer(text.encode("utf-16-le", "surrogatepass") + b"\0\0")
+
+
+def text_of(field) -> str:
+    """The text of a fixed UTF-16 field, up to its terminator."""
+    units = bytes(field).decode("utf-16-le", "surrogatepass")
+    return units.split("\0", 1)[0]
+
+
+def set_text(field, text: str) -> None:
+    """Fills a fixed UTF-16 field with `text`, cut between characters so that it ends with its
+    terminator inside the field."""
+    units = list(memoryview(text.encode("utf-16-le", "surrogatepass")).cast("H"))
+    limit = len(field) - 1
+    if len(units) > limit:
+        units = units[:limit]
+        if 0xD800 <= units[-1] <= 0xDBFF:  # never half a surrogate pair
+            units.pop()
+    for i in range(len(field)):
+        field[i] = units[i] if i < len(units) else 0
+
+
+def _code(value: int) -> str:
+    """A four-character code of MediaInfo (first character in the lowest byte)."""
+    return value.to_bytes(4, "little").decode("latin-1") if value else ""
+
+
+# What each result means, by export family.
+_WRITE_RESULTS = {
+    1: "bad argument, or the media file was not opened", 2: "not enough free space",
+    3: "the copy failed", 4: "no device found, or its database does not open",
+    5: "a folder was not created, the database is of the later kind, or it was not rewritten",
+    6: "the database was not read",
+}
+_DELETE_RESULTS = {
+    4: "no device found, or its database does not open",
+    7: "the database is of the later kind, damaged, or was not rewritten",
+}
+_RESULTS = {
+    1: "bad argument", 2: "not enough free space", 3: "the copy failed", 4: "no device found",
+    5: "the database was not rewritten (the previous one is back)",
+    6: "the database is missing or was not read",
+    8: "the device needs a database signature or an iTunesSD file",
+    9: "the source is not a media file the library inspects",
+    10: "the source is 4 GiB or larger", 11: "the database is damaged",
+    12: "no track has this identifier",
+}
+_LIST_RESULTS = {-1: "no device, or its database is missing or unreadable",
+                 -2: "a record size the library does not know", -11: "the database is damaged"}
+
+
+class HalyardError(Exception):
+    """A call into the library that failed: `export` returned `result`."""
+
+    def __init__(self, export: str, result: int, meaning: str):
+        super().__init__(f"{export} returned {result}: {meaning}")
+        self.export = export
+        self.result = result
+
+
+@dataclass(frozen=True)
+class Space:
+    total_mb: int
+    free_mb: int
+
+
+@dataclass(frozen=True)
+class Track:
+    """A track on the device as the listing gives it (TrackEntry)."""
+    track_id: int
+    file_size: int
+    file_name: str
+    device_path: str
+
+
+def _space(record: DeviceSpace) -> Space:
+    return Space(record.totalMb, record.freeMb)
+
+
+def _track(entry: TrackEntry) -> Track:
+    return Track(entry.trackId, entry.fileSize, text_of(entry.fileName),
+                 text_of(entry.devicePath))
+
+
+def _record_dict(record) -> dict:
+    """A record as a dict of Python values: texts as str, codes and arrays as they are."""
+    values = {}
+    for name, kind in record._fields_:
+        value = getattr(record, name)
+        if isinstance(value, ctypes.Array):
+            value = text_of(value) if kind._type_ is ctypes.c_uint16 else list(value)
+        values[name] = value
+    return values
+
+
+def inspect(path: str) -> dict:
+    """The MediaInfo of a media file (KvGetFileInfo) as a dict; the four-character codes as
+    text. Raises HalyardError when the file does not inspect."""
+    record = MediaInfo()
+    if library().KvGetFileInfo(_utf16(path), ctypes.byref(record)) != 1:
+        raise HalyardError("KvGetFileInfo", 0, f"{path} does not inspect as a media file")
+    values = _record_dict(record)
+    for name in ("fileType", "audioCodec", "videoCodec"):
+        values[name] = _code(values[name])
+    return values
+
+
+def tags(path: str) -> dict:
+    """The MediaTags of a media file (KvGetFileTags) as a dict."""
+    record = MediaTags(structSize=ctypes.sizeof(MediaTags))
+    if library().KvGetFileTags(_utf16(path), ctypes.byref(record)) != 1:
+        raise HalyardError("KvGetFileTags", 0, f"{path} does not inspect as a media file")
+    return _record_dict(record)
+
+
+def duration_ms(path: str) -> int:
+    """The playing time of a media file in ms (KvGetFileDuration); 0 when it does not inspect."""
+    return library().KvGetFileDuration(_utf16(path))
+
+
+def copy_file(source: str, destination: str) -> None:
+    """Copies any file (KvCopyFile)."""
+    if library().KvCopyFile(_utf16(source), _utf16(destination), None) != 1:
+        raise HalyardError("KvCopyFile", 0, f"{source} was not copied to {destination}")
+
+
+def generation() -> int:
+    """KvGetIpodGeneration: 1 later database kind, 0 earlier kind, -1 no device."""
+    return library().KvGetIpodGeneration()
+
+
+class Device:
+    """The device on a drive ("E:\\"), or the one the library finds (drive None)."""
+
+    def __init__(self, drive: Optional[str] = None):
+        self.drive = drive
+
+    def _drive(self):
+        return _utf16(self.drive)
+
+    def tracks(self) -> List[Track]:
+        """Every track (KvGetMusicInfoEx)."""
+        lib = library()
+        count = lib.KvGetMusicInfoEx(self._drive(), None, -1, None)
+        if count < 0:
+            raise HalyardError("KvGetMusicInfoEx", count, _WRITE_RESULTS[4])
+        entries = (TrackEntry * max(count, 1))()
+        listed = lib.KvGetMusicInfoEx(self._drive(), entries, count, None)
+        if listed < 0:
+            raise HalyardError("KvGetMusicInfoEx", listed, _WRITE_RESULTS[4])
+        return [_track(entries[i]) for i in range(listed)]
+
+    def space(self) -> Space:
+        """The device's size and free space (KvGetMusicInfoEx)."""
+        record = DeviceSpace()
+        result = library().KvGetMusicInfoEx(self._drive(), None, 0, ctypes.byref(record))
+        if result < 0:
+            raise HalyardError("KvGetMusicInfoEx", result, _WRITE_RESULTS[4])
+        return _space(record)
+
+    def add(self, path: str, title: Optional[str] = None,
+            duration: Optional[int] = None) -> Track:
+        """Copies a media file onto the device as a new track (KvWriteMusicEx). The title is
+        the file's name without its extension unless given; the duration is the file's."""
+        if title is None:
+            title = os.path.splitext(os.path.basename(path))[0]
+        if duration is None:
+            duration = duration_ms(path)
+        entry = TrackEntry()
+        result = library().KvWriteMusicEx(_utf16(path), _utf16(title), duration,
+                                          self._drive(), ctypes.byref(entry), None, None)
+        if result != 0:
+            raise HalyardError("KvWriteMusicEx", result, _WRITE_RESULTS.get(result, "failed"))
+        return _track(entry)
+
+    def delete(self, track: Track) -> None:
+        """Removes a track and deletes its file (KvDeleteMusicEx)."""
+        result = library().KvDeleteMusicEx(self._drive(), track.track_id,
+                                           _utf16(track.device_path), None)
+        if result != 0:
+            raise HalyardError("KvDeleteMusicEx", result, _DELETE_RESULTS.get(result, "failed"))
+
+    def info(self) -> dict:
+        """Which device this is (KvGetDeviceInfo) as a dict."""
+        record = DeviceInfo(structSize=ctypes.sizeof(DeviceInfo))
+        result = library().KvGetDeviceInfo(self._drive(), ctypes.byref(record))
+        if result != 0:
+            raise HalyardError("KvGetDeviceInfo", result, _RESULTS.get(result, "failed"))
+        return _record_dict(record)
+
+    def details(self) -> List[dict]:
+        """Every track with its metadata (KvListTracks), as dicts."""
+        lib = library()
+        count = lib.KvListTracks(self._drive(), None, 0, None)
+        if count < 0:
+            raise HalyardError("KvListTracks", count, _LIST_RESULTS.get(count, "failed"))
+        entries = (TrackDetails * max(count, 1))()
+        entries[0].structSize = ctypes.sizeof(TrackDetails)
+        listed = lib.KvListTracks(self._drive(), entries, count, None)
+        if listed < 0:
+            raise HalyardError("KvListTracks", listed, _LIST_RESULTS.get(listed, "failed"))
+        return [_record_dict(entries[i]) for i in range(listed)]
+
+    def add_track(self, path: str, tags: Optional[MediaTags] = None) -> dict:
+        """Copies a media file onto the device with its metadata (KvAddTrack): the file's own
+        tags, or `tags` (a MediaTags whose structSize is set) when given."""
+        added = TrackDetails(structSize=ctypes.sizeof(TrackDetails))
+        result = library().KvAddTrack(_utf16(path), ctypes.byref(tags) if tags else None,
+                                      self._drive(), ctypes.byref(added), None, None)
+        if result != 0:
+            raise HalyardError("KvAddTrack", result, _RESULTS.get(result, "failed"))
+        return _record_dict(added)
+
+    def delete_track(self, track_id: int) -> None:
+        """Removes a track from every playlist, then its file (KvDeleteTrack)."""
+        result = library().KvDeleteTrack(self._drive(), track_id, None)
+        if result != 0:
+            raise HalyardError("KvDeleteTrack", result, _RESULTS.get(result, "failed"))

@@ -1,0 +1,81 @@
+"""The Python binding against the Linux build of the library.
+
+Run by ctest (tests/bindings), which passes in the environment:
+  QO_HALYARD_LIBRARY     libQo_Halyard.so of the build
+  HALYARD_RECORD_LAYOUT  the program that prints the header's record layouts
+  HALYARD_TOOL           the sample host, whose `init` makes a blank device folder
+  HALYARD_TEST_DATA      tests/data
+"""
+
+import ctypes
+import filecmp
+import os
+import subprocess
+
+import pytest
+
+import qo_halyard as qh
+
+RECORDS = [qh.MediaInfo, qh.TrackEntry, qh.DeviceSpace, qh.MediaTags, qh.DeviceInfo,
+           qh.TrackDetails]
+
+
+def header_layouts():
+    """{record: (size, [(field, offset, size), ...])} as the C compiler lays out the header."""
+    out = subprocess.run([os.environ["HALYARD_RECORD_LAYOUT"]], check=True,
+                         capture_output=True, text=True).stdout
+    layouts = {}
+    for line in out.splitlines():
+        name, *numbers = line.split()
+        if "." in name:
+            record, field = name.split(".")
+            layouts[record][1].append((field, int(numbers[0]), int(numbers[1])))
+        else:
+            layouts[name] = (int(numbers[0]), [])
+    return layouts
+
+
+@pytest.mark.parametrize("record", RECORDS, ids=lambda r: r.__name__)
+def test_records_have_the_header_layout(record):
+    size, fields = header_layouts()[record.__name__]
+    assert ctypes.sizeof(record) == size
+    ours = [(name, getattr(record, name).offset, getattr(record, name).size)
+            for name, _ in record._fields_]
+    assert ours == fields
+
+
+def test_every_record_of_the_header_is_bound():
+    assert sorted(header_layouts()) == sorted(r.__name__ for r in RECORDS)
+
+
+def test_texts_are_cut_between_characters():
+    entry = qh.TrackEntry()
+    qh.set_text(entry.fileName, "a" * 254 + "\U0001F3B5")  # the pair would end past 255 units
+    assert qh.text_of(entry.fileName) == "a" * 254
+    qh.set_text(entry.fileName, "Zo\u00eb \U0001F3B5")
+    assert qh.text_of(entry.fileName) == "Zo\u00eb \U0001F3B5"
+
+
+SONG = "cbr64-mono.mp3"
+
+
+@pytest.fixture
+def song():
+    return os.path.join(os.environ["HALYARD_TEST_DATA"], SONG)
+
+
+def test_inspect_reads_the_media_file(song):
+    info = qh.inspect(song)
+    assert (info["fileType"], info["audioCodec"], info["videoCodec"]) == ("MP3 ", "MP3 ", "")
+    assert (info["sampleRate"], info["channels"], info["audioBitRate"]) == (44100, 1, 64000)
+    assert info["fileSize"] == os.path.getsize(song)
+    assert qh.duration_ms(song) == info["durationMs"] > 0
+
+
+def test_inspect_of_what_is_not_media_raises(tmp_path):
+    text = tmp_path / "notes.mp3"
+    text.write_text("not a song")
+    with pytest.raises(qh.HalyardError) as failure:
+        qh.inspect(str(text))
+    assert failure.value.export == "KvGetFileInfo"
+    assert qh.duration_ms(str(text)) == 0

@@ -58,8 +58,13 @@ bool ClassifyIndexes(MasterPlaylist& master, std::int32_t trackCount, SortIndexR
     const auto string = strings.NextString();
     if (!string) return false;
     if (i < mhyp::kLeadingStrings) continue;
-    if (IsJumpTable(*string)) {
+    const IndexKind kind = KindOfIndex(*string);
+    if (kind == IndexKind::JumpTable) {
       ++master.jumpTables;
+      continue;
+    }
+    if (kind == IndexKind::Carried) {
+      ++master.carried;
       continue;
     }
     ++master.sortIndexes;
@@ -101,9 +106,15 @@ std::optional<MasterPlaylist> CheckPlaylists(const Record& dataSet, const ListHe
 
 }  // namespace
 
-bool IsJumpTable(const Record& string) {
+IndexKind KindOfIndex(const Record& string) {
   const auto type = string.bytes.I32(mhod::kStringType);
-  return type && *type == mhod::kTypeJumpTable;
+  if (type == mhod::kTypeJumpTable) return IndexKind::JumpTable;
+  if (type == mhod::kTypeSortIndex) return IndexKind::SortIndex;
+  const auto entries = string.bytes.U32(mhod::kEntryCount);
+  const bool laidOutAsOne =
+      entries && string.totalLength() >= mhod::kSortEntries &&
+      string.totalLength() - mhod::kSortEntries == std::uint64_t{mhod::kSortEntrySize} * *entries;
+  return laidOutAsOne ? IndexKind::SortIndex : IndexKind::Carried;
 }
 
 std::optional<Playlist> ReadPlaylist(const ByteView& parent, std::size_t offset) {

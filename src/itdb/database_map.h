@@ -10,6 +10,12 @@
 // first playlist) has at least its two leading string records, and each later one that is a
 // sort index holds its entry count. Anything else is a damaged database, which is never
 // rewritten.
+//
+// Of the master playlist's later string records, type 53 is a jump table and type 52 a sort
+// index. A record of any other type is a sort index only when it is laid out as one (its total
+// length is the 72-byte header plus four bytes per entry, the entry count at offset 28); every
+// other record, such as the 356-byte type 102 record the desktop software writes, is carried over
+// byte for byte by both writers.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +41,7 @@ struct MasterPlaylist {
   std::size_t thirdString = 0;  // image position of its third string record (or of its items)
   std::int32_t sortIndexes = 0;
   std::int32_t jumpTables = 0;
+  std::int32_t carried = 0;  // neither: copied as they are
 };
 
 struct DatabaseMap {
@@ -62,8 +69,9 @@ enum class SortIndexRule {
 // The playlist at `offset` of `parent` with its string records and items checked (above).
 [[nodiscard]] std::optional<Playlist> ReadPlaylist(const ByteView& parent, std::size_t offset);
 
-// True when a master playlist string record after the leading two is a jump table; every other
-// kind is a sort index.
-[[nodiscard]] bool IsJumpTable(const Record& string);
+enum class IndexKind : std::uint8_t { SortIndex, JumpTable, Carried };
+
+// What a master playlist string record after the leading two is to the writers (above).
+[[nodiscard]] IndexKind KindOfIndex(const Record& string);
 
 }  // namespace halyard::itdb

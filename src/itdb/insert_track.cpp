@@ -61,14 +61,16 @@ Buffer Assemble(std::span<const std::byte> image, const InsertionPoints& points,
   out.AddToI32(masterRecord.start() + setShift + record::kTotalLength, growth);
   out.AddToI32(masterRecord.start() + setShift + mhyp::kItemCount, 1);
 
-  // Every later string record gains an entry for the new track's position.
+  // Every later sort index and jump table gains an entry for the new track's position.
   const auto position = static_cast<std::uint32_t>(map.trackListHeader.count);
   ChildCursor strings(masterRecord.bytes, master.thirdString - masterRecord.start());
   for (std::int32_t i = mhyp::kLeadingStrings; i < master.playlist.stringCount; ++i) {
     const auto string = strings.NextString();
     if (!string) return Buffer();  // the map has walked these; cannot happen
     const std::size_t at = out.Append(string->bytes.bytes());
-    if (IsJumpTable(*string)) {
+    const IndexKind kind = KindOfIndex(*string);
+    if (kind == IndexKind::Carried) continue;
+    if (kind == IndexKind::JumpTable) {
       out.AppendU32(0);
       out.AppendU32(0);
       out.AppendU32(position);

@@ -142,6 +142,7 @@ inline constexpr std::uint32_t kJumpEntrySize = 12;
 inline constexpr std::int32_t kTypeTitle = 1;
 inline constexpr std::int32_t kTypeLocation = 2;
 inline constexpr std::int32_t kTypeDescription = 6;
+inline constexpr std::int32_t kTypeSortIndex = 52;
 inline constexpr std::int32_t kTypeJumpTable = 53;
 inline constexpr std::int32_t kTypeItemData = 100;
 }  // namespace mhod

@@ -92,7 +92,8 @@ class Rebuild {
         out_.Fail();
         return 0;
       }
-      if (cutIndexes && i >= mhyp::kLeadingStrings && !IsJumpTable(*string)) {
+      if (cutIndexes && i >= mhyp::kLeadingStrings &&
+          KindOfIndex(*string) == IndexKind::SortIndex) {
         CopyCutSortIndex(*string);
         shrink += mhod::kSortEntrySize;
       } else {

@@ -95,6 +95,39 @@ TEST_F(DeleteMusicTest, TrackLeavesTheTrackListAndEveryPlaylist) {
   test::ExpectLibgpodReads(db, {1, 3, 4}, {1, 3, 4});
 }
 
+// The desktop software's type 102 record is no index and no reason to refuse: carried over byte
+// for byte. A sort index of another type, laid out as one, is reset like any other.
+TEST_F(DeleteMusicTest, MasterRecordsThatAreNoIndexAreCarriedOver) {
+  const auto old =
+      BuildDatabase({.dataSetCount = 3,
+                     .tracks = SimpleTracks(3),
+                     .masterIndexes = {MasterIndex::Opaque, MasterIndex::Sort,
+                                       MasterIndex::SortOfOtherType, MasterIndex::Jump},
+                     .playlists = {{u"Mix", {3, 2}}}});
+  InstallWithMedia(old);
+  EXPECT_EQ(Delete(2), 0);
+  const auto db = Database();
+  test::ExpectLengthsAddUp(db);
+  const auto w = test::Walk(db);
+  EXPECT_EQ(U32At(db, w.playlists[0].at + 8),
+            U32At(old.bytes, old.at.playlists[0] + 8) - (120 + 4 + 4));
+  const auto& strings = w.playlists[0].strings;
+  ASSERT_EQ(strings.size(), 6u);
+  EXPECT_EQ(test::RecordAt(db, strings[2]),
+            test::RecordAt(old.bytes, old.at.playlistStrings[0][2]));
+  for (std::size_t s : {3u, 4u}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(U32At(db, strings[s] + 8), 72u + 8);
+    EXPECT_EQ(U32At(db, strings[s] + 28), 2u);
+    EXPECT_EQ(test::Slice(db, strings[s] + 72, 8),
+              test::Slice(test::Bytes(std::string("\0\0\0\0\1\0\0\0", 8)), 0, 8));
+  }
+  EXPECT_EQ(test::RecordAt(db, strings[5]),
+            test::RecordAt(old.bytes, old.at.playlistStrings[0][5]));
+  EXPECT_EQ(test::ItemIds(db, w.playlists[1]), (std::vector<std::uint32_t>{3}));
+  test::ExpectLibgpodReads(db, {1, 3}, {1, 3});
+}
+
 TEST_F(DeleteMusicTest, RemovedItemFirstMiddleOrLast) {
   for (std::int32_t id : {1, 2, 3}) {
     SCOPED_TRACE(id);

@@ -95,7 +95,8 @@ inline ByteVector RecordAt(const ByteVector& b, std::size_t at) {
 
 // Every length of a rewritable database adds up: the header's total is the file's length and its
 // data sets fill it; each data set, track, playlist and item is its header plus its children;
-// the master playlist's sort indexes hold one entry per track.
+// the master playlist's sort indexes (type 52, or another type but 53 laid out as one) hold one
+// entry per track.
 inline void ExpectLengthsAddUp(const ByteVector& b) {
   const WalkedImage w = Walk(b);
   ASSERT_TRUE(w.ok);
@@ -137,7 +138,9 @@ inline void ExpectLengthsAddUp(const ByteVector& b) {
   const auto& master = w.playlists[0];
   for (std::size_t i = 2; i < master.strings.size(); ++i) {
     const std::size_t at = master.strings[i];
-    if (U32At(b, at + 12) == 53) continue;
+    const std::uint32_t type = U32At(b, at + 12);
+    if (type == 53) continue;
+    if (type != 52 && U32At(b, at + 8) != 72 + 4 * std::size_t{U32At(b, at + 28)}) continue;
     EXPECT_EQ(U32At(b, at + 28), w.tracks.size()) << "sort index entries";
     EXPECT_EQ(U32At(b, at + 8), 72 + 4 * w.tracks.size()) << "sort index length";
   }

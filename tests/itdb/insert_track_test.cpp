@@ -97,6 +97,37 @@ TEST_F(InsertTrackTest, NewTrackEndsTheTrackListAndTheMasterPlaylist) {
   test::ExpectLibgpodReads(db, {55, 56, 57, 58}, {55, 56, 57, 58});
 }
 
+// The desktop software's type 102 record is no index: carried over byte for byte. A sort index
+// is told by its layout when its type is neither 52 nor 53.
+TEST_F(InsertTrackTest, MasterRecordsThatAreNoIndexAreCarriedOver) {
+  const auto old =
+      BuildDatabase({.dataSetCount = 3,
+                     .tracks = SimpleTracks(2),
+                     .masterIndexes = {MasterIndex::Opaque, MasterIndex::Sort,
+                                       MasterIndex::SortOfOtherType, MasterIndex::Jump},
+                     .playlists = {{u"Mix", {2}}}});
+  Install(old);
+  ASSERT_TRUE(Insert());
+  const auto db = Database();
+  constexpr std::uint32_t kGrowth = 120 + 4 + 4 + 12;
+  EXPECT_EQ(db.size(), old.bytes.size() + kSongLength + 2 * kGrowth);
+  test::ExpectLengthsAddUp(db);
+  const auto w = test::Walk(db);
+  const auto& master = w.playlists[0];
+  ASSERT_EQ(master.strings.size(), 6u);
+  EXPECT_EQ(test::RecordAt(db, master.strings[2]),
+            test::RecordAt(old.bytes, old.at.playlistStrings[0][2]));
+  for (std::size_t s : {3u, 4u}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(U32At(db, master.strings[s] + 8), 72u + 12);
+    EXPECT_EQ(U32At(db, master.strings[s] + 28), 3u);
+    EXPECT_EQ(U32At(db, master.strings[s] + 80), 2u) << "the new track's position";
+  }
+  EXPECT_EQ(U32At(db, master.strings[5] + 8),
+            U32At(old.bytes, old.at.playlistStrings[0][5] + 8) + 12);
+  test::ExpectLibgpodReads(db, {1, 2, 3}, {1, 2, 3});
+}
+
 TEST_F(InsertTrackTest, SizesForEachDataSetCount) {
   for (int sets : {2, 3, 4}) {
     SCOPED_TRACE(sets);

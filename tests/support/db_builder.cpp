@@ -100,11 +100,12 @@ std::size_t PlaylistSettings(Writer& w) {
 }
 
 // Positions 0..n-1 in reverse, so that a rewrite that resets an index shows.
-std::size_t SortIndex(Writer& w, std::uint32_t sortField, std::uint32_t trackCount) {
+std::size_t SortIndex(Writer& w, std::uint32_t sortField, std::uint32_t trackCount,
+                      std::uint32_t type = 52) {
   const std::size_t start = w.Tag("mhod");
   w.U32(24);
   w.U32(72 + 4 * trackCount);
-  w.U32(52);
+  w.U32(type);
   w.U32(0);
   w.U32(0);
   w.U32(sortField);
@@ -132,6 +133,36 @@ std::size_t JumpTable(Writer& w, std::uint32_t sortField, std::uint32_t trackCou
     w.U32(1);
   }
   return start;
+}
+
+// 356 bytes of type 102, as the desktop software writes among the master playlist's records:
+// no index (0 where a sort index has its entry count), its body a pattern that shows any change.
+std::size_t OpaqueRecord(Writer& w) {
+  const std::size_t start = w.Tag("mhod");
+  w.U32(24);
+  w.U32(356);
+  w.U32(102);
+  w.U32(0);
+  w.U32(0);
+  w.U32(0x00010203u);
+  w.U32(0);
+  for (std::uint32_t i = 32; i < 356; i += 4) w.U32(0xA5000000u + i);
+  return start;
+}
+
+std::size_t MasterRecord(Writer& w, MasterIndex kind, std::uint32_t field,
+                         std::uint32_t trackCount) {
+  switch (kind) {
+    case MasterIndex::Sort:
+      return SortIndex(w, field, trackCount);
+    case MasterIndex::Jump:
+      return JumpTable(w, field, trackCount);
+    case MasterIndex::Opaque:
+      return OpaqueRecord(w);
+    case MasterIndex::SortOfOtherType:
+      return SortIndex(w, field, trackCount, 77);
+  }
+  return kNoPosition;
 }
 
 std::size_t Track(Writer& w, const TrackSpec& track, std::vector<std::size_t>& strings) {
@@ -204,8 +235,7 @@ PlaylistLayout Playlist(Writer& w, const std::u16string& name,
   if (indexes != nullptr) {
     std::uint32_t field = 3;
     for (MasterIndex kind : *indexes) {
-      layout.strings.push_back(kind == MasterIndex::Sort ? SortIndex(w, field, trackCount)
-                                                         : JumpTable(w, field, trackCount));
+      layout.strings.push_back(MasterRecord(w, kind, field, trackCount));
       ++field;
     }
   }

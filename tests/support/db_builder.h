@@ -41,8 +41,10 @@ struct TrackSpec {
   std::uint32_t headerLength = 244;
 };
 
-// The master playlist's third and later string records, in order.
-enum class MasterIndex { Sort, Jump };
+// The master playlist's third and later string records, in order: a sort index (type 52), a jump
+// table (53), the desktop software's 356-byte record of type 102 (no index: its entry count
+// field is 0), and a sort index of another type (77) laid out as one.
+enum class MasterIndex { Sort, Jump, Opaque, SortOfOtherType };
 
 struct PlaylistSpec {
   std::u16string name;

@@ -8,7 +8,7 @@ namespace halyard::media {
 
 namespace {
 
-constexpr std::uint32_t kHeaderSize = 8;  // 32-bit size, then the type
+constexpr std::uint32_t kLargeHeaderSize = 16;  // size 1: a 64-bit size follows the type
 
 // The top-level searches give up after skipping this many boxes.
 constexpr int kTopLevelSkips = 30;
@@ -36,20 +36,25 @@ constexpr std::uint32_t kMp4v = BoxType("mp4v");
 constexpr std::uint32_t kAvc1 = BoxType("avc1");
 constexpr std::uint32_t kH263 = BoxType("h263");
 
-// Field offsets from the start of their box, header included; version 0 layouts.
+// Field offsets from the start of their box, with an 8-byte header; version 0, then version 1
+// layouts (64-bit creation and modification times, and durations).
 constexpr std::uint32_t kMvhdTimeScale = 20;
 constexpr std::uint32_t kMvhdDuration = 24;
+constexpr std::uint32_t kMvhdTimeScaleV1 = 28;
+constexpr std::uint32_t kMvhdDurationV1 = 32;
 constexpr std::uint32_t kTkhdDuration = 28;
+constexpr std::uint32_t kTkhdDurationV1 = 36;
 constexpr std::uint32_t kMdhdTimeScale = 20;
+constexpr std::uint32_t kMdhdTimeScaleV1 = 28;
 constexpr std::uint32_t kHdlrHandlerType = 16;
 constexpr std::uint32_t kStsdFirstEntry = 16;   // after header, version, flags, entry count
 constexpr std::uint32_t kSttsFirstCount = 16;   // first entry: sample count, then sample delta
 constexpr std::uint32_t kEsdsDescriptors = 12;  // after header, version and flags
+constexpr std::uint32_t kStsdEntries = 16;      // the first sample entry, a box in stsd
 
 // Offsets inside a sample entry, from its start. Audio: channel count, sample rate as 16.16
 // (only the integer half is read), then the first child box. Video: width, height, and the first
 // child box after the compressor name and depth.
-constexpr std::uint32_t kEntryFormat = 4;
 constexpr std::uint32_t kAudioChannels = 24;
 constexpr std::uint32_t kAudioSampleRate = 32;
 constexpr std::uint32_t kAudioFirstChild = 36;
@@ -64,6 +69,15 @@ constexpr std::uint8_t kAudioStreamType = 0x15;
 constexpr std::uint8_t kVideoObjectType = 0x20;  // MPEG-4 visual
 constexpr std::uint8_t kVideoStreamType = 0x11;
 constexpr std::int32_t kBufferSizeBytes = 3;
+
+constexpr std::uint32_t Saturate32(std::uint64_t value) {
+  return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
+// A figure rounded as every other, but one beyond 32 bits saturates instead of wrapping.
+std::uint32_t RoundSaturated(double value) {
+  return value + 0.5 >= 4294967296.0 ? 0xFFFFFFFFu : RoundToLow32(value);
+}
 
 std::uint32_t AudioCodec(std::uint32_t format) {
   return format == kMp4a ? kCodeAac : 0;
@@ -84,84 +98,108 @@ std::int32_t Mp4Parser::Fail(std::int32_t status) {
   return 0;
 }
 
-Mp4Parser::Box Mp4Parser::ReadHeader() {
+Mp4Parser::Box Mp4Parser::ReadHeader(std::uint64_t parentEnd) {
   Box box;
   box.start = Tell();
-  (void)ReadUInt32BE(box.size);
+  std::uint32_t size = 0;
+  if (ReadUInt32BE(size) == 0) return box;
   (void)ReadUInt32BE(box.type);
+  box.headerSize = kHeaderSize;
+  box.size = size;
+  if (size == 1) {
+    std::uint32_t high = 0;
+    std::uint32_t low = 0;
+    (void)ReadUInt32BE(high);
+    (void)ReadUInt32BE(low);
+    box.headerSize = kLargeHeaderSize;
+    box.size = std::uint64_t{high} << 32 | low;
+  } else if (size == 0) {
+    box.size = parentEnd > box.start ? parentEnd - box.start : 0;
+  }
   return box;
 }
 
-std::uint32_t Mp4Parser::ReadField(const Box& box, std::uint32_t offset) {
-  std::uint32_t value = 0;
-  if (SeekTo(std::uint64_t{box.start} + offset)) (void)ReadUInt32BE(value);
+Mp4Parser::Box Mp4Parser::ReadChildHeader(const Box& parent) {
+  Box box = ReadHeader(parent.End());
+  if (!box.Whole() || box.End() > parent.End()) box.size = 0;
+  return box;
+}
+
+std::uint64_t Mp4Parser::ReadField(const Box& box, std::uint32_t offset, std::uint32_t bytes) {
+  const std::uint64_t at = box.Payload() + (offset - kHeaderSize);
+  if (box.headerSize == 0 || offset < kHeaderSize || at + bytes > box.End() || !SeekTo(at)) {
+    return 0;
+  }
+  std::uint64_t value = 0;
+  for (std::uint32_t i = 0; i < bytes; ++i) {
+    std::uint8_t byte = 0;
+    (void)ReadByte(byte);
+    value = value << 8 | byte;
+  }
   return value;
 }
 
-std::uint16_t Mp4Parser::ReadField16(const Box& box, std::uint32_t offset) {
-  return SeekTo(std::uint64_t{box.start} + offset) ? ReadUInt16BE() : 0;
+std::uint32_t Mp4Parser::ReadDuration(const Box& box, std::uint32_t offset0,
+                                      std::uint32_t offset1) {
+  if (IsVersion1(box)) return Saturate32(ReadField(box, offset1, 8));
+  return static_cast<std::uint32_t>(ReadField(box, offset0));
 }
 
 bool Mp4Parser::FindTopLevel(std::uint32_t type, Box& box) {
-  std::uint32_t lastType = 0;
+  const std::uint64_t fileEnd = Size();
   for (int skips = kTopLevelSkips;; --skips) {
-    box.start = Tell();
-    // A size of 0 (to the end of the file) ends the search as well as the end of the file does.
-    if (ReadUInt32BE(box.size) == 0 || box.size == 0) break;
-    if (ReadUInt32BE(box.type) == 0) break;
-    lastType = box.type;
-    if (box.type == type || skips == 0) break;
-    if (!SeekTo(box.End())) break;
+    box = ReadHeader(fileEnd);
+    // The wanted box may run past the end of a file cut short; a size below its header is no
+    // box, and one that runs to the end of the file leaves nothing after it.
+    if (!box.Whole()) return false;
+    if (box.type == type) return true;
+    if (skips == 0 || box.End() >= fileEnd || !SeekTo(box.End())) return false;
   }
-  return lastType == type;
 }
 
-bool Mp4Parser::FindChild(std::uint32_t type, std::uint64_t parentEnd, Box& box) {
-  box = ReadHeader();
-  while (box.type != type) {
-    // A sibling shorter than its header would not move the search on.
-    if (box.size < kHeaderSize) return false;
-    const std::uint64_t next = box.End();
-    if (next + kHeaderSize > parentEnd || !SeekTo(next)) return false;
-    box = ReadHeader();
+bool Mp4Parser::FindChild(std::uint32_t type, const Box& parent, Box& box) {
+  for (;;) {
+    if (std::uint64_t{Tell()} + kHeaderSize > parent.End()) return false;
+    box = ReadHeader(parent.End());
+    if (!box.Whole() || box.End() > parent.End()) return false;
+    if (box.type == type) return true;
+    if (!SeekTo(box.End())) return false;
   }
-  return true;
 }
 
 std::int32_t Mp4Parser::Scan() {
   const std::uint32_t fileSize = Size();
   if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return Fail(StatusReadError);
-  Box ftyp;
-  if (ReadUInt32BE(ftyp.size) == 0) return Fail(StatusReadError);
-  (void)ReadUInt32BE(ftyp.type);
-  if (ftyp.type != kFtyp) return Fail(StatusFormatError);
+  const Box ftyp = ReadHeader(fileSize);
+  if (ftyp.headerSize == 0) return Fail(StatusReadError);
+  if (ftyp.type != kFtyp || !ftyp.Whole()) return Fail(StatusFormatError);
   SeekTo(ftyp.End());
 
   Box moov;
   if (!FindTopLevel(kMoov, moov)) return Fail(StatusFormatError);
   Box mvhd;
-  if (!FindChild(kMvhd, moov.End(), mvhd)) return Fail(StatusFormatError);
-  const std::uint32_t timeScale = ReadField(mvhd, kMvhdTimeScale);
-  const std::uint32_t duration = ReadField(mvhd, kMvhdDuration);
+  if (!FindChild(kMvhd, moov, mvhd)) return Fail(StatusFormatError);
+  const bool longMovie = IsVersion1(mvhd);
+  const auto timeScale =
+      static_cast<std::uint32_t>(ReadField(mvhd, longMovie ? kMvhdTimeScaleV1 : kMvhdTimeScale));
+  const std::uint64_t duration =
+      longMovie ? ReadField(mvhd, kMvhdDurationV1, 8) : ReadField(mvhd, kMvhdDuration);
   SeekTo(mvhd.End());
   std::uint32_t durationMs = 0;
   if (timeScale == 1000) {
-    durationMs = duration;
+    durationMs = Saturate32(duration);
   } else if (timeScale != 0) {
-    durationMs =
-        RoundToLow32(1000.0 / static_cast<double>(timeScale) * static_cast<double>(duration));
+    const double ms = 1000.0 / static_cast<double>(timeScale) * static_cast<double>(duration);
+    // A 32-bit duration wraps as every 32-bit figure does; a 64-bit one saturates.
+    durationMs = longMovie ? RoundSaturated(ms) : RoundToLow32(ms);
   }
 
   Box trak;
-  if (!FindChild(kTrak, moov.End(), trak)) return Fail(StatusFormatError);
-  SeekTo(trak.start);
-  if (!ParseTrack()) return Fail(StatusFormatError);
+  if (!FindChild(kTrak, moov, trak)) return Fail(StatusFormatError);
+  if (!ParseTrack(trak)) return Fail(StatusFormatError);
   // A second track adds its fields when it parses; one that does not (a chapter text track, an
   // unknown layout) leaves the first track's record as it is. A third is never read.
-  if (FindChild(kTrak, moov.End(), trak)) {
-    SeekTo(trak.start);
-    (void)ParseTrack();
-  }
+  if (FindChild(kTrak, moov, trak)) (void)ParseTrack(trak);
 
   SeekTo(0);
   Box mdat;
@@ -170,9 +208,13 @@ std::int32_t Mp4Parser::Scan() {
   info_.fileSize = fileSize;
   info_.durationMs = durationMs;
   if (durationMs != 0) {
-    const auto payload = static_cast<double>(static_cast<std::uint32_t>(mdat.size - kHeaderSize));
+    // A 32-bit size counts as the 32-bit field it is; a 64-bit one as it stands.
+    const std::uint64_t payload = mdat.size - mdat.headerSize;
+    const double bytes = mdat.headerSize == kLargeHeaderSize
+                             ? static_cast<double>(payload)
+                             : static_cast<double>(static_cast<std::uint32_t>(payload));
     const double seconds = static_cast<double>(durationMs) / 1000.0;
-    info_.totalBitRate = RoundToLow32(payload / seconds * 8.0);
+    info_.totalBitRate = RoundToLow32(bytes / seconds * 8.0);
   } else {
     info_.totalBitRate = 0;
   }
@@ -184,69 +226,66 @@ std::int32_t Mp4Parser::Scan() {
   return 1;
 }
 
-bool Mp4Parser::ParseTrack() {
-  const Box trak = ReadHeader();
-  const bool parsed = trak.type == kTrak && ParseTrackBoxes(trak);
+bool Mp4Parser::ParseTrack(const Box& trak) {
+  const bool parsed = ParseTrackBoxes(trak);
   SeekTo(trak.End());
   return parsed;
 }
 
 bool Mp4Parser::ParseTrackBoxes(const Box& trak) {
   Box tkhd;
-  if (!FindChild(kTkhd, trak.End(), tkhd)) return false;
-  const std::uint32_t trackDuration = ReadField(tkhd, kTkhdDuration);
+  if (!FindChild(kTkhd, trak, tkhd)) return false;
+  const std::uint32_t trackDuration = ReadDuration(tkhd, kTkhdDuration, kTkhdDurationV1);
   SeekTo(tkhd.End());
 
   Box mdia;
-  if (!FindChild(kMdia, trak.End(), mdia)) return false;
+  if (!FindChild(kMdia, trak, mdia)) return false;
   Box mdhd;
-  if (!FindChild(kMdhd, mdia.End(), mdhd)) return false;
-  const std::uint32_t mediaTimeScale = ReadField(mdhd, kMdhdTimeScale);
+  if (!FindChild(kMdhd, mdia, mdhd)) return false;
+  const auto mediaTimeScale = static_cast<std::uint32_t>(
+      ReadField(mdhd, IsVersion1(mdhd) ? kMdhdTimeScaleV1 : kMdhdTimeScale));
   SeekTo(mdhd.End());
   Box hdlr;
-  if (!FindChild(kHdlr, mdia.End(), hdlr)) return false;
+  if (!FindChild(kHdlr, mdia, hdlr)) return false;
   const bool isAudioTrack = ReadField(hdlr, kHdlrHandlerType) == kSoun;
   SeekTo(hdlr.End());
 
   Box minf;
-  if (!FindChild(kMinf, mdia.End(), minf)) return false;
+  if (!FindChild(kMinf, mdia, minf)) return false;
   Box mediaHeader;
-  if (!FindChild(isAudioTrack ? kSmhd : kVmhd, minf.End(), mediaHeader)) return false;
+  if (!FindChild(isAudioTrack ? kSmhd : kVmhd, minf, mediaHeader)) return false;
   SeekTo(mediaHeader.End());
   Box dinf;
-  if (!FindChild(kDinf, minf.End(), dinf)) return false;
+  if (!FindChild(kDinf, minf, dinf)) return false;
   SeekTo(dinf.End());
   Box stbl;
-  if (!FindChild(kStbl, minf.End(), stbl)) return false;
+  if (!FindChild(kStbl, minf, stbl)) return false;
   Box stsd;
-  if (!FindChild(kStsd, stbl.End(), stsd)) return false;
+  if (!FindChild(kStsd, stbl, stsd)) return false;
 
-  // Every structural check is behind us: from here on the track stores its fields.
+  // Every structural check is behind us: from here on the track stores its fields. A sample
+  // entry that is no whole box inside stsd reads as zeros.
   Box entry;
-  entry.start = stsd.start + kStsdFirstEntry;
-  const std::uint32_t format = ReadField(entry, kEntryFormat);
+  if (SeekTo(stsd.Payload() + (kStsdEntries - kHeaderSize))) {
+    entry = ReadChildHeader(stsd);
+  }
+  const std::uint32_t format = entry.size != 0 ? entry.type : 0;  // the entry's box type
   if (isAudioTrack) {
     const std::uint32_t codec = AudioCodec(format);
-    const std::uint16_t channels = ReadField16(entry, kAudioChannels);
-    const std::uint16_t sampleRate = ReadField16(entry, kAudioSampleRate);
+    const auto channels = static_cast<std::uint16_t>(ReadField(entry, kAudioChannels, 2));
+    const auto sampleRate = static_cast<std::uint16_t>(ReadField(entry, kAudioSampleRate, 2));
     info_.channels = channels;
     info_.hasAudio = 1;
     info_.sampleRate = sampleRate;
     info_.audioCodec = codec;
     info_.audioDuration = trackDuration;
-    if (SeekTo(std::uint64_t{entry.start} + kAudioFirstChild)) {
-      const Box child = ReadHeader();
-      if (child.type == kEsds) ParseEsds(child);
-    }
+    ParseEntryEsds(entry, kAudioFirstChild);
   } else {
     const std::uint32_t codec = VideoCodec(format);
-    const std::uint16_t width = ReadField16(entry, kVideoWidth);
-    const std::uint16_t height = ReadField16(entry, kVideoHeight);
+    const auto width = static_cast<std::uint16_t>(ReadField(entry, kVideoWidth, 2));
+    const auto height = static_cast<std::uint16_t>(ReadField(entry, kVideoHeight, 2));
     // Only an MPEG-4 visual entry is expected to carry a decoder configuration.
-    if (codec == kCodeXvid && SeekTo(std::uint64_t{entry.start} + kVideoFirstChild)) {
-      const Box child = ReadHeader();
-      if (child.type == kEsds) ParseEsds(child);
-    }
+    if (codec == kCodeXvid) ParseEntryEsds(entry, kVideoFirstChild);
     info_.videoCodec = codec;
     info_.hasVideo = 1;
     info_.width = width;
@@ -257,9 +296,9 @@ bool Mp4Parser::ParseTrackBoxes(const Box& trak) {
   std::uint32_t sampleCount = 0;
   std::uint32_t sampleDelta = 0;
   Box stts;
-  if (SeekTo(stsd.End()) && FindChild(kStts, stbl.End(), stts)) {
-    sampleCount = ReadField(stts, kSttsFirstCount);
-    sampleDelta = ReadField(stts, kSttsFirstCount + 4);
+  if (SeekTo(stsd.End()) && FindChild(kStts, stbl, stts)) {
+    sampleCount = static_cast<std::uint32_t>(ReadField(stts, kSttsFirstCount));
+    sampleDelta = static_cast<std::uint32_t>(ReadField(stts, kSttsFirstCount + 4));
   }
   if (!isAudioTrack && sampleDelta != 0) {
     info_.videoFrameCount = sampleCount;
@@ -268,10 +307,17 @@ bool Mp4Parser::ParseTrackBoxes(const Box& trak) {
   return true;
 }
 
+void Mp4Parser::ParseEntryEsds(const Box& entry, std::uint32_t firstChild) {
+  if (entry.size == 0) return;
+  if (!SeekTo(entry.Payload() + (firstChild - kHeaderSize))) return;
+  const Box child = ReadChildHeader(entry);
+  if (child.type == kEsds && child.size != 0) ParseEsds(child);
+}
+
 void Mp4Parser::ParseEsds(const Box& esds) {
-  SeekTo(std::uint64_t{esds.start} + kEsdsDescriptors);
-  // The pair is looked for byte by byte and may lie beyond the box; the end of the file ends the
-  // search and counts as video.
+  SeekTo(esds.Payload() + (kEsdsDescriptors - kHeaderSize));
+  // The pair is looked for byte by byte and may lie beyond the box, as it did for every file
+  // inspected so far; the end of the file ends the search and counts as video.
   bool audio = false;
   std::uint8_t previous = 0;
   std::uint8_t current = 0;

@@ -52,6 +52,18 @@ inline Bytes Box(std::string_view type, std::initializer_list<Bytes> parts) {
   const Bytes payload = Cat(parts);
   return BoxSized(static_cast<std::uint32_t>(payload.size() + 8), type, payload);
 }
+inline Bytes U64(std::uint64_t value) {
+  return Cat(
+      {U32(static_cast<std::uint32_t>(value >> 32)), U32(static_cast<std::uint32_t>(value))});
+}
+// The 16-byte header form: size 1, the type, then the 64-bit size `size`.
+inline Bytes Box64Sized(std::uint64_t size, std::string_view type, const Bytes& payload) {
+  return Cat({U32(1), Text(type), U64(size), payload});
+}
+inline Bytes Box64(std::string_view type, std::initializer_list<Bytes> parts) {
+  const Bytes payload = Cat(parts);
+  return Box64Sized(payload.size() + 16, type, payload);
+}
 
 inline Bytes Ftyp() {
   return Box("ftyp", {Text("isom"), U32(0x200), Text("isommp41")});
@@ -67,13 +79,26 @@ inline Bytes Mdat(std::size_t payload) {
 inline Bytes Mvhd(std::uint32_t timeScale, std::uint32_t duration) {
   return Box("mvhd", {Zeros(12), U32(timeScale), U32(duration), Zeros(80)});
 }
+// Version 1: 64-bit creation and modification times, then time scale at 28 and a 64-bit
+// duration at 32.
+inline Bytes Mvhd1(std::uint32_t timeScale, std::uint64_t duration) {
+  return Box("mvhd", {U8({1, 0, 0, 0}), Zeros(16), U32(timeScale), U64(duration), Zeros(80)});
+}
 // tkhd version 0: duration at 28.
 inline Bytes Tkhd(std::uint32_t duration) {
   return Box("tkhd", {U32(3), Zeros(8), U32(1), Zeros(4), U32(duration), Zeros(60)});
 }
+// Version 1: the track id at 28, a 64-bit duration at 36.
+inline Bytes Tkhd1(std::uint64_t duration) {
+  return Box("tkhd", {U8({1, 0, 0, 3}), Zeros(16), U32(1), Zeros(4), U64(duration), Zeros(60)});
+}
 // mdhd version 0: time scale at 20.
 inline Bytes Mdhd(std::uint32_t timeScale) {
   return Box("mdhd", {Zeros(12), U32(timeScale), U32(0), Zeros(4)});
+}
+// Version 1: time scale at 28.
+inline Bytes Mdhd1(std::uint32_t timeScale) {
+  return Box("mdhd", {U8({1, 0, 0, 0}), Zeros(16), U32(timeScale), U64(0), Zeros(4)});
 }
 inline Bytes Hdlr(std::string_view handler) {
   return Box("hdlr", {Zeros(8), Text(handler), Zeros(12), Text("handler"), Zeros(1)});
@@ -136,6 +161,7 @@ struct AudioTrack {
   std::uint32_t duration = 3000;  // in movie time-scale units
   Bytes entryChildren = AudioEsds(96000);
   bool edts = false;
+  std::optional<std::uint64_t> duration1;  // version 1 tkhd and mdhd, with this duration
 };
 
 struct VideoTrack {
@@ -148,6 +174,8 @@ struct VideoTrack {
   Bytes entryChildren = Box("avcC", {Zeros(8)});
   std::string handler = "vide";
   bool edts = false;
+  std::optional<std::uint64_t> duration1;  // version 1 tkhd and mdhd, with this duration
+  bool sttsWithoutEntries = false;         // a 16-byte stts instead of the one above
 };
 
 inline Bytes Trak(const Bytes& tkhd, bool edts, const Bytes& mdia) {
@@ -159,19 +187,20 @@ inline Bytes Trak(const AudioTrack& track) {
       Box("stbl",
           {Stsd(AudioEntry(track.format, track.channels, track.sampleRate, track.entryChildren)),
            Stts(130, 1024), Stsz()});
-  return Trak(
-      Tkhd(track.duration), track.edts,
-      Box("mdia", {Mdhd(track.sampleRate), Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})}));
+  const Bytes mdhd = track.duration1 ? Mdhd1(track.sampleRate) : Mdhd(track.sampleRate);
+  return Trak(track.duration1 ? Tkhd1(*track.duration1) : Tkhd(track.duration), track.edts,
+              Box("mdia", {mdhd, Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})}));
 }
 
 inline Bytes Trak(const VideoTrack& track) {
   const Bytes entry = VideoEntry(track.format, track.width, track.height, track.entryChildren);
-  const Bytes stbl =
-      track.stts ? Box("stbl", {Stsd(entry), Stts(track.stts->first, track.stts->second), Stsz()})
-                 : Box("stbl", {Stsd(entry), Stsz()});
-  return Trak(Tkhd(track.duration), track.edts,
-              Box("mdia", {Mdhd(track.mediaTimeScale), Hdlr(track.handler),
-                           Box("minf", {Vmhd(), Dinf(), stbl})}));
+  const Bytes stts = track.sttsWithoutEntries ? Box("stts", {Zeros(4), U32(0)})
+                     : track.stts             ? Stts(track.stts->first, track.stts->second)
+                                              : Bytes{};
+  const Bytes stbl = Box("stbl", {Stsd(entry), stts, Stsz()});
+  const Bytes mdhd = track.duration1 ? Mdhd1(track.mediaTimeScale) : Mdhd(track.mediaTimeScale);
+  return Trak(track.duration1 ? Tkhd1(*track.duration1) : Tkhd(track.duration), track.edts,
+              Box("mdia", {mdhd, Hdlr(track.handler), Box("minf", {Vmhd(), Dinf(), stbl})}));
 }
 
 // MP3: one frame of `length` bytes that starts with the header `word`.

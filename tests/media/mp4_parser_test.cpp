@@ -113,6 +113,19 @@ TEST_F(Mp4ParserTest, BoxLayouts) {
        Cat({Ftyp(), Moov({Mvhd(1000, 3000), BoxSized(0, "free", {}), trak}), mdat}), 1},
       {"a sibling longer than its parent stops the search",
        Cat({Ftyp(), Moov({Mvhd(1000, 3000), BoxSized(4000, "free", {}), trak}), mdat}), 1},
+      {"an mvhd that runs past its moov",
+       Cat({Ftyp(), Box("moov", {BoxSized(0x10000, "mvhd", Zeros(100)), trak}), mdat}), 1},
+      {"a tkhd that runs past its trak",
+       Cat({Ftyp(), Moov({Mvhd(1000, 3000), Box("trak", {BoxSized(0x10000, "tkhd", Zeros(84))})}),
+            mdat}),
+       1},
+      {"a child shorter than its header",
+       Cat({Ftyp(), Moov({BoxSized(4, "mvhd", {}), Mvhd(1000, 3000), trak}), mdat}), 1},
+      {"moov with a 64-bit size", Cat({Ftyp(), Box64("moov", {Mvhd(1000, 3000), trak}), mdat}), 0},
+      {"a top-level box with a 64-bit size skipped",
+       Cat({Ftyp(), Box64("free", {Zeros(30)}), moov, mdat}), 0},
+      {"mdat of size 0 runs to the end of the file",
+       Cat({Ftyp(), moov, BoxSized(0, "mdat", Zeros(48000))}), 0},
       {"a trak that is not one",
        Cat({Ftyp(), Moov({Mvhd(1000, 3000), Box("trak", {Box("free", {})})}), mdat}), 1},
       {"three bytes", U8({0, 0, 0}), 1},
@@ -133,6 +146,70 @@ TEST_F(Mp4ParserTest, BoxLayouts) {
           << row.what;
     }
   }
+}
+
+// Each field comes from its own box at the offsets of the box's version, or reads as 0.
+TEST_F(Mp4ParserTest, FieldsComeFromTheirOwnBoxAtTheirVersionsOffsets) {
+  const Bytes trak = Trak(AudioTrack{});
+  const Bytes mdat = Mdat(48000);
+  AudioTrack long1;
+  long1.duration1 = 3000;
+  AudioTrack longer1;
+  longer1.duration1 = std::uint64_t{1} << 40;
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::uint32_t durationMs;
+    std::uint32_t totalBitRate;
+    std::uint32_t audioDuration;
+  } rows[] = {
+      {"an 8-byte mvhd holds no time scale: the next box's bytes are not its fields",
+       Cat({Ftyp(), Moov({Box("mvhd", {}), Box("free", {Zeros(4), U32(1000), U32(3000)}), trak}),
+            mdat}),
+       0, 0, 3000},
+      {"version 1 mvhd", Cat({Ftyp(), Moov({Mvhd1(600, 1800), trak}), mdat}), 3000, 128000, 3000},
+      {"version 1 mvhd beyond 32 bits saturates",
+       Cat({Ftyp(), Moov({Mvhd1(1000, std::uint64_t{1} << 33), trak}), mdat}), 0xFFFFFFFFu, 0,
+       3000},
+      {"version 1 mvhd whose milliseconds pass 32 bits saturate (wrapping would give 0)",
+       Cat({Ftyp(), Moov({Mvhd1(1, std::uint64_t{1} << 33), trak}), mdat}), 0xFFFFFFFFu, 0, 3000},
+      {"version 1 tkhd and mdhd", Cat({Ftyp(), Moov({Mvhd(1000, 3000), Trak(long1)}), mdat}), 3000,
+       128000, 3000},
+      {"version 1 tkhd beyond 32 bits saturates",
+       Cat({Ftyp(), Moov({Mvhd(1000, 3000), Trak(longer1)}), mdat}), 3000, 128000, 0xFFFFFFFFu},
+      {"mdat with a 64-bit size",
+       Cat({Ftyp(), Moov({Mvhd(1000, 3000), trak}), Box64("mdat", {mdat})}), 3000,
+       128000 + 8 * 8 * 1000 / 3000, 3000},
+      {"mdat with a 64-bit size beyond 32 bits, cut short",
+       Cat({Ftyp(), Moov({Mvhd(1000, 3000000), trak}),
+            Box64Sized((std::uint64_t{1} << 33) + 16, "mdat", Zeros(100))}),
+       3000000, 22906492, 3000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto info = Parse(row.bytes);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->durationMs, row.durationMs);
+    EXPECT_EQ(info->totalBitRate, row.totalBitRate);
+    EXPECT_EQ(info->audioDuration, row.audioDuration);
+    EXPECT_EQ(info->sampleRate, 44100u);
+    EXPECT_EQ(info->audioBitRate, 96000u);
+  }
+
+  VideoTrack video1;
+  video1.duration1 = 2000;
+  const auto info = Parse(Cat({Ftyp(), Moov({Mvhd(1000, 2000), Trak(video1)}), Mdat(50000)}));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->videoDuration, 2000u);
+  EXPECT_DOUBLE_EQ(info->frameRate, 30000.0 / 1001.0) << "the version 1 mdhd's time scale";
+
+  // An stts without entries: its first entry would lie in the next box.
+  VideoTrack noEntries;
+  noEntries.sttsWithoutEntries = true;
+  const auto bare = Parse(Cat({Ftyp(), Moov({Mvhd(1000, 2000), Trak(noEntries)}), Mdat(50000)}));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->videoFrameCount, 0u);
+  EXPECT_EQ(bare->frameRate, 0.0);
 }
 
 TEST_F(Mp4ParserTest, MovieTimeScales) {

@@ -1,6 +1,7 @@
 #include "media/mp3_parser.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "log/log.h"
 #include "media/four_cc.h"
@@ -17,9 +18,34 @@ using platform::SeekOrigin;
 // bits each, most significant first.
 constexpr std::int32_t kId3VersionAndFlags = 3;
 
+constexpr std::uint32_t kId3Header = 10;
+constexpr std::uint32_t kId3Footer = 10;  // present when flag bit 4 is set
+constexpr std::uint8_t kId3FooterFlag = 0x10;
+constexpr std::uint32_t kId3Marker = 0x494433u;  // "ID3"
+
+// How far the search for the first frame goes when none stands where it is expected.
+constexpr std::uint32_t kResyncWindow = 64 * 1024;
+
 constexpr std::uint32_t SynchSafe(std::uint32_t field) {
   return (field >> 24 & 0x7Fu) << 21 | (field >> 16 & 0x7Fu) << 14 | (field >> 8 & 0x7Fu) << 7 |
          (field & 0x7Fu);
+}
+
+// A header that names a real frame: no reserved version, layer or sample rate, and neither the
+// free format nor the forbidden bit rate.
+std::optional<mp3::FrameHeader> ValidHeader(std::uint32_t word) {
+  const auto header = mp3::ParseFrameHeader(word);
+  if (!header || header->versionId == 1 || header->layer == 0 || header->bitRateIndex == 0 ||
+      header->bitRateIndex == 15 || header->sampleRateIndex == 3) {
+    return std::nullopt;
+  }
+  return header;
+}
+
+// The length the walk gives a frame that starts with `header`.
+std::uint32_t OwnFrameLength(const mp3::FrameHeader& header) {
+  return mp3::FrameLength(mp3::Coefficient(header), mp3::BitRate(header), mp3::SampleRate(header),
+                          header.padding);
 }
 
 }  // namespace
@@ -49,6 +75,38 @@ void Mp3Parser::SkipZeroBytes() {
   Seek(-1, SeekOrigin::Current);
 }
 
+bool Mp3Parser::Resynchronise() {
+  std::uint64_t at = Tell();
+  std::uint32_t scanned = 0;
+  while (scanned < kResyncWindow) {
+    std::uint32_t word = 0;
+    if (!SeekTo(at) || ReadUInt32BE(word) < 4) return false;
+    if (word >> 8 == kId3Marker) {
+      std::uint8_t flags = 0;
+      std::uint32_t sizeField = 0;
+      (void)SeekTo(at + 5);
+      (void)ReadByte(flags);
+      (void)ReadUInt32BE(sizeField);
+      const std::uint32_t footer = (flags & kId3FooterFlag) != 0 ? kId3Footer : 0;
+      at += std::uint64_t{kId3Header} + SynchSafe(sizeField) + footer;
+      continue;
+    }
+    if (const auto first = ValidHeader(word)) {
+      std::uint32_t nextWord = 0;
+      if (SeekTo(at + OwnFrameLength(*first)) && ReadUInt32BE(nextWord) == 4) {
+        const auto next = ValidHeader(nextWord);
+        if (next && next->versionId == first->versionId && next->layer == first->layer &&
+            next->sampleRateIndex == first->sampleRateIndex) {
+          return SeekTo(at);
+        }
+      }
+    }
+    ++at;
+    ++scanned;
+  }
+  return false;
+}
+
 std::int32_t Mp3Parser::Scan() {
   const std::uint32_t fileSize = Size();
   if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return Fail(StatusReadError);
@@ -57,14 +115,19 @@ std::int32_t Mp3Parser::Scan() {
   SkipId3v2Tag(marker);
   SkipZeroBytes();
 
+  const std::uint32_t expected = Tell();
   std::uint32_t word = 0;
   (void)ReadUInt32BE(word);
-  const auto first = mp3::ParseFrameHeader(word);
-  if (!first) return Fail(StatusFormatError);
+  auto first = mp3::ParseFrameHeader(word);
   // Sample rate, channels and coefficient are the first frame's for the whole walk. Without a
   // sample rate no frame has a length.
+  if (!first || mp3::SampleRate(*first) == 0) {
+    if (!SeekTo(expected) || !Resynchronise()) return Fail(StatusFormatError);
+    (void)ReadUInt32BE(word);
+    first = mp3::ParseFrameHeader(word);
+    if (!first) return Fail(StatusFormatError);
+  }
   const std::uint32_t sampleRate = mp3::SampleRate(*first);
-  if (sampleRate == 0) return Fail(StatusFormatError);
   const std::uint32_t channels = mp3::Channels(*first);
   const std::uint32_t coefficient = mp3::Coefficient(*first);
 

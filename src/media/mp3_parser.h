@@ -5,6 +5,13 @@
 // bytes over frame bit rates; the bit rate counts as variable once one frame differs from the
 // one before. Whatever is not a frame header ends the walk without error (an ID3v1 tag, junk,
 // the end of the file).
+//
+// When no usable header stands right after the tag and the zeros (junk, padding, a second tag,
+// as files that play well often have), the walk starts instead at the first position within
+// 64 KiB where a valid header (sync, version, layer, bit-rate and sample-rate indexes all
+// valid) is followed, at its frame length, by another valid header of the same version, layer
+// and sample rate. A further ID3v2 tag met on the way is skipped whole, and its bytes do not
+// count towards the 64 KiB.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +33,9 @@ class Mp3Parser final : public FormatParser {
   void SkipId3v2Tag(std::span<const std::byte, 3> marker);
   // Reads past zero bytes and steps back onto the first other one.
   void SkipZeroBytes();
+  // Looks for two valid headers in a row from the position on (above). True with the position
+  // on the first of them.
+  bool Resynchronise();
   std::int32_t Fail(std::int32_t status);
 };
 

@@ -158,12 +158,10 @@ TEST_F(Mp3ParserTest, FilesThatDoNotStartWithAFrameFailAndLogTheirStatus) {
   } rows[] = {
       {"empty file", {}, 3},
       {"a WAV file named .mp3",
-       Cat({Text("RIFF"), U32(0x24080000), Text("WAVEfmt "), Zeros(20), kCbrFrames}), 1},
-      {"junk before the first frame: no search for a later sync", Cat({Text("abc"), kCbrFrames}),
+       Cat({Text("RIFF"), U32(0x24080000), Text("WAVEfmt "), Zeros(20), Text("data"),
+            Bytes(3000, std::byte{0x7F})}),
        1},
       {"zeros only", Zeros(100), 1},
-      {"ID3v2 footer flag: the footer stands where the frames should",
-       Cat({Id3v2(20, 0x10), Text("3DI"), U8({4, 0, 0x10, 0, 0, 0, 20}), kCbrFrames}), 1},
       {"an ID3v2 tag that runs past the end",
        Cat({Text("ID3"), U8({3, 0, 0, 0, 0, 0x7F, 0x7F}), kCbrFrames}), 1},
       {"two bytes", Text("ID"), 1},
@@ -177,6 +175,54 @@ TEST_F(Mp3ParserTest, FilesThatDoNotStartWithAFrameFailAndLogTheirStatus) {
     const std::u16string expected =
         row.status == 3 ? u"Mp3 parse error[3]." : u"Mp3 parse error[1].";
     EXPECT_EQ(log.Text(), expected) << row.what;
+  }
+}
+
+// Without a frame right after the tag, the walk starts at the first of two valid headers in a
+// row within 64 KiB; further ID3v2 tags on the way are skipped whole.
+TEST_F(Mp3ParserTest, FirstFrameIsFoundAgainAfterJunkPaddingOrASecondTag) {
+  // Two 64k headers 208 bytes apart: frames of their own, if the walk looked inside the tag.
+  const Bytes falsePair = Frames({{k64, 208}, {k64, 208}});
+  const Bytes tagWithFrames = Cat({Text("ID3"), U8({3, 0, 0, 0, 0, 3, 0x20}), falsePair});
+  ASSERT_EQ(tagWithFrames.size(), 10u + 416);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool parses;
+  } rows[] = {
+      {"junk", Cat({Text("abc"), kCbrFrames}), true},
+      {"0xFF padding after the tag", Cat({Id3v2(20), Bytes(700, std::byte{0xFF}), kCbrFrames}),
+       true},
+      {"a second ID3v2 tag", Cat({Id3v2(300), Id3v2(500), kCbrFrames}), true},
+      {"a second tag whose body holds headers, skipped whole",
+       Cat({Id3v2(30), tagWithFrames, kCbrFrames}), true},
+      {"an ID3v2 footer",
+       Cat({Id3v2(20, 0x10), Text("3DI"), U8({4, 0, 0x10, 0, 0, 0, 20}), kCbrFrames}), true},
+      {"a valid header not followed by another is passed over",
+       Cat({Text("x"), U32(k64), Zeros(50), kCbrFrames}), true},
+      {"frames starting at the last position of the 64 KiB",
+       Cat({Text("abc"), Zeros(65536 - 4), kCbrFrames}), true},
+      {"frames starting just past the 64 KiB", Cat({Text("abc"), Zeros(65536 - 3), kCbrFrames}),
+       false},
+      {"a single header", Cat({Text("abc"), U32(k128), Zeros(600)}), false},
+      {"the next header at another sample rate",
+       Cat({Text("abc"), U32(k128), Zeros(413), U32(0xFFFB9400), Zeros(600)}), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.Clear();
+    const auto info = Parse(row.bytes);
+    ASSERT_EQ(info.has_value(), row.parses);
+    if (info) {
+      EXPECT_EQ(info->durationMs, kCbrMs);
+      EXPECT_EQ(info->audioBitRate, 128000u);
+      EXPECT_EQ(info->isVbr, 0u);
+      EXPECT_EQ(info->fileSize, row.bytes.size());
+      EXPECT_EQ(log.Text(), u"");
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(log.Text(), u"Mp3 parse error[1].");
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #                   7 KvGetIpodGeneration (undecorated on x86 as on x64);
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
-#   neither DLL needs a run-time DLL that Windows does not ship;
+#   neither DLL, nor halyard.exe beside them, needs a run-time DLL that Windows does not ship;
 #   a host linked through the import libraries (HOST) imports 1 to 5 of Qo_Halyard.dll by
 #   ordinal and 6, 7 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
 # Any difference fails, with the tables as read and as expected side by side.
@@ -111,6 +111,12 @@ for dll in Qo_Halyard.dll Qo_Log.dll; do
   foreign="$(imported_dlls "$folder/$dll" | grep -Ev "$system_dlls" | grep -vx "qo_log.dll" || true)"
   compare "$dll needs no DLL beyond Windows and Qo_Log.dll" "" "$foreign"
 done
+# The sample host ships beside them, and needs nothing else either.
+if [[ -f "$folder/halyard.exe" ]]; then
+  foreign="$(imported_dlls "$folder/halyard.exe" | grep -Ev "$system_dlls" |
+    grep -vx -e "qo_log.dll" -e "qo_halyard.dll" || true)"
+  compare "halyard.exe needs no DLL beyond Windows, Qo_Halyard.dll and Qo_Log.dll" "" "$foreign"
+fi
 compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
   "$(imported_dlls "$folder/Qo_Log.dll" | grep -x "qo_halyard.dll" || true)"
 

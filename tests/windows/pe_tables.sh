@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the export and import tables of the built DLLs against what hosts rely on, reading them
 # with objdump -p:
-#   Qo_Halyard.dll: ordinal base 1, seven functions, names only on 6 KvGetFileInfo and
-#                   7 KvGetIpodGeneration (undecorated on x86 as on x64);
+#   Qo_Halyard.dll: ordinal base 1, the seven functions with names only on 6 KvGetFileInfo and
+#                   7 KvGetIpodGeneration, and the extended ones by name and ordinal
+#                   (11 KvAddTrack, 12 KvDeleteTrack), undecorated on x86 as on x64;
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
 #   neither DLL, nor halyard.exe beside them, needs a run-time DLL that Windows does not ship;
@@ -84,8 +85,8 @@ for file in "$folder/Qo_Halyard.dll" "$folder/Qo_Log.dll" ${host:+"$host"}; do
 done
 
 compare "Qo_Halyard.dll export table" "ordinal base 1
-functions 7
-names 2
+functions 12
+names 4
 ordinal 1 function
 ordinal 2 function
 ordinal 3 function
@@ -93,6 +94,10 @@ ordinal 4 function
 ordinal 5 function
 ordinal 6 function
 ordinal 7 function
+ordinal 11 function
+ordinal 12 function
+name KvAddTrack ordinal 11
+name KvDeleteTrack ordinal 12
 name KvGetFileInfo ordinal 6
 name KvGetIpodGeneration ordinal 7" "$(exports "$folder/Qo_Halyard.dll")"
 

@@ -1,0 +1,223 @@
+#include "ops/add_track.h"
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "device/device.h"
+#include "itdb/extended_writer.h"
+#include "itdb/replace_database.h"
+#include "itdb/track_builder.h"
+#include "log/log.h"
+#include "media/inspect.h"
+#include "ops/device_database.h"
+#include "ops/track_details.h"
+#include "platform/file.h"
+#include "transfer/copy_with_progress.h"
+#include "transfer/destination_name.h"
+
+namespace halyard::ops {
+namespace {
+
+constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+// Seconds from 1904-01-01, the device's epoch, to 1970-01-01.
+constexpr std::int64_t kDeviceEpochOffset = 2082844800;
+constexpr std::uint32_t kBitsPerKilobit = 1000;
+
+std::u16string Text(const QoChar (&field)[256]) {
+  std::u16string text;
+  for (const QoChar unit : field) {
+    if (unit == 0) break;
+    text += static_cast<char16_t>(unit);
+  }
+  return text;
+}
+
+std::u16string LowerAscii(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& unit : lower) {
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 0x20);
+  }
+  return lower;
+}
+
+// The file name of `path` without its folder and extension.
+std::u16string BaseName(std::u16string_view path) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind(u'.');
+  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+}
+
+std::u16string FileTypeDescription(std::uint32_t fileType, bool video) {
+  if (video) return u"MPEG-4 video file";
+  return fileType == 0x4D503320u ? u"MPEG audio file" : u"AAC audio file";
+}
+
+std::uint32_t Now() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
+}
+
+// The source's size; none when it does not open.
+std::optional<std::uint64_t> SourceSize(const char16_t* path) {
+  auto& os = platform::Current();
+  const platform::FileHandle file =
+      os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, false);
+  if (file == nullptr) return std::nullopt;
+  std::uint64_t size = 0;
+  const bool sized = os.GetFileSize(file, &size);
+  os.CloseFile(file);
+  if (!sized) return std::nullopt;
+  return size;
+}
+
+itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags, const MediaInfo& info,
+                        std::uint32_t size) {
+  itdb::NewTrack track;
+  track.fileSize = size;
+  track.durationMs = info.durationMs;
+  track.bitRate =
+      (info.audioBitRate != 0 ? info.audioBitRate : info.totalBitRate) / kBitsPerKilobit;
+  track.sampleRate = info.sampleRate;
+  track.mediaKind = info.hasVideo != 0 ? QO_MEDIA_KIND_MOVIE : QO_MEDIA_KIND_MUSIC;
+  track.addedTime = Now();
+  if (tags != nullptr) {
+    track.title = Text(tags->title);
+    track.artist = Text(tags->artist);
+    track.albumArtist = Text(tags->albumArtist);
+    track.album = Text(tags->album);
+    track.genre = Text(tags->genre);
+    track.composer = Text(tags->composer);
+    track.comment = Text(tags->comment);
+    track.sortTitle = Text(tags->sortTitle);
+    track.sortArtist = Text(tags->sortArtist);
+    track.sortAlbum = Text(tags->sortAlbum);
+    if (tags->durationMs != 0) track.durationMs = tags->durationMs;
+    if (tags->mediaKind != 0) track.mediaKind = tags->mediaKind;
+    track.year = tags->year;
+    track.trackNumber = tags->trackNumber;
+    track.trackCount = tags->trackCount;
+    track.discNumber = tags->discNumber;
+    track.discCount = tags->discCount;
+    track.bpm = tags->bpm;
+    track.compilation = tags->compilation != 0;
+  }
+  if (track.title.empty()) track.title = BaseName(sourcePath);
+  return track;
+}
+
+class AddOperation {
+ public:
+  std::int32_t Run(const char16_t* sourcePath, const MediaTags* tags, const char16_t* drive,
+                   TrackDetails* added, platform::WindowHandle progressWindow, DeviceSpace* space) {
+    const auto size = SourceSize(sourcePath);
+    if (size && *size >= kFourGiB) {
+      log::Text(u"KvAddTrack error: the source is 4 GiB or larger.\r");
+      return QO_RESULT_TOO_LARGE;
+    }
+    MediaInfo info{};
+    if (!size || media::GetFileInfo(sourcePath, &info) != 1) {
+      log::Format(u"KvAddTrack error: not a media file: %s\r", sourcePath);
+      return QO_RESULT_NOT_MEDIA;
+    }
+    const auto root = DeviceRoot(drive);
+    if (!root) {
+      log::Text(u"KvAddTrack error: no device.\r");
+      return QO_RESULT_NO_DEVICE;
+    }
+    LoadOutcome loaded = LoadForWriting(*root);
+    if (!loaded.database) {
+      log::Format(u"KvAddTrack error: database refused with %d.\r", loaded.result);
+      return loaded.result;
+    }
+    platform::VolumeSpace volume;
+    if (platform::Current().GetDiskFreeSpace(root->c_str(), &volume) &&
+        *size > volume.availableBytes) {
+      log::Text(u"KvAddTrack error: not enough free space.\r");
+      return QO_RESULT_NO_SPACE;
+    }
+
+    const auto folder = ChooseMusicFolder(*root);
+    if (!folder) {
+      log::Text(u"KvAddTrack error: no music folder.\r");
+      return QO_RESULT_COPY_FAILED;
+    }
+    destination_ = *folder;
+    const std::u16string extension = LowerAscii(transfer::SourceExtension(sourcePath));
+    transfer::MakeDestinationName(destination_, extension);
+    copied_ = true;
+    if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
+                                    transfer::kAddProgressMessage)) {
+      log::Format(u"KvAddTrack error: copy failed: %s\r", destination_.c_str());
+      return QO_RESULT_COPY_FAILED;
+    }
+
+    itdb::NewTrack track = Describe(sourcePath, tags, info, static_cast<std::uint32_t>(*size));
+    const auto location = LocationOf(*root, destination_.view());
+    if (!location) return QO_RESULT_COPY_FAILED;
+    track.location = *location;
+    track.fileType = itdb::FileTypeCode(destination_.c_str());
+    track.fileTypeDescription = FileTypeDescription(track.fileType, info.hasVideo != 0);
+
+    std::mt19937_64 generator{std::random_device{}()};
+    itdb::model::Database& model = loaded.database->model;
+    const auto result = itdb::AddTrack(model, track, [&] { return generator(); });
+    if (!result) {
+      log::Text(u"KvAddTrack error: no identifier left.\r");
+      return QO_RESULT_DAMAGED;
+    }
+    const auto newImage = itdb::model::Serialize(model);
+    if (!newImage || !itdb::ReplaceDatabaseFile(loaded.database->path.c_str(),
+                                                loaded.database->image.bytes(), *newImage)) {
+      log::Text(u"KvAddTrack error: database not rewritten.\r");
+      return QO_RESULT_NOT_REWRITTEN;
+    }
+    written_ = true;
+    if (added != nullptr) {
+      FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, *added);
+    }
+    if (space != nullptr) device::ReportSpace(space, root->c_str());
+    return QO_RESULT_OK;
+  }
+
+  // A copy of a call that did not add its track is removed again.
+  void CleanUp() {
+    if (copied_ && !written_ && device::FileIsPresent(destination_.c_str())) {
+      platform::Current().DeleteFile(destination_.c_str());
+    }
+  }
+
+ private:
+  DevicePath destination_;
+  bool copied_ = false;
+  bool written_ = false;
+};
+
+}  // namespace
+
+std::int32_t AddTrack(const char16_t* sourcePath, const MediaTags* tags, const char16_t* drive,
+                      TrackDetails* added, platform::WindowHandle progressWindow,
+                      DeviceSpace* space) {
+  log::Text(u"In the function of KvAddTrack.\r");
+  if (sourcePath == nullptr || sourcePath[0] == 0 ||
+      (tags != nullptr && tags->structSize != sizeof(MediaTags)) ||
+      (added != nullptr && added->structSize != sizeof(TrackDetails)) ||
+      Length16(drive) > DriveRoot::kCapacity) {
+    log::Text(u"KvAddTrack error: bad argument.\r");
+    return QO_RESULT_BAD_ARGUMENT;
+  }
+  AddOperation add;
+  std::int32_t result = QO_RESULT_NOT_REWRITTEN;
+  try {
+    result = add.Run(sourcePath, tags, drive, added, progressWindow, space);
+  } catch (...) {
+    result = QO_RESULT_NOT_REWRITTEN;
+  }
+  add.CleanUp();
+  return result;
+}
+
+}  // namespace halyard::ops

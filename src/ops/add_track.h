@@ -1,0 +1,22 @@
+// KvAddTrack: a media file copied onto the device and entered in its database with its
+// metadata, on any database the model reads.
+#pragma once
+
+#include <cstdint>
+
+#include "Qo_Halyard.h"
+#include "platform/platform.h"
+
+namespace halyard::ops {
+
+// The body of KvAddTrack. Refuses, before anything is written and in this order: the arguments
+// (1), a source of 4 GiB or more (10) or one that does not inspect (9), no device (4), no
+// database read (6), a damaged one (11), one the device checks a signature over (8), too little
+// free space (2). Then copies the file into the music folder with the fewest files (progress
+// message 4026), adds the track and replaces the database (5 when that fails: the old database
+// is back and the copy removed). `added` gets the new track as the listing shows it.
+[[nodiscard]] std::int32_t AddTrack(const char16_t* sourcePath, const MediaTags* tags,
+                                    const char16_t* drive, TrackDetails* added,
+                                    platform::WindowHandle progressWindow, DeviceSpace* space);
+
+}  // namespace halyard::ops

@@ -1,0 +1,65 @@
+#include "ops/delete_track.h"
+
+#include "device/device.h"
+#include "itdb/extended_writer.h"
+#include "itdb/replace_database.h"
+#include "log/log.h"
+#include "ops/device_database.h"
+#include "platform/platform.h"
+
+namespace halyard::ops {
+namespace {
+
+std::int32_t NotRewritten() {
+  log::Text(u"KvDeleteTrack error: database not rewritten.\r");
+  return QO_RESULT_NOT_REWRITTEN;
+}
+
+std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space) {
+  const auto root = DeviceRoot(drive);
+  if (!root) {
+    log::Text(u"KvDeleteTrack error: no device.\r");
+    return QO_RESULT_NO_DEVICE;
+  }
+  LoadOutcome loaded = LoadForWriting(*root);
+  if (!loaded.database) {
+    log::Format(u"KvDeleteTrack error: database refused with %d.\r", loaded.result);
+    return loaded.result;
+  }
+  itdb::model::Database& model = loaded.database->model;
+  const auto removed = itdb::DeleteTrack(model, trackId);
+  if (!removed) {
+    log::Format(u"KvDeleteTrack error: no track %d.\r", trackId);
+    return QO_RESULT_NO_SUCH_TRACK;
+  }
+  const auto newImage = itdb::model::Serialize(model);
+  if (!newImage || !itdb::ReplaceDatabaseFile(loaded.database->path.c_str(),
+                                              loaded.database->image.bytes(), *newImage)) {
+    return NotRewritten();
+  }
+  if (!removed->fileShared) {
+    // A location outside iPod_Control names no file of the device's: nothing is deleted.
+    if (const auto path = PathOfLocation(*root, removed->location)) {
+      platform::Current().DeleteFile(path->c_str());
+    }
+  }
+  if (space != nullptr) device::ReportSpace(space, root->c_str());
+  return QO_RESULT_OK;
+}
+
+}  // namespace
+
+std::int32_t DeleteTrack(const char16_t* drive, std::int32_t trackId, DeviceSpace* space) {
+  log::Text(u"In the function of KvDeleteTrack.\r");
+  if (Length16(drive) > DriveRoot::kCapacity) {
+    log::Text(u"KvDeleteTrack error: bad argument.\r");
+    return QO_RESULT_BAD_ARGUMENT;
+  }
+  try {
+    return Run(drive, trackId, space);
+  } catch (...) {
+    return NotRewritten();
+  }
+}
+
+}  // namespace halyard::ops

@@ -1,0 +1,155 @@
+#include "ops/device_database.h"
+
+#include <limits>
+#include <vector>
+
+#include "Qo_Halyard.h"
+#include "device/device.h"
+#include "device/device_paths.h"
+#include "itdb/load_database.h"
+#include "platform/platform.h"
+
+namespace halyard::ops {
+namespace {
+
+constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
+constexpr std::u16string_view kControlFolder = u"iPod_Control";
+// The database header's hashing scheme: anything but 0 means the device checks a signature.
+constexpr std::size_t kHashingScheme = 48;
+constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
+
+char16_t Lower(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
+}
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The number of a music folder's name ("F07" is 7); none for any other name.
+std::optional<std::uint32_t> FolderNumber(std::u16string_view name) {
+  if (name.size() != 3 || Lower(name[0]) != u'f') return std::nullopt;
+  if (name[1] < u'0' || name[1] > u'9' || name[2] < u'0' || name[2] > u'9') return std::nullopt;
+  return static_cast<std::uint32_t>((name[1] - u'0') * 10 + (name[2] - u'0'));
+}
+
+bool EnsureFolder(const DevicePath& folder) {
+  auto& os = platform::Current();
+  std::uint32_t attributes = 0;
+  if (os.FindEntry(folder.c_str(), &attributes) &&
+      (attributes & platform::kAttributeDirectory) != 0) {
+    return true;
+  }
+  return os.CreateDirectory(folder.c_str());
+}
+
+}  // namespace
+
+std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
+  DriveRoot root;
+  if (drive == nullptr || drive[0] == 0) {
+    if (!device::LocateDevice(root)) return std::nullopt;
+    return root;
+  }
+  if (!root.Assign(drive)) return std::nullopt;
+  DevicePath marker;
+  std::uint32_t attributes = 0;
+  if (!marker.Append(root.view()) || !marker.Append(device::kDeviceFolder) ||
+      !platform::Current().FindEntry(marker.c_str(), &attributes) ||
+      (attributes & platform::kAttributeDirectory) == 0) {
+    return std::nullopt;
+  }
+  return root;
+}
+
+LoadOutcome LoadForWriting(const DriveRoot& root) {
+  LoadOutcome outcome;
+  LoadedDatabase loaded;
+  if (!device::BuildDatabasePath(root, loaded.path)) return {QO_RESULT_NOT_READ, std::nullopt};
+  loaded.image = itdb::LoadDatabase(loaded.path.c_str());
+  if (loaded.image.empty()) return {QO_RESULT_NOT_READ, std::nullopt};
+  auto model = itdb::model::ParseDatabase(loaded.image.bytes());
+  if (!model) return {QO_RESULT_DAMAGED, std::nullopt};
+  if (model->root.U16(kHashingScheme).value_or(0) != 0) {
+    return {QO_RESULT_UNSUPPORTED, std::nullopt};
+  }
+  loaded.model = std::move(*model);
+  outcome.database = std::move(loaded);
+  return outcome;
+}
+
+std::optional<std::u16string> LocationOf(const DriveRoot& root, std::u16string_view path) {
+  if (path.size() <= root.size() || !SameIgnoringCase(path.substr(0, root.size()), root.view())) {
+    return std::nullopt;
+  }
+  std::u16string location = u":";
+  for (const char16_t unit : path.substr(root.size())) location += unit == u'\\' ? u':' : unit;
+  return location;
+}
+
+std::optional<DevicePath> PathOfLocation(const DriveRoot& root, std::u16string_view location) {
+  if (location.empty() || location[0] != u':') return std::nullopt;
+  std::u16string_view rest = location.substr(1);
+  DevicePath path;
+  if (!path.Append(root.view())) return std::nullopt;
+  bool first = true;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(u':');
+    const std::u16string_view step = rest.substr(0, colon);
+    if (step.empty() || step == u"." || step == u"..") return std::nullopt;
+    if (first && !SameIgnoringCase(step, kControlFolder)) return std::nullopt;
+    if (!first && !path.Append(u'\\')) return std::nullopt;
+    if (!path.Append(step)) return std::nullopt;
+    first = false;
+    if (colon == std::u16string_view::npos) break;
+    rest = rest.substr(colon + 1);
+  }
+  if (first) return std::nullopt;
+  return path;
+}
+
+std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {
+  auto& os = platform::Current();
+  DevicePath music;
+  if (!music.Append(root.view()) || !music.Append(kMusicFolder)) return std::nullopt;
+  std::vector<std::uint32_t> numbers;
+  (void)os.ListFolder(music.c_str(), [&](const char16_t* name, std::uint32_t attributes) {
+    const auto number = FolderNumber(name);
+    if (number && (attributes & platform::kAttributeDirectory) != 0) numbers.push_back(*number);
+  });
+
+  std::uint32_t best = kNoFolder;
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  for (const std::uint32_t number : numbers) {
+    DevicePath folder = music;
+    const char16_t name[] = {u'\\', u'F', static_cast<char16_t>(u'0' + number / 10),
+                             static_cast<char16_t>(u'0' + number % 10), 0};
+    if (!folder.Append(name)) continue;
+    std::size_t files = 0;
+    (void)os.ListFolder(folder.c_str(), [&](const char16_t*, std::uint32_t attributes) {
+      if ((attributes & platform::kAttributeDirectory) == 0) ++files;
+    });
+    if (files < fewest || (files == fewest && number < best)) {
+      fewest = files;
+      best = number;
+    }
+  }
+  DevicePath chosen = music;
+  if (best == kNoFolder) {
+    if (!EnsureFolder(music) || !chosen.Append(u"\\F00") || !EnsureFolder(chosen)) {
+      return std::nullopt;
+    }
+  } else {
+    const char16_t name[] = {u'\\', u'F', static_cast<char16_t>(u'0' + best / 10),
+                             static_cast<char16_t>(u'0' + best % 10), 0};
+    if (!chosen.Append(name)) return std::nullopt;
+  }
+  if (!chosen.Append(u'\\')) return std::nullopt;
+  return chosen;
+}
+
+}  // namespace halyard::ops

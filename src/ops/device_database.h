@@ -1,0 +1,50 @@
+// What the two extended writers share: the device's root, its database read into the model
+// (refused when missing, damaged or needing what the library does not write), the music
+// folders, and the way between a track's stored location and a path on the device.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "itdb/buffer.h"
+#include "itdb/database_model.h"
+#include "text/fixed_string.h"
+
+namespace halyard::ops {
+
+// The drive root for `drive` (null or empty: the device located); none when there is no device.
+[[nodiscard]] std::optional<DriveRoot> DeviceRoot(const char16_t* drive);
+
+struct LoadedDatabase {
+  DevicePath path;
+  itdb::Buffer image;  // the file as read, for putting it back
+  itdb::model::Database model;
+};
+
+// Reads the database of the device at `root` into the model. The result code on failure:
+// QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the header
+// says the device checks a signature over it).
+struct LoadOutcome {
+  std::int32_t result = 0;
+  std::optional<LoadedDatabase> database;
+};
+[[nodiscard]] LoadOutcome LoadForWriting(const DriveRoot& root);
+
+// The stored location of the file at `path` on the device at `root`: the part after the root,
+// each '\' as ':', with a leading ':'. None when `path` does not start with the root.
+[[nodiscard]] std::optional<std::u16string> LocationOf(const DriveRoot& root,
+                                                       std::u16string_view path);
+
+// The path on the device of a stored location; none unless it names a file below
+// iPod_Control with no "." or ".." step, so that no database can point a deletion elsewhere.
+[[nodiscard]] std::optional<DevicePath> PathOfLocation(const DriveRoot& root,
+                                                       std::u16string_view location);
+
+// The music folder a new copy goes into: of the folders F00, F01, ... under iPod_Control\Music,
+// the one holding the fewest files (the lowest number among equals), path ending in '\'. With
+// no such folder, iPod_Control\Music\F00 is made. None when a folder cannot be made.
+[[nodiscard]] std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root);
+
+}  // namespace halyard::ops

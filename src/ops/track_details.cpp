@@ -1,0 +1,60 @@
+#include "ops/track_details.h"
+
+#include <cstring>
+
+#include "itdb/track_fields.h"
+#include "ops/device_database.h"
+
+namespace halyard::ops {
+namespace {
+
+namespace tf = itdb::fields::track;
+namespace st = itdb::fields::string_type;
+constexpr std::size_t kTextUnits = 255;
+constexpr std::uint32_t kSampleRateShift = 16;
+
+void SetText(QoChar (&field)[kTextUnits + 1], std::u16string_view text) {
+  std::memset(field, 0, sizeof field);
+  std::size_t length = std::min(text.size(), kTextUnits);
+  // A cut between the two halves of a pair drops the first half too.
+  if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 &&
+      text[length - 1] <= 0xDBFF) {
+    --length;
+  }
+  for (std::size_t i = 0; i < length; ++i) field[i] = static_cast<QoChar>(text[i]);
+}
+
+}  // namespace
+
+void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
+                      TrackDetails& details) {
+  const std::uint32_t structSize = details.structSize;
+  std::memset(&details, 0, sizeof details);
+  details.structSize = structSize;
+  const auto u32 = [&](std::size_t offset) { return track.U32(offset).value_or(0); };
+  details.trackId = static_cast<std::int32_t>(u32(tf::kUniqueId));
+  details.databaseId = track.U64(tf::kDbId).value_or(0);
+  details.fileSize = static_cast<std::int32_t>(u32(tf::kFileSize));
+  details.durationMs = u32(tf::kDurationMs);
+  details.bitRate = u32(tf::kBitRate);
+  details.sampleRate = u32(tf::kSampleRate) >> kSampleRateShift;
+  details.mediaKind = u32(tf::kMediaKind);
+  details.fileType = u32(tf::kFileType);
+  details.year = static_cast<std::int32_t>(u32(tf::kYear));
+  details.trackNumber = static_cast<std::int32_t>(u32(tf::kTrackNumber));
+  details.trackCount = static_cast<std::int32_t>(u32(tf::kTrackCount));
+  details.discNumber = static_cast<std::int32_t>(u32(tf::kDiscNumber));
+  details.discCount = static_cast<std::int32_t>(u32(tf::kDiscCount));
+  details.playCount = u32(tf::kPlayCount);
+  details.rating = track.U8(tf::kRating).value_or(0);
+  SetText(details.title, itdb::model::ChildText(track, st::kTitle));
+  SetText(details.artist, itdb::model::ChildText(track, st::kArtist));
+  SetText(details.albumArtist, itdb::model::ChildText(track, st::kAlbumArtist));
+  SetText(details.album, itdb::model::ChildText(track, st::kAlbum));
+  SetText(details.genre, itdb::model::ChildText(track, st::kGenre));
+  SetText(details.composer, itdb::model::ChildText(track, st::kComposer));
+  const auto path = PathOfLocation(root, itdb::model::ChildText(track, st::kLocation));
+  if (path) SetText(details.devicePath, path->view());
+}
+
+}  // namespace halyard::ops

@@ -1,0 +1,16 @@
+// A track record as the host sees it in a TrackDetails record.
+#pragma once
+
+#include "Qo_Halyard.h"
+#include "itdb/database_model.h"
+#include "text/fixed_string.h"
+
+namespace halyard::ops {
+
+// Fills `details` (its structSize kept) from `track` on the device at `root`: numbers from the
+// record's header where it holds them (0 beyond its end), texts cut between characters at 255
+// units, devicePath the file's path on the device.
+void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
+                      TrackDetails& details);
+
+}  // namespace halyard::ops

@@ -1,0 +1,137 @@
+// KvAddTrack and KvDeleteTrack on a device: the copy goes to the music folder with the fewest
+// files, the track shows in libgpod's reading with its metadata, the deletion takes it and its
+// file away again; every refusal leaves the device as it was.
+#include <gtest/gtest.h>
+
+#include "Qo_Halyard.h"
+#include "support/gpod_peer.h"
+#include "support/test_data.h"
+#include "text/utf8.h"
+#include "transfer/add_fixture.h"
+
+namespace halyard::test {
+namespace {
+
+void SetText(QoChar (&field)[256], std::u16string_view text) {
+  for (std::size_t i = 0; i < 256; ++i) field[i] = i < text.size() ? text[i] : 0;
+}
+
+class ExtendedAddDelete : public AddFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DatabaseShape shape;
+    shape.dataSetCount = 4;
+    shape.tracks = SimpleTracks(2);
+    shape.masterIndexes = {MasterIndex::Sort, MasterIndex::Jump};
+    MakeDevice(BuildDatabase(shape).bytes);
+    MakeFolder(music);
+    MakeFolder(music + u"F00");
+    MakeFolder(music + u"F01");
+    ASSERT_TRUE(WriteBytes(music + u"F00\\T1.mp3", Pattern(10)));
+    ASSERT_TRUE(WriteBytes(music + u"F00\\T2.mp3", Pattern(10)));
+    source = media + u"Song.MP3";
+    ASSERT_TRUE(WriteBytes(source, DataFile("cbr128-stereo-id3v1.mp3")));
+    tags.structSize = sizeof(MediaTags);
+    SetText(tags.title, u"Tagged Title");
+    SetText(tags.artist, u"Some Artist");
+    SetText(tags.album, u"Some Album");
+    SetText(tags.genre, u"Jazz");
+    tags.trackNumber = 4;
+    tags.year = 1999;
+  }
+
+  std::int32_t AddTrack(const MediaTags* with, TrackDetails* added, const char16_t* drive) {
+    platform::SetCurrent(&faults);
+    const std::int32_t result = KvAddTrack(Q(source), with, Q(drive), added, nullptr, nullptr);
+    platform::SetCurrent(nullptr);
+    return result;
+  }
+
+  std::u16string source;
+  MediaTags tags{};
+};
+
+TEST_F(ExtendedAddDelete, AddsToTheEmptiestFolderAndDeletesAgain) {
+  const Tree before = Snapshot(root);
+  TrackDetails added{};
+  added.structSize = sizeof(TrackDetails);
+  ASSERT_EQ(AddTrack(&tags, &added, root.c_str()), QO_RESULT_OK);
+  EXPECT_EQ(added.trackId, 3);
+  EXPECT_EQ(FromQo(added.title), u"Tagged Title");
+  EXPECT_EQ(FromQo(added.artist), u"Some Artist");
+  EXPECT_EQ(FromQo(added.devicePath), root + u"iPod_Control\\Music\\F01\\AAAA.mp3");
+  EXPECT_EQ(added.trackNumber, 4);
+  EXPECT_EQ(added.year, 1999);
+  EXPECT_EQ(added.sampleRate, 44100u);
+  EXPECT_EQ(added.bitRate, 128u);
+  EXPECT_NE(added.databaseId, 0u);
+  EXPECT_EQ(ReadBytes(FromQo(added.devicePath)), DataFile("cbr128-stereo-id3v1.mp3"));
+
+  if (Gpod::Available()) {
+    const auto library = GpodLibraryPeer::Read(Database());
+    ASSERT_TRUE(library);
+    const auto* track = library->Track(3);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->title, "Tagged Title");
+    EXPECT_EQ(track->album, "Some Album");
+    EXPECT_EQ(track->genre, "Jazz");
+    EXPECT_EQ(track->ipodPath, ":iPod_Control:Music:F01:AAAA.mp3");
+  }
+
+  platform::SetCurrent(&faults);
+  EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_OK);
+  EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_NO_SUCH_TRACK);
+  platform::SetCurrent(nullptr);
+  Tree after = Snapshot(root);
+  after.erase(root + u"iPod_Control\\iTunes\\iTunesDB.bak");
+  Tree expected = before;
+  expected.erase(root + u"iPod_Control\\iTunes\\iTunesDB");
+  after.erase(root + u"iPod_Control\\iTunes\\iTunesDB");
+  EXPECT_EQ(after, expected) << Describe(after);
+  const DatabaseCheck check = CheckDatabase(Database());
+  EXPECT_EQ(check.TrackIds(), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(ExtendedAddDelete, WithoutTagsTheTitleIsTheFileName) {
+  TrackDetails added{};
+  added.structSize = sizeof(TrackDetails);
+  ASSERT_EQ(AddTrack(nullptr, &added, nullptr), QO_RESULT_OK);
+  EXPECT_EQ(FromQo(added.title), u"Song");
+}
+
+TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
+  const Tree before = Snapshot(root);
+  MediaTags wrongSize = tags;
+  wrongSize.structSize = 4;
+  EXPECT_EQ(AddTrack(&wrongSize, nullptr, root.c_str()), QO_RESULT_BAD_ARGUMENT);
+  EXPECT_EQ(AddTrack(&tags, nullptr, u"Q:\\"), QO_RESULT_NO_DEVICE);
+  const std::u16string text = media + u"notes.mp3";
+  ASSERT_TRUE(WriteBytes(text, Pattern(3000)));
+  source = text;
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_NOT_MEDIA);
+  source = media + u"Song.MP3";
+  faults.OverrideVolume({1000, 1u << 30});
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_NO_SPACE);
+  faults.ForwardVolumeQuery();
+
+  ByteVector damaged = Database();
+  SetU32(damaged, 8, static_cast<std::uint32_t>(damaged.size() + 1));
+  ASSERT_TRUE(WriteBytes(DatabasePath(root), damaged));
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_DAMAGED);
+  platform::SetCurrent(&faults);
+  EXPECT_EQ(KvDeleteTrack(Q(root), 1, nullptr), QO_RESULT_DAMAGED);
+  platform::SetCurrent(nullptr);
+
+  ByteVector signed_ = before.at(DatabasePath(root)).value();
+  signed_[48] = std::byte{1};  // the header's hashing scheme
+  ASSERT_TRUE(WriteBytes(DatabasePath(root), signed_));
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_UNSUPPORTED);
+
+  RemoveFile(DatabasePath(root));
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_NOT_READ);
+  ASSERT_TRUE(WriteBytes(DatabasePath(root), before.at(DatabasePath(root)).value()));
+  EXPECT_EQ(Snapshot(root), before) << Describe(Snapshot(root));
+}
+
+}  // namespace
+}  // namespace halyard::test

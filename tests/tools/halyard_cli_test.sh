@@ -54,7 +54,7 @@ fi
 
 # The library adds to a blank device: the first track gets the identifier 1, lands in F23 and is
 # the master playlist's one member. Piped, the progress is plain percentages, not a bar.
-run "add to a blank device" 0 "$halyard" add "$data/cbr64-mono.mp3" --title "First song" \
+run "add to a blank device" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" --title "First song" \
   --device "$device"
 expect_text "add to a blank device" "$out" "added track 1: First song.mp3"
 expect_text "add to a blank device" "$out" "  cbr64-mono: 100%"
@@ -69,6 +69,21 @@ if [[ -n "$gpod_dump" ]]; then
   expected+=$'playlist\t1\tiPod\t1\nmember\t1'
   [[ "$out" == "$expected" ]] || fail "libgpod reads the first track: got '$out'"
 fi
+
+# The default add and delete carry metadata, on the same blank device: the second track lands in
+# the only music folder, F23, and goes again with its file.
+run "add with metadata" 0 "$halyard" add "$data/cbr128-stereo-plain.mp3" --artist "Mono Man" \
+  --album "Tests" --track 2 --device "$device"
+expect_text "add with metadata" "$out" "added track 2: cbr128-stereo-plain by Mono Man on Tests"
+cmp -s "$data/cbr128-stereo-plain.mp3" "$device/iPod_Control/Music/F23/AAAB.mp3" ||
+  fail "add with metadata: no exact copy in F23"
+run "add of a file that is no media" 1 "$halyard" add "$device/iPod_Control/iTunes/iTunesDB" \
+  --device "$device"
+expect_text "add of a file that is no media" "$err" "KvAddTrack returned 9"
+run "delete with metadata" 0 "$halyard" delete 2 --device "$device"
+[[ ! -e "$device/iPod_Control/Music/F23/AAAB.mp3" ]] || fail "delete with metadata: file kept"
+run "delete of a deleted track" 1 "$halyard" delete 2 --device "$device"
+expect_text "delete of a deleted track" "$err" "KvDeleteTrack returned 12"
 
 # init keeps an existing device unless told otherwise.
 before="$(cksum <"$device/iPod_Control/iTunes/iTunesDB")"

@@ -1,5 +1,7 @@
 // halyard add: copies a media file onto the device as a new track, with a progress bar fed by
-// the copy's progress messages.
+// the copy's progress messages. By default through KvAddTrack, with the metadata the options
+// give; --basic adds it through KvWriteMusicEx with a title alone.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -20,7 +22,86 @@ std::string TitleOf(const std::string& path) {
   return name;
 }
 
+// The metadata options of the extended add, each a text field of MediaTags.
+struct TextOption {
+  const char* name;
+  QoChar (MediaTags::*field)[256];
+};
+constexpr TextOption kTextOptions[] = {
+    {"--title", &MediaTags::title},
+    {"--artist", &MediaTags::artist},
+    {"--album-artist", &MediaTags::albumArtist},
+    {"--album", &MediaTags::album},
+    {"--genre", &MediaTags::genre},
+    {"--composer", &MediaTags::composer},
+    {"--comment", &MediaTags::comment},
+};
+struct NumberOption {
+  const char* name;
+  int32_t MediaTags::*field;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--year", &MediaTags::year},         {"--track", &MediaTags::trackNumber},
+    {"--tracks", &MediaTags::trackCount}, {"--disc", &MediaTags::discNumber},
+    {"--discs", &MediaTags::discCount},
+};
+
+void CopyText(QoChar (&field)[256], const std::basic_string<QoChar>& text) {
+  const std::size_t length = std::min<std::size_t>(text.size(), 255);
+  for (std::size_t i = 0; i < 256; ++i) field[i] = i < length ? text[i] : 0;
+}
+
+bool ParseNumber(const std::string& text, int32_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// The extended add: the options' metadata over nothing else (no option: the library takes the
+// title from the file name).
+int AddWithMetadata(Args& args) {
+  MediaTags tags{};
+  tags.structSize = sizeof tags;
+  bool given = false;
+  for (const TextOption& option : kTextOptions) {
+    if (!args.HasOption(option.name)) continue;
+    CopyText(tags.*option.field, ToQo(args.Option(option.name)));
+    given = true;
+  }
+  for (const NumberOption& option : kNumberOptions) {
+    if (!args.HasOption(option.name)) continue;
+    if (!ParseNumber(args.Option(option.name), tags.*option.field)) {
+      return Fail(std::string(option.name) + " takes a whole number");
+    }
+    given = true;
+  }
+  const auto drive = DriveArgument(args);
+  const auto& files = args.Positional();
+  if (files.size() != 1) return Fail("usage: halyard add FILE [--title T] [--artist A] ...");
+  const std::string& file = files[0];
+  const auto source = ToQo(file);
+  if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(file)));
+
+  TrackDetails added{};
+  added.structSize = sizeof added;
+  DeviceSpace space{};
+  int32_t result = 0;
+  {
+    ProgressDisplay display(TitleOf(file));
+    ProgressWindow window(QO_ADD_PROGRESS_MESSAGE, display);
+    result = KvAddTrack(source.c_str(), given ? &tags : nullptr,
+                        drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
+  }
+  if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + file);
+  std::printf("added track %d: %s by %s on %s (%d bytes, %u ms) at %s\n", added.trackId,
+              FromQo(added.title).c_str(), FromQo(added.artist).c_str(),
+              FromQo(added.album).c_str(), added.fileSize, added.durationMs,
+              FromQo(added.devicePath).c_str());
+  std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  return 0;
+}
+
 int Add(Args& args) {
+  if (!args.Flag("--basic")) return AddWithMetadata(args);
   const bool titleGiven = args.HasOption("--title");
   std::string title = args.Option("--title");
   const std::string durationText = args.Option("--duration");
@@ -69,7 +150,10 @@ int Add(Args& args) {
 
 }  // namespace
 
-HALYARD_COMMAND(add, "add", "add FILE [--title T] [--duration MS] [--drive E:\\]",
-                "copy a media file onto the device as a new track", Add);
+HALYARD_COMMAND(add, "add",
+                "add FILE [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
+                "[--composer C] [--comment C] [--year Y] [--track N] [--tracks N] [--disc N] "
+                "[--discs N] [--drive E:\\] | add --basic FILE [--title T] [--duration MS]",
+                "copy a media file onto the device as a new track with its metadata", Add);
 
 }  // namespace halyard::tool

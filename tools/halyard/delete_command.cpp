@@ -1,5 +1,6 @@
-// halyard delete ID [--path P]: removes a track from the device's database and deletes its file.
-// Without --path the file's path is taken from the listing.
+// halyard delete ID: removes a track from the device's database, every playlist and the device
+// (KvDeleteTrack). --basic (or --path P) deletes through KvDeleteMusicEx, the file's path taken
+// from the listing unless given.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -26,12 +27,22 @@ std::basic_string<QoChar> PathFromListing(const QoChar* root, int32_t trackId) {
 int Delete(Args& args) {
   const auto drive = DriveArgument(args);
   const QoChar* root = drive.empty() ? nullptr : drive.c_str();
+  const bool basic = args.Flag("--basic") || args.HasOption("--path");
   auto path = ToQo(args.Option("--path"));
-  if (args.Positional().size() != 1) return Fail("usage: halyard delete ID [--path P]");
+  if (args.Positional().size() != 1) return Fail("usage: halyard delete ID [--basic [--path P]]");
   char* end = nullptr;
   const long id = std::strtol(args.Positional()[0].c_str(), &end, 10);
   if (end == args.Positional()[0].c_str() || *end != 0) return Fail("ID must be a number");
   const auto trackId = static_cast<int32_t>(id);
+  if (!basic) {
+    DeviceSpace space{};
+    const int32_t result = KvDeleteTrack(root, trackId, &space);
+    if (result != QO_RESULT_OK) {
+      return FailWithResult(Export::DeleteTrack, result, "delete track " + args.Positional()[0]);
+    }
+    std::printf("deleted track %d; free %d MiB of %d MiB\n", trackId, space.freeMb, space.totalMb);
+    return 0;
+  }
   if (path.empty()) {
     path = PathFromListing(root, trackId);
     if (path.empty()) return Fail("the listing has no track " + args.Positional()[0]);
@@ -48,7 +59,7 @@ int Delete(Args& args) {
 
 }  // namespace
 
-HALYARD_COMMAND(delete, "delete", "delete ID [--path P] [--drive E:\\]",
-                "delete a track and its file (the path from the listing unless given)", Delete);
+HALYARD_COMMAND(delete, "delete", "delete ID [--basic [--path P]] [--drive E:\\]",
+                "delete a track from every playlist and its file", Delete);
 
 }  // namespace halyard::tool

@@ -51,6 +51,31 @@ constexpr Meaning kCopyFile[] = {
     {1, false, "copied"},
 };
 
+// The extended exports share their codes; each table holds those the export returns.
+constexpr Meaning kAddTrack[] = {
+    {0, false, "added"},
+    {1, true, "a bad argument"},
+    {2, true, "the device has too little free space for the file"},
+    {3, true, "the copy onto the device failed"},
+    {4, true, "no device found"},
+    {5, true, "the database was not rewritten; the previous one is back"},
+    {6, true, "the database is missing or was not read"},
+    {8, true, "the device needs a database signature the library does not write"},
+    {9, true, "the source is not a media file the library can inspect"},
+    {10, true, "the source is 4 GiB or larger"},
+    {11, true, "the database is damaged; nothing changed"},
+};
+constexpr Meaning kDeleteTrack[] = {
+    {0, false, "deleted"},
+    {1, true, "a bad argument"},
+    {4, true, "no device found"},
+    {5, true, "the database was not rewritten; the previous one is back"},
+    {6, true, "the database is missing or was not read"},
+    {8, true, "the device needs a database signature the library does not write"},
+    {11, true, "the database is damaged; nothing changed"},
+    {12, true, "no track has this identifier; nothing changed"},
+};
+
 template <std::size_t N>
 const Meaning* Find(const Meaning (&table)[N], std::int32_t result) {
   for (const auto& meaning : table) {
@@ -75,6 +100,10 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kGetFileInfo, result);
     case Export::GetIpodGeneration:
       return Find(kGetIpodGeneration, result);
+    case Export::AddTrack:
+      return Find(kAddTrack, result);
+    case Export::DeleteTrack:
+      return Find(kDeleteTrack, result);
   }
   return nullptr;
 }
@@ -97,6 +126,10 @@ const char* ExportName(Export which) {
       return "KvGetFileInfo";
     case Export::GetIpodGeneration:
       return "KvGetIpodGeneration";
+    case Export::AddTrack:
+      return "KvAddTrack";
+    case Export::DeleteTrack:
+      return "KvDeleteTrack";
   }
   return "?";
 }

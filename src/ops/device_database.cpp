@@ -130,9 +130,12 @@ std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {
                              static_cast<char16_t>(u'0' + number % 10), 0};
     if (!folder.Append(name)) continue;
     std::size_t files = 0;
-    (void)os.ListFolder(folder.c_str(), [&](const char16_t*, std::uint32_t attributes) {
-      if ((attributes & platform::kAttributeDirectory) == 0) ++files;
-    });
+    // A folder that cannot be listed is not chosen: it may be the fullest.
+    if (!os.ListFolder(folder.c_str(), [&](const char16_t*, std::uint32_t attributes) {
+          if ((attributes & platform::kAttributeDirectory) == 0) ++files;
+        })) {
+      continue;
+    }
     if (files < fewest || (files == fewest && number < best)) {
       fewest = files;
       best = number;

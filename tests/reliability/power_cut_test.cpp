@@ -11,6 +11,10 @@
 //
 // One failing call, with the library going on afterwards, must leave the result and the device
 // in agreement: success with the new database, failure with the old one under iTunesDB.
+//
+// The extended add and delete run the same sweeps. Their new database carries a random database
+// id and the time of the add, so "the database from after" is then one with the same tracks and
+// playlist items as the reference run's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/gpod_peer.h"
+#include "support/test_data.h"
 
 namespace halyard::test {
 namespace {
@@ -35,7 +40,14 @@ using platform::Fault;
 using platform::FaultPlatform;
 using platform::Operation;
 
-enum class Rewrite { Add, Delete, Replace };
+enum class Rewrite { Add, Delete, Replace, ExtendedAdd, ExtendedDelete };
+
+bool IsAdd(Rewrite rewrite) {
+  return rewrite == Rewrite::Add || rewrite == Rewrite::ExtendedAdd;
+}
+bool IsDelete(Rewrite rewrite) {
+  return rewrite == Rewrite::Delete || rewrite == Rewrite::ExtendedDelete;
+}
 
 struct Scenario {
   const char* name;
@@ -91,7 +103,13 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     MakeFolder(Join(root, u"iPod_Control\\Music"));
     MakeFolder(Join(root, u"iPod_Control\\Music\\F23"));
     source_ = Join(sourceRoot_, u"song.mp3");
-    ASSERT_TRUE(WriteBytes(source_, std::vector<std::byte>(kSourceSize, std::byte{0x21})));
+    // The extended add inspects its source: a real MP3 then.
+    const std::vector<std::byte> source =
+        GetParam().rewrite == Rewrite::ExtendedAdd
+            ? DataFile("cbr64-mono.mp3")
+            : std::vector<std::byte>(kSourceSize, std::byte{0x21});
+    sourceSize_ = source.size();
+    ASSERT_TRUE(WriteBytes(source_, source));
 
     FaultPlatform counting(platform::Native());
     const Outcome reference = RunOver(counting);
@@ -123,12 +141,19 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     }
   }
 
+  // Files added to F23, and to F00 beside the tracks' own (where the extended add goes when it
+  // cannot see the folders).
   std::vector<std::u16string> Copies() const {
     std::vector<std::u16string> copies;
-    const std::u16string folder = Join(root, u"iPod_Control\\Music\\F23");
-    platform::Native().ListFolder(folder.c_str(), [&](const char16_t* name, std::uint32_t) {
-      copies.push_back(folder + u"\\" + name);
-    });
+    for (const char16_t* name : {u"iPod_Control\\Music\\F23", u"iPod_Control\\Music\\F00"}) {
+      const std::u16string folder = Join(root, name);
+      platform::Native().ListFolder(folder.c_str(), [&](const char16_t* file, std::uint32_t) {
+        const std::u16string path = folder + u"\\" + file;
+        if (std::find(mediaPaths_.begin(), mediaPaths_.end(), path) == mediaPaths_.end()) {
+          copies.push_back(path);
+        }
+      });
+    }
     return copies;
   }
 
@@ -145,6 +170,16 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
       }
       case Rewrite::Replace:
         return itdb::ReplaceDatabaseFile(DatabasePath(root).c_str(), before_, replacement_) ? 1 : 0;
+      case Rewrite::ExtendedAdd: {
+        TrackDetails added{};
+        added.structSize = sizeof added;
+        DeviceSpace space{};
+        return KvAddTrack(Q(source_), nullptr, Q(root), &added, nullptr, &space);
+      }
+      case Rewrite::ExtendedDelete: {
+        DeviceSpace space{};
+        return KvDeleteTrack(Q(root), kDeletedId, &space);
+      }
     }
     return -1;
   }
@@ -181,12 +216,12 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     const auto found = DatabaseAtStartUp(outcome);
     ASSERT_TRUE(found) << "neither iTunesDB nor iTunesDB.bak holds a database";
     const bool isBefore = *found == before_;
-    ASSERT_TRUE(isBefore || *found == after_) << Name(*found);
-    if (GetParam().rewrite == Rewrite::Add && !isBefore) {
+    ASSERT_TRUE(isBefore || IsAfter(*found)) << Name(*found);
+    if (IsAdd(GetParam().rewrite) && !isBefore) {
       ASSERT_EQ(outcome.copies.size(), 1u) << "the new track's file is missing";
-      EXPECT_EQ(ReadBytes(outcome.copies[0]).value_or(Empty()).size(), kSourceSize);
+      EXPECT_EQ(ReadBytes(outcome.copies[0]).value_or(Empty()).size(), sourceSize_);
     }
-    if (GetParam().rewrite == Rewrite::Delete && isBefore) {
+    if (IsDelete(GetParam().rewrite) && isBefore) {
       EXPECT_TRUE(Exists(DeletedMedia())) << "the track's file went, its record stayed";
     }
   }
@@ -194,8 +229,16 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
   // For failure messages: which of the known databases `image` is.
   std::string Name(const std::vector<std::byte>& image) const {
     if (image == before_) return "the database from before";
-    if (image == after_) return "the database from after";
+    if (IsAfter(image)) return "the database from after";
     return "a database of " + std::to_string(image.size()) + " bytes from neither before nor after";
+  }
+
+  bool IsAfter(const std::vector<std::byte>& image) const {
+    const Rewrite rewrite = GetParam().rewrite;
+    if (rewrite == Rewrite::ExtendedAdd || rewrite == Rewrite::ExtendedDelete) {
+      return image != before_ && SameContent(image, after_);
+    }
+    return image == after_;
   }
 
   // Consistent, with the tracks and playlist items of `expected`.
@@ -213,6 +256,7 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
 
   std::u16string sourceRoot_ = env.Mount('H', platform::DriveType::Fixed);
   std::u16string source_;
+  std::size_t sourceSize_ = 0;
   std::vector<std::u16string> mediaPaths_;
   std::vector<std::byte> before_, after_, replacement_, olderBackup_;
   std::vector<std::string> trace_;
@@ -280,29 +324,28 @@ TEST_P(PowerCut, OneFailingCallLeavesResultAndDeviceInAgreement) {
     // Deleting a media file is the one step whose failure the operation rightly lets pass.
     const bool mediaNotDeleted =
         call.rfind("DeleteFile", 0) == 0 &&
-        call.find(GetParam().rewrite == Rewrite::Add ? "F23" : "F00") != std::string::npos;
-    switch (GetParam().rewrite) {
-      case Rewrite::Add:
-        if (!mediaNotDeleted) {
-          EXPECT_EQ(outcome.copies.size(), succeeded ? 1u : 0u);
-        }
-        break;
-      case Rewrite::Delete:
-        if (!mediaNotDeleted) {
-          EXPECT_EQ(Exists(DeletedMedia()), !succeeded);
-        }
-        break;
-      case Rewrite::Replace:
-        break;
+        call.find(IsAdd(GetParam().rewrite) ? "F23" : "F00") != std::string::npos;
+    if (IsAdd(GetParam().rewrite) && !mediaNotDeleted) {
+      EXPECT_EQ(outcome.copies.size(), succeeded ? 1u : 0u);
+    }
+    if (IsDelete(GetParam().rewrite) && !mediaNotDeleted) {
+      EXPECT_EQ(Exists(DeletedMedia()), !succeeded);
     }
   }
 }
 
 const Scenario kScenarios[] = {
-    {"Add2Sets", Rewrite::Add, 2},       {"Add3Sets", Rewrite::Add, 3},
-    {"Add4Sets", Rewrite::Add, 4},       {"Delete2Sets", Rewrite::Delete, 2},
-    {"Delete3Sets", Rewrite::Delete, 3}, {"Delete4Sets", Rewrite::Delete, 4},
+    {"Add2Sets", Rewrite::Add, 2},
+    {"Add3Sets", Rewrite::Add, 3},
+    {"Add4Sets", Rewrite::Add, 4},
+    {"Delete2Sets", Rewrite::Delete, 2},
+    {"Delete3Sets", Rewrite::Delete, 3},
+    {"Delete4Sets", Rewrite::Delete, 4},
     {"Replace", Rewrite::Replace, 3},
+    {"ExtendedAdd2Sets", Rewrite::ExtendedAdd, 2},
+    {"ExtendedAdd4Sets", Rewrite::ExtendedAdd, 4},
+    {"ExtendedDelete3Sets", Rewrite::ExtendedDelete, 3},
+    {"ExtendedDelete4Sets", Rewrite::ExtendedDelete, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, PowerCut, ::testing::ValuesIn(kScenarios),

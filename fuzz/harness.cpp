@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Qo_Halyard.h"
+#include "itdb/database_model.h"
 #include "platform/emulated/emulated_platform.h"
 #include "support/db_checker.h"
 
@@ -134,6 +135,28 @@ void CheckRewrite(Bytes input, bool succeeded,
     Broken("a consistent database was rewritten into an inconsistent one");
   }
   if (check.TrackIds() != *expectedIds) Broken("the rewritten database holds the wrong tracks");
+}
+
+std::optional<std::vector<std::int32_t>> ModelIds(Bytes input) {
+  const auto database = itdb::model::ParseDatabase(input);
+  if (!database) return std::nullopt;
+  std::vector<std::int32_t> ids;
+  if (const auto* tracks = itdb::model::TrackList(*database)) {
+    for (const auto& track : tracks->children) {
+      ids.push_back(static_cast<std::int32_t>(track.U32(16).value_or(0)));
+    }
+  }
+  return ids;
+}
+
+void CheckModelRewrite(Bytes input, bool succeeded,
+                       const std::optional<std::vector<std::int32_t>>& expectedIds) {
+  CheckRewrite(input, succeeded, std::nullopt);
+  if (!succeeded) return;
+  const auto database = Device::Instance().Read("iPod_Control/iTunes/iTunesDB");
+  const auto ids = ModelIds(*database);
+  if (!ids) Broken("the rewritten database does not read");
+  if (expectedIds && *ids != *expectedIds) Broken("the rewritten database holds the wrong tracks");
 }
 
 std::int32_t TrackIdToDelete(Bytes input) {

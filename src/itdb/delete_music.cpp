@@ -1,6 +1,7 @@
 #include "device/device.h"
 #include "device/device_paths.h"
 #include "itdb/byte_view.h"
+#include "itdb/deletable_file.h"
 #include "itdb/itdb.h"
 #include "itdb/layout.h"
 #include "itdb/load_database.h"
@@ -42,7 +43,13 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  if (mediaPath != nullptr) platform::Current().DeleteFile(mediaPath);
+  // Only a file of the music folders that no remaining track names; any other is kept, as a
+  // file that cannot be deleted is.
+  if (mediaPath != nullptr &&
+      IsDeletableMediaFile(root.view(), std::u16string_view(mediaPath, Length16(mediaPath)),
+                           removed.image.bytes())) {
+    platform::Current().DeleteFile(mediaPath);
+  }
   log::Text(u"Write new ITunesDB file successfully!\r");
   if (space != nullptr) device::ReportSpace(space, root.c_str());
   return QO_DELETE_OK;

@@ -237,11 +237,58 @@ TEST_F(DeleteMusicTest, AbsentIdentifierStillRewritesAndDeletesTheFile) {
                                   .masterIndexes = {MasterIndex::Sort},
                                   .playlists = {{u"Mix", {2}}}});
   InstallWithMedia(old);
+  const auto orphan = PutMedia(u":iPod_Control:Music:F00:ORPH.mp3", 10);
   ASSERT_TRUE(test::WriteText(test::DatabasePath(root) + u".bak", "an older backup"));
-  EXPECT_EQ(itdb::DeleteMusic(u"E:\\", 99, MediaPath(1).c_str(), nullptr), 0);
+  EXPECT_EQ(itdb::DeleteMusic(u"E:\\", 99, orphan.c_str(), nullptr), 0);
   EXPECT_EQ(Database(), old.bytes) << "copied unchanged";
   EXPECT_EQ(Backup(), old.bytes) << "and the previous database kept";
-  EXPECT_FALSE(test::Exists(MediaPath(1)));
+  EXPECT_FALSE(test::Exists(orphan)) << "a file of the music folders that no track names";
+}
+
+// The deletion removes a file only inside the device's music folders and only when no track left
+// in the database names it; every other path is kept, as a file that cannot be deleted is.
+TEST_F(DeleteMusicTest, FileGoesOnlyFromTheMusicFolderAndWhenNoTrackNamesIt) {
+  auto tracks = SimpleTracks(3);
+  // Track 4 shares track 3's file, its location spelt in other letter cases.
+  tracks.push_back({.id = 4, .title = u"Four", .location = u":IPOD_CONTROL:music:f00:t3.MP3"});
+  const auto old = BuildDatabase({.dataSetCount = 2, .tracks = tracks});
+  const std::u16string music = root + u"iPod_Control\\Music\\";
+  const struct {
+    const char* what;
+    std::int32_t trackId;
+    std::u16string path;
+    bool deleted;
+  } rows[] = {
+      {"the track's own file", 2, MediaPath(2), true},
+      {"its own file as Windows also names it", 2, u"e:\\IPOD_CONTROL\\music\\\\F00\\t2.mp3. ",
+       true},
+      {"its own file with forward slashes", 2, u"E:/iPod_Control/Music/F00/T2.mp3", true},
+      {"an orphan in the music folders, for an identifier in no record", 99,
+       music + u"F00\\ORPH.mp3", true},
+      {"another track's file", 2, MediaPath(1), false},
+      {"a file that a remaining track names in other letter cases", 3, MediaPath(3), false},
+      {"the database itself", 2, test::DatabasePath(root), false},
+      {"the database reached through ..", 2, music + u"..\\iTunes\\iTunesDB", false},
+      {"a file on the device outside the music folders", 2, root + u"notes.txt", false},
+      {"a path relative to the drive", 2, u"E:iPod_Control\\Music\\F00\\T2.mp3", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    InstallWithMedia(old);
+    const auto orphan = PutMedia(u":iPod_Control:Music:F00:ORPH.mp3", 10);
+    ASSERT_TRUE(test::WriteText(root + u"notes.txt", "keep me"));
+    ASSERT_EQ(itdb::DeleteMusic(u"E:\\", row.trackId, row.path.c_str(), nullptr), 0);
+    test::ExpectLengthsAddUp(Database());
+    const std::u16string target = row.trackId == 99 ? orphan : MediaPath(row.trackId);
+    EXPECT_EQ(!test::Exists(target), row.deleted);
+    for (std::int32_t id : {1, 3}) {
+      if (id != row.trackId) {
+        EXPECT_TRUE(test::Exists(MediaPath(id))) << id;
+      }
+    }
+    EXPECT_TRUE(test::Exists(root + u"notes.txt"));
+    EXPECT_EQ(test::Walk(Database()).tracks.size(), row.trackId == 99 ? 4u : 3u);
+  }
 }
 
 TEST_F(DeleteMusicTest, ItemIsSkippedByItsOwnLength) {

@@ -1,0 +1,62 @@
+#include "itdb/deletable_file.h"
+
+#include <string>
+#include <vector>
+
+#include "itdb/database_model.h"
+#include "text/windows_path.h"
+
+namespace halyard::itdb {
+namespace {
+
+constexpr std::u16string_view kMusicFolder[] = {u"iPod_Control", u"Music"};
+constexpr std::uint32_t kLocationType = 2;
+
+// True when the location of a track names the file whose names below the root are `file`.
+bool NamesFile(std::u16string_view location, std::span<const std::u16string_view> file) {
+  const auto names = text::SplitNames(location, u":\\/");
+  if (names.size() != file.size()) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // A location holding a '~' may be the short alias of the file's long name.
+    if (names[i].find(u'~') != std::u16string_view::npos) continue;
+    if (!text::SameNameLoosely(names[i], file[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDeletableMediaFile(std::u16string_view root, std::u16string_view mediaPath,
+                          std::span<const std::byte> remaining) {
+  const auto rootNames = text::SplitPath(root);
+  const auto pathNames = text::SplitPath(mediaPath);
+  if (!rootNames || !pathNames) return false;
+  const std::size_t musicDepth = rootNames->size() + std::size(kMusicFolder);
+  if (pathNames->size() <= musicDepth) return false;
+  for (std::size_t i = 0; i < rootNames->size(); ++i) {
+    if (!text::SameNameStrictly((*rootNames)[i], (*pathNames)[i])) return false;
+  }
+  for (std::size_t i = 0; i < std::size(kMusicFolder); ++i) {
+    if (!text::SameNameStrictly(kMusicFolder[i], (*pathNames)[rootNames->size() + i])) {
+      return false;
+    }
+  }
+
+  const auto database = model::ParseDatabase(remaining);
+  if (!database) return false;
+  const model::Record* tracks = model::TrackList(*database);
+  if (tracks == nullptr) return false;
+  const std::span<const std::u16string_view> file =
+      std::span<const std::u16string_view>(*pathNames).subspan(rootNames->size());
+  for (const model::Record& track : tracks->children) {
+    for (const model::Record& string : track.children) {
+      if (model::StringType(string) != kLocationType) continue;
+      const auto location = model::TextOf(string);
+      // A location that cannot be read may name the file.
+      if (!location || NamesFile(*location, file)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace halyard::itdb

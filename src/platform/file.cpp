@@ -47,9 +47,13 @@ bool File::Flush() {
 }
 
 std::uint32_t File::Size() {
+  return static_cast<std::uint32_t>(FullSize().value_or(0xFFFFFFFFu));
+}
+
+std::optional<std::uint64_t> File::FullSize() {
   std::uint64_t size = 0;
-  if (handle_ == nullptr || !platform::Current().GetFileSize(handle_, &size)) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(size);
+  if (handle_ == nullptr || !platform::Current().GetFileSize(handle_, &size)) return std::nullopt;
+  return size;
 }
 
 }  // namespace halyard

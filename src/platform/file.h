@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -38,6 +39,8 @@ class File {
   [[nodiscard]] bool Flush();
   // The low 32 bits of the file size; 0xFFFFFFFF when it cannot be obtained or no file is open.
   [[nodiscard]] std::uint32_t Size();
+  // The whole size; none when it cannot be obtained or no file is open.
+  [[nodiscard]] std::optional<std::uint64_t> FullSize();
 
  protected:
   platform::FileHandle handle() const { return handle_; }

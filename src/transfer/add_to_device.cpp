@@ -58,6 +58,16 @@ void SetEntryText(QoChar (&field)[kEntryTextUnits + 1],
   }
 }
 
+// A source of 4 GiB or more: the track record's size field cannot hold it, and a FAT32 device
+// cannot store it. One that does not open is left to the add's own check.
+bool SourceTooLarge(const char16_t* sourcePath) {
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 32;
+  File source;
+  if (!source.Open(sourcePath)) return false;
+  const auto size = source.FullSize();
+  return size && *size >= kLimit;
+}
+
 // Both opens of the source that the add makes before it copies: one to see that it opens, one
 // for its size (low 32 bits). False when either does not open.
 bool SourceSize(const char16_t* sourcePath, std::uint32_t* size) {
@@ -204,7 +214,10 @@ std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std:
                          const char16_t* drive, TrackEntry* entry,
                          platform::WindowHandle progressWindow, DeviceSpace* space) {
   const std::u16string_view extension = SourceExtension(sourcePath);
-  if (!DevicePathFits(drive, extension)) return QO_WRITE_BAD_ARGUMENT;
+  // Refused before anything is logged or made, as an argument the add cannot take.
+  if (!DevicePathFits(drive, extension) || SourceTooLarge(sourcePath)) {
+    return QO_WRITE_BAD_ARGUMENT;
+  }
 
   AddOperation add(sourcePath, title, durationMs, extension);
   std::int32_t result = QO_WRITE_NOT_WRITTEN;

@@ -57,6 +57,8 @@ bool Exists(const std::u16string& path);
 bool IsFolder(const std::u16string& path);
 bool MakeFolder(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
+// A file of `size` bytes that takes no room (a sparse file of zeros), for sizes no test copies.
+bool MakeSparseFile(const std::u16string& path, std::uint64_t size);
 std::vector<std::byte> Bytes(std::string_view text);
 
 }  // namespace halyard::test

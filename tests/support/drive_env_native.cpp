@@ -1,8 +1,10 @@
 // The drive environment on Linux: temporary folders in the emulated platform's drive table.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "platform/emulated/emulated_platform.h"
 #include "support/drive_env.h"
@@ -49,6 +51,15 @@ std::u16string DriveEnv::Mount(char letter, platform::DriveType type) {
 
 void DriveEnv::HoldOpenForWriting(const std::u16string& path) {
   platform::EmulatedPlatform::Instance().HoldOpenForWriting(path.c_str());
+}
+
+bool MakeSparseFile(const std::u16string& path, std::uint64_t size) {
+  const auto host = platform::EmulatedPlatform::Instance().HostPath(path.c_str());
+  if (!host) return false;
+  std::error_code error;
+  { std::ofstream create(*host, std::ios::binary); }
+  fs::resize_file(*host, size, error);
+  return !error;
 }
 
 }  // namespace halyard::test

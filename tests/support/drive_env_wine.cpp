@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include <windows.h>
+
 #include "support/drive_env.h"
 
 namespace halyard::test {
@@ -106,6 +108,19 @@ void DriveEnv::HoldOpenForWriting(const std::u16string& path) {
       path.c_str(), platform::Access::Write, platform::Disposition::OpenExisting, false);
   ASSERT_NE(file, nullptr) << "cannot hold the file open";
   impl_->held.push_back(file);
+}
+
+bool MakeSparseFile(const std::u16string& path, std::uint64_t size) {
+  // The C++ library's resize_file stops at 32 bits here; the file system call does not.
+  const std::wstring wide(path.begin(), path.end());
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return made;
 }
 
 }  // namespace halyard::test

@@ -412,6 +412,32 @@ TEST_F(AddTest, CopyPathTooLongForTheEntryIsRefusedBeforeAnything) {
   EXPECT_EQ(Text(entry.devicePath).size(), 255u);
 }
 
+// The track record's size field cannot hold such a source, nor a FAT32 device store it.
+TEST_F(AddTest, SourceOf4GiBOrMoreIsRefusedBeforeAnything) {
+  MakeDevice(TwoTracks());
+  const auto before = test::Snapshot(root);
+  for (const std::uint64_t size :
+       {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 105'000'000}) {
+    SCOPED_TRACE(size);
+    const std::u16string source = media + u"huge.mp4";
+    ASSERT_TRUE(test::MakeSparseFile(source, size));
+    log.Clear();
+    const std::size_t callsBefore = faults.Trace().size();
+    TrackEntry entry{};
+    DeviceSpace space{};
+    EXPECT_EQ(Add(source, u"Huge", &entry, nullptr, nullptr, &space), 1);
+    EXPECT_EQ(log.Text(), u"");
+    for (std::size_t i = callsBefore; i < faults.Trace().size(); ++i) {
+      EXPECT_NE(faults.Trace()[i].find("huge.mp4"), std::string::npos)
+          << "only the source is looked at: " << faults.Trace()[i];
+    }
+    EXPECT_EQ(test::Snapshot(root), before) << test::Describe(test::Snapshot(root));
+    EXPECT_EQ(entry.trackId, 0);
+    EXPECT_EQ(space.totalMb, 0);
+    test::RemoveFile(source);
+  }
+}
+
 TEST_F(AddTest, RootLongerThanItsBufferIsNoDevice) {
   MakeDevice(TwoTracks());
   const auto source = Source(u"song.mp3", kSourceSize);

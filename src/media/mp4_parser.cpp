@@ -50,7 +50,6 @@ constexpr std::uint32_t kHdlrHandlerType = 16;
 constexpr std::uint32_t kStsdFirstEntry = 16;   // after header, version, flags, entry count
 constexpr std::uint32_t kSttsFirstCount = 16;   // first entry: sample count, then sample delta
 constexpr std::uint32_t kEsdsDescriptors = 12;  // after header, version and flags
-constexpr std::uint32_t kStsdEntries = 16;      // the first sample entry, a box in stsd
 
 // Offsets inside a sample entry, from its start. Audio: channel count, sample rate as 16.16
 // (only the integer half is read), then the first child box. Video: width, height, and the first
@@ -266,7 +265,7 @@ bool Mp4Parser::ParseTrackBoxes(const Box& trak) {
   // Every structural check is behind us: from here on the track stores its fields. A sample
   // entry that is no whole box inside stsd reads as zeros.
   Box entry;
-  if (SeekTo(stsd.Payload() + (kStsdEntries - kHeaderSize))) {
+  if (SeekTo(stsd.Payload() + (kStsdFirstEntry - kHeaderSize))) {
     entry = ReadChildHeader(stsd);
   }
   const std::uint32_t format = entry.size != 0 ? entry.type : 0;  // the entry's box type

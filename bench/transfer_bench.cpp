@@ -17,7 +17,7 @@
 
 #include "Qo_Halyard.h"
 #include "platform/emulated/emulated_platform.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "platform/platform.h"
 #include "support/db_builder.h"
 #include "support/drive_env.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device/device.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "support/drive_env.h"
 #include "support/log_capture.h"
 

@@ -5,7 +5,7 @@
 #include "image_walk.h"
 #include "itdb/insert_track.h"
 #include "itdb/itdb.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 
 namespace halyard {
 namespace {

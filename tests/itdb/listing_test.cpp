@@ -2,7 +2,7 @@
 
 #include "device_fixture.h"
 #include "itdb/itdb.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "support/gpod_peer.h"
 #include "text/utf8.h"
 

@@ -8,7 +8,7 @@
 #include "itdb/insert_track.h"
 #include "itdb/itdb.h"
 #include "itdb/replace_database.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 
 namespace halyard {
 namespace {

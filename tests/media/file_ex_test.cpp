@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "media_test.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 
 namespace halyard::test::media {
 namespace {

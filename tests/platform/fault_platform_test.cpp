@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "platform/file.h"
 #include "support/drive_env.h"
 

@@ -26,7 +26,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/device_fixture.h"
 #include "itdb/replace_database.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "reliability/qo_text.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/drive_env.h"

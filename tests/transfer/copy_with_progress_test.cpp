@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "support/drive_env.h"
 #include "support/progress_window.h"
 

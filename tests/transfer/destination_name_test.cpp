@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 #include "support/drive_env.h"
 
 namespace halyard {

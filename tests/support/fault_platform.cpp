@@ -1,4 +1,4 @@
-#include "platform/fault_platform.h"
+#include "support/fault_platform.h"
 
 #include "text/utf8.h"
 

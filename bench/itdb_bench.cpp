@@ -49,8 +49,8 @@ struct Device {
 
   Device() {
     test::DatabaseShape shape{.dataSetCount = 3,
-                            .masterIndexes = {test::MasterIndex::Sort, test::MasterIndex::Jump,
-                                              test::MasterIndex::Sort}};
+                              .masterIndexes = {test::MasterIndex::Sort, test::MasterIndex::Jump,
+                                                test::MasterIndex::Sort}};
     shape.tracks = test::SimpleTracks(kTracks);
     test::MakeFolder(root + u"iPod_Control");
     test::MakeFolder(root + u"iPod_Control\\Music");
@@ -100,7 +100,7 @@ bool CopyOnce(const std::u16string& from, const std::u16string& to) {
   if (in.Read(bytes.data(), size) != size) return false;
   in.Close();
   halyard::File out;
-  out.SetWriteMode(1);
+  out.SetWriteMode(halyard::FileMode::Write);
   return out.Open(to.c_str()) && out.Write(bytes.data(), size) && out.Flush();
 }
 

@@ -6,8 +6,8 @@ extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvCopyFile(const QoChar* sourc
                                                              const QoChar* destinationPath,
                                                              QoWindow progressWindow) {
   return halyard::api::Guarded(0, [&] {
-    return halyard::transfer::CopyWithProgress(halyard::api::U16(sourcePath),
-                                               halyard::api::U16(destinationPath), progressWindow,
+    return halyard::transfer::CopyWithProgress(halyard::api::Utf16(sourcePath),
+                                               halyard::api::Utf16(destinationPath), progressWindow,
                                                halyard::transfer::kCopyProgressMessage)
                ? 1
                : 0;

@@ -7,7 +7,7 @@ extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvDeleteMusicEx(const QoChar* 
                                                                   const QoChar* mediaPath,
                                                                   DeviceSpace* space) {
   return halyard::api::Guarded(QO_DELETE_NOT_WRITTEN, [&] {
-    return halyard::itdb::DeleteMusic(halyard::api::U16(drive), trackId,
-                                      halyard::api::U16(mediaPath), space);
+    return halyard::itdb::DeleteMusic(halyard::api::Utf16(drive), trackId,
+                                      halyard::api::Utf16(mediaPath), space);
   });
 }

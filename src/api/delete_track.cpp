@@ -6,6 +6,6 @@ extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvDeleteTrack(const QoChar* dr
                                                                 int32_t trackId,
                                                                 DeviceSpace* space) {
   return halyard::api::Guarded(QO_RESULT_NOT_REWRITTEN, [&] {
-    return halyard::ops::DeleteTrack(halyard::api::U16(drive), trackId, space);
+    return halyard::ops::DeleteTrack(halyard::api::Utf16(drive), trackId, space);
   });
 }

@@ -7,6 +7,6 @@ extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetMusicInfoEx(const QoChar*
                                                                    int32_t maxCount,
                                                                    DeviceSpace* space) {
   return halyard::api::Guarded(-1, [&] {
-    return halyard::itdb::GetMusicInfo(halyard::api::U16(drive), entries, maxCount, space);
+    return halyard::itdb::GetMusicInfo(halyard::api::Utf16(drive), entries, maxCount, space);
   });
 }

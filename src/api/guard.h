@@ -18,7 +18,7 @@ std::int32_t Guarded(std::int32_t failure, Body&& body) noexcept {
   }
 }
 
-inline const char16_t* U16(const QoChar* text) {
+inline const char16_t* Utf16(const QoChar* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
 

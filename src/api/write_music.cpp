@@ -8,8 +8,8 @@ extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvWriteMusicEx(
   // The only argument check made before any work: nothing is logged for it.
   if (sourcePath == nullptr || title == nullptr || durationMs < 0) return QO_WRITE_BAD_ARGUMENT;
   return halyard::api::Guarded(QO_WRITE_NOT_WRITTEN, [&] {
-    return halyard::transfer::AddToDevice(halyard::api::U16(sourcePath), halyard::api::U16(title),
-                                          durationMs, halyard::api::U16(drive), entry,
-                                          progressWindow, space);
+    return halyard::transfer::AddToDevice(halyard::api::Utf16(sourcePath),
+                                          halyard::api::Utf16(title), durationMs,
+                                          halyard::api::Utf16(drive), entry, progressWindow, space);
   });
 }

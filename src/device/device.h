@@ -1,6 +1,8 @@
 // Finding the device among the computer's drives, checking its database, reporting its space.
 #pragma once
 
+#include <cstdint>
+
 #include "Qo_Halyard.h"
 #include "text/fixed_string.h"
 
@@ -11,10 +13,18 @@ namespace halyard::device {
 // false with `root` unchanged.
 [[nodiscard]] bool LocateDevice(DriveRoot& root);
 
+// What CheckDeviceDatabase found.
+enum class DeviceCheck : std::uint8_t {
+  Ready,       // the device's database opens for reading
+  NoDevice,    // no device found, or a root longer than its buffer
+  NoDatabase,  // a device, but its database does not open
+};
+
 // Takes the host's drive argument (null or empty: locate the device; longer than a drive root
-// buffer holds: no device) and checks that the device's database opens for reading. Returns 0
-// with `root` holding the root used, or 4 after logging why not.
-[[nodiscard]] int CheckDeviceDatabase(const char16_t* drive, DriveRoot& root);
+// buffer holds: no device) and checks that the device's database opens for reading. Ready with
+// `root` holding the root used; otherwise logs why not (`root` then holds the root used when
+// there was one; a database path too long for its buffer is not logged).
+[[nodiscard]] DeviceCheck CheckDeviceDatabase(const char16_t* drive, DriveRoot& root);
 
 // Logs the "Can't find iPod" line of the device checks.
 void LogDeviceNotFound();

@@ -49,13 +49,13 @@ class Buffer {
 
 // Stores a little-endian value at `offset` of `bytes`; false (and nothing stored) when it does
 // not fit.
-inline bool PutU16(std::span<std::byte> bytes, std::size_t offset, std::uint16_t value) {
+inline bool PutU16LE(std::span<std::byte> bytes, std::size_t offset, std::uint16_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 2) return false;
   bytes[offset] = static_cast<std::byte>(value & 0xFF);
   bytes[offset + 1] = static_cast<std::byte>(value >> 8);
   return true;
 }
-inline bool PutU32(std::span<std::byte> bytes, std::size_t offset, std::uint32_t value) {
+inline bool PutU32LE(std::span<std::byte> bytes, std::size_t offset, std::uint32_t value) {
   if (offset > bytes.size() || bytes.size() - offset < 4) return false;
   for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::byte>(value >> (8 * i));
   return true;
@@ -85,18 +85,18 @@ class ImageWriter {
     size_ += block.size();
     return start;
   }
-  std::size_t AppendU32(std::uint32_t value) {
+  std::size_t AppendU32LE(std::uint32_t value) {
     std::byte bytes[4];
-    PutU32(bytes, 0, value);
+    PutU32LE(bytes, 0, value);
     return Append(bytes);
   }
 
   // Patches an int32 field written earlier.
-  void SetU32(std::size_t position, std::uint32_t value) {
-    if (ok_) ok_ = PutU32({buffer_.data(), size_}, position, value);
+  void SetU32LE(std::size_t position, std::uint32_t value) {
+    if (ok_) ok_ = PutU32LE({buffer_.data(), size_}, position, value);
   }
   // Adds `delta` to an int32 field written earlier, wrapping as the field's 32 bits do.
-  void AddToI32(std::size_t position, std::int64_t delta) {
+  void AddToI32LE(std::size_t position, std::int64_t delta) {
     if (!ok_ || position > size_ || size_ - position < 4) {
       ok_ = false;
       return;
@@ -106,7 +106,7 @@ class ImageWriter {
       value = value << 8 |
               static_cast<std::uint32_t>(buffer_.data()[position + static_cast<std::size_t>(i)]);
     }
-    SetU32(position, value + static_cast<std::uint32_t>(delta));
+    SetU32LE(position, value + static_cast<std::uint32_t>(delta));
   }
 
   // Marks the image failed, for a step that found something it cannot copy.

@@ -29,16 +29,16 @@ class ByteView {
     return offset <= bytes_.size() && length <= bytes_.size() - offset;
   }
 
-  [[nodiscard]] std::optional<std::uint16_t> U16(std::size_t offset) const {
+  [[nodiscard]] std::optional<std::uint16_t> U16LE(std::size_t offset) const {
     if (!Contains(offset, 2)) return std::nullopt;
     return static_cast<std::uint16_t>(Byte(offset) | Byte(offset + 1) << 8);
   }
-  [[nodiscard]] std::optional<std::uint32_t> U32(std::size_t offset) const {
+  [[nodiscard]] std::optional<std::uint32_t> U32LE(std::size_t offset) const {
     if (!Contains(offset, 4)) return std::nullopt;
     return Byte(offset) | Byte(offset + 1) << 8 | Byte(offset + 2) << 16 | Byte(offset + 3) << 24;
   }
-  [[nodiscard]] std::optional<std::int32_t> I32(std::size_t offset) const {
-    const auto value = U32(offset);
+  [[nodiscard]] std::optional<std::int32_t> I32LE(std::size_t offset) const {
+    const auto value = U32LE(offset);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
   }

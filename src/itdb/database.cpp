@@ -5,12 +5,12 @@
 namespace halyard::itdb {
 
 std::optional<DatabaseHeader> ReadDatabaseHeader(const ByteView& image) {
-  const auto tag = image.U32(record::kTag);
-  const auto headerLength = image.U32(record::kHeaderLength);
-  const auto totalLength = image.U32(record::kTotalLength);
+  const auto tag = image.U32LE(record::kTag);
+  const auto headerLength = image.U32LE(record::kHeaderLength);
+  const auto totalLength = image.U32LE(record::kTotalLength);
   if (!tag || *tag != mhbd::kTag || !headerLength || !totalLength) return std::nullopt;
   if (*headerLength < mhbd::kMinHeader || *headerLength > image.size()) return std::nullopt;
-  const auto dataSetCount = image.I32(mhbd::kDataSetCount);
+  const auto dataSetCount = image.I32LE(mhbd::kDataSetCount);
   if (!dataSetCount) return std::nullopt;
   return DatabaseHeader{*headerLength, *totalLength, *dataSetCount};
 }

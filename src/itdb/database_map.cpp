@@ -7,7 +7,7 @@ namespace {
 
 // A count field of a record: present and not negative.
 std::optional<std::int32_t> CountAt(const Record& record, std::size_t offset) {
-  const auto count = record.bytes.I32(offset);
+  const auto count = record.bytes.I32LE(offset);
   if (!count || *count < 0) return std::nullopt;
   return count;
 }
@@ -40,7 +40,7 @@ std::optional<TrackIds> CheckTracks(const Record& dataSet, const ListHeader& lis
   for (std::int32_t i = 0; i < list.count; ++i) {
     const auto track = tracks.Next(mhit::kTag, mhit::kMinHeader);
     if (!track || !CheckOwnStrings(*track, mhit::kStringCount)) return std::nullopt;
-    ids.last = *track->bytes.U32(mhit::kUniqueId);
+    ids.last = *track->bytes.U32LE(mhit::kUniqueId);
     if (ids.last > ids.largest) ids.largest = ids.last;
   }
   if (tracks.position() != dataSet.end()) return std::nullopt;
@@ -69,7 +69,7 @@ bool ClassifyIndexes(MasterPlaylist& master, std::int32_t trackCount, SortIndexR
     }
     ++master.sortIndexes;
     if (string->totalLength() < mhod::kSortEntries) return false;
-    const auto entries = string->bytes.I32(mhod::kEntryCount);
+    const auto entries = string->bytes.I32LE(mhod::kEntryCount);
     if (!entries || *entries < 0) return false;
     if (rule == SortIndexRule::OneEntryPerTrack &&
         (*entries != trackCount ||
@@ -107,10 +107,10 @@ std::optional<MasterPlaylist> CheckPlaylists(const Record& dataSet, const ListHe
 }  // namespace
 
 IndexKind KindOfIndex(const Record& string) {
-  const auto type = string.bytes.I32(mhod::kStringType);
+  const auto type = string.bytes.I32LE(mhod::kStringType);
   if (type == mhod::kTypeJumpTable) return IndexKind::JumpTable;
   if (type == mhod::kTypeSortIndex) return IndexKind::SortIndex;
-  const auto entries = string.bytes.U32(mhod::kEntryCount);
+  const auto entries = string.bytes.U32LE(mhod::kEntryCount);
   const bool laidOutAsOne =
       entries && string.totalLength() >= mhod::kSortEntries &&
       string.totalLength() - mhod::kSortEntries == std::uint64_t{mhod::kSortEntrySize} * *entries;

@@ -11,8 +11,8 @@
 namespace halyard::itdb::model {
 namespace {
 
-constexpr std::uint32_t kMhli = MakeTag("mhli");
-constexpr std::uint32_t kMhii = MakeTag("mhii");
+constexpr std::uint32_t kMhli = FourCc("mhli", ByteOrder::LittleEndian);
+constexpr std::uint32_t kMhii = FourCc("mhii", ByteOrder::LittleEndian);
 
 // Shortest headers: through the fields the parse reads and serialising writes.
 constexpr std::uint32_t kMinDatabaseHeader = mhbd::kMinHeader;  // through dataSetCount
@@ -48,9 +48,9 @@ class Reader {
     std::uint32_t headerLength = 0;
   };
   [[nodiscard]] std::optional<Found> Next(std::uint32_t tag, std::uint32_t minHeader) {
-    const auto found = parent_.U32(offset_ + record::kTag);
-    const auto headerLength = parent_.U32(offset_ + record::kHeaderLength);
-    const auto totalLength = parent_.U32(offset_ + record::kTotalLength);
+    const auto found = parent_.U32LE(offset_ + record::kTag);
+    const auto headerLength = parent_.U32LE(offset_ + record::kHeaderLength);
+    const auto totalLength = parent_.U32LE(offset_ + record::kTotalLength);
     if (!found || *found != tag || !headerLength || !totalLength) return std::nullopt;
     if (*headerLength < minHeader || *headerLength > *totalLength) return std::nullopt;
     const auto view = parent_.Sub(offset_, *totalLength);
@@ -61,9 +61,9 @@ class Reader {
 
   // A list header: tag, header inside the parent, a count that is not negative.
   [[nodiscard]] std::optional<Found> NextListHeader(std::uint32_t tag, std::int32_t& count) {
-    const auto found = parent_.U32(offset_ + record::kTag);
-    const auto headerLength = parent_.U32(offset_ + record::kHeaderLength);
-    const auto listCount = parent_.I32(offset_ + record::kListCount);
+    const auto found = parent_.U32LE(offset_ + record::kTag);
+    const auto headerLength = parent_.U32LE(offset_ + record::kHeaderLength);
+    const auto listCount = parent_.I32LE(offset_ + record::kListCount);
     if (!found || *found != tag || !headerLength || !listCount || *listCount < 0) {
       return std::nullopt;
     }
@@ -77,8 +77,8 @@ class Reader {
 
   // A string record: the whole record, its header relied on for nothing.
   [[nodiscard]] std::optional<Record> NextString() {
-    const auto found = parent_.U32(offset_ + record::kTag);
-    const auto totalLength = parent_.U32(offset_ + record::kTotalLength);
+    const auto found = parent_.U32LE(offset_ + record::kTag);
+    const auto totalLength = parent_.U32LE(offset_ + record::kTotalLength);
     if (!found || *found != mhod::kTag || !totalLength || *totalLength < mhod::kMinHeader) {
       return std::nullopt;
     }
@@ -117,7 +117,7 @@ void KeepTail(const Reader& reader, Record& record) {
 }
 
 std::optional<std::uint32_t> CountField(const ByteView& view, std::size_t offset) {
-  const auto count = view.I32(offset);
+  const auto count = view.I32LE(offset);
   if (!count || *count < 0) return std::nullopt;
   return static_cast<std::uint32_t>(*count);
 }
@@ -216,7 +216,7 @@ std::optional<Record> ReadDataSet(Reader& database) {
   if (!found) return std::nullopt;
   Record dataSet = Start(Kind::DataSet, *found);
   Reader body(found->view, found->headerLength);
-  const auto kind = ListKindOf(*found->view.U32(mhsd::kDataSetType));
+  const auto kind = ListKindOf(*found->view.U32LE(mhsd::kDataSetType));
   if (!kind) {
     // A kind of data set the library does not read: its body goes back as it came.
     dataSet.children.push_back(Record{Kind::Opaque, Copy(body.Rest()), {}, {}, false});
@@ -316,10 +316,10 @@ std::optional<std::uint8_t> Record::U8(std::size_t offset) const {
   return static_cast<std::uint8_t>(header[offset]);
 }
 std::optional<std::uint16_t> Record::U16(std::size_t offset) const {
-  return ViewOf(header).U16(offset);
+  return ViewOf(header).U16LE(offset);
 }
 std::optional<std::uint32_t> Record::U32(std::size_t offset) const {
-  return ViewOf(header).U32(offset);
+  return ViewOf(header).U32LE(offset);
 }
 std::optional<std::uint64_t> Record::U64(std::size_t offset) const {
   const auto low = U32(offset);
@@ -436,8 +436,8 @@ std::uint32_t StringType(const Record& string) {
 
 std::optional<std::u16string> TextOf(const Record& string) {
   const ByteView view = ViewOf(string.header);
-  const auto encoding = view.U32(mhod::kTextEncoding);
-  const auto length = view.U32(mhod::kStringLength);
+  const auto encoding = view.U32LE(mhod::kTextEncoding);
+  const auto length = view.U32LE(mhod::kStringLength);
   if (!encoding || !length || !view.Contains(mhod::kText, *length)) return std::nullopt;
   if (*encoding == kEncodingUtf8) {
     const auto bytes = view.bytes().subspan(mhod::kText, *length);
@@ -445,7 +445,7 @@ std::optional<std::u16string> TextOf(const Record& string) {
   }
   std::u16string text(*length / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(*view.U16(mhod::kText + 2 * i));
+    text[i] = static_cast<char16_t>(*view.U16LE(mhod::kText + 2 * i));
   }
   return text;
 }

@@ -16,14 +16,15 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
                          DeviceSpace* space) {
   log::Text(u"In the function of KvDeleteMusicEx.\r");
   DriveRoot root;
-  if (device::CheckDeviceDatabase(drive, root) != 0) return QO_DELETE_NO_DEVICE;
+  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready)
+    return QO_DELETE_NO_DEVICE;
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return QO_DELETE_NO_DEVICE;
   log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());
 
   const Buffer image = LoadDatabase(databasePath.c_str());
   // The count decides first, as it stands, whatever else the file holds.
-  const auto dataSetCount = ByteView(image.bytes()).I32(mhbd::kDataSetCount);
+  const auto dataSetCount = ByteView(image.bytes()).I32LE(mhbd::kDataSetCount);
   if (dataSetCount && IsLaterKind(*dataSetCount)) {
     log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
     return QO_DELETE_NOT_WRITTEN;

@@ -15,9 +15,9 @@ namespace st = fields::string_type;
 using model::Kind;
 using model::Record;
 
-constexpr std::uint32_t kMhlp = MakeTag("mhlp");
-constexpr std::uint32_t kMhla = MakeTag("mhla");
-constexpr std::uint32_t kMhli = MakeTag("mhli");
+constexpr std::uint32_t kMhlp = FourCc("mhlp", ByteOrder::LittleEndian);
+constexpr std::uint32_t kMhla = FourCc("mhla", ByteOrder::LittleEndian);
+constexpr std::uint32_t kMhli = FourCc("mhli", ByteOrder::LittleEndian);
 constexpr std::uint32_t kMaxTrackId = std::numeric_limits<std::int32_t>::max();
 // Fewest tries at a database id that no track has before giving up on the source.
 constexpr int kDatabaseIdTries = 64;

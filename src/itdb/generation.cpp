@@ -9,14 +9,14 @@ namespace halyard::itdb {
 
 std::int32_t GetIpodGeneration() {
   DriveRoot root;
-  if (device::CheckDeviceDatabase(nullptr, root) != 0) return -1;
+  if (device::CheckDeviceDatabase(nullptr, root) != device::DeviceCheck::Ready) return -1;
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return -1;
 
   const Buffer image = LoadDatabase(databasePath.c_str());
   // The count is read as it stands, whatever the rest of the file holds; a file too short to
   // hold it has not been read as a database.
-  const auto dataSetCount = ByteView(image.bytes()).I32(mhbd::kDataSetCount);
+  const auto dataSetCount = ByteView(image.bytes()).I32LE(mhbd::kDataSetCount);
   if (!dataSetCount) {
     LogDatabaseNotRead(databasePath.c_str());
     return -1;

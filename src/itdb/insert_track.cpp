@@ -42,24 +42,24 @@ Buffer Assemble(std::span<const std::byte> image, const InsertionPoints& points,
   if (map.albumList) {
     copy(0, map.trackList.start());
     out.Append(records.albumItem.bytes());
-    out.AddToI32(map.albumList->start() + record::kTotalLength, mhia::kSize);
-    out.AddToI32(map.albumListHeader + mhla::kAlbumCount, 1);
+    out.AddToI32LE(map.albumList->start() + record::kTotalLength, mhia::kSize);
+    out.AddToI32LE(map.albumListHeader + mhla::kAlbumCount, 1);
     copy(map.trackList.start(), map.trackList.end());
     shift = records.albumItem.size();
   } else {
     copy(0, map.trackList.end());
   }
-  out.AddToI32(map.trackList.start() + shift + record::kTotalLength, trackLength);
-  out.AddToI32(map.trackListHeader.start() + shift + mhlt::kTrackCount, 1);
+  out.AddToI32LE(map.trackList.start() + shift + record::kTotalLength, trackLength);
+  out.AddToI32LE(map.trackListHeader.start() + shift + mhlt::kTrackCount, 1);
   out.Append(records.track.bytes());
 
   // First playlist data set: through the master playlist's two leading string records.
   const std::size_t setStart = out.size();
   const std::size_t setShift = setStart - map.playlists.start();
   copy(map.playlists.start(), master.thirdString);
-  out.AddToI32(map.playlists.start() + setShift + record::kTotalLength, growth);
-  out.AddToI32(masterRecord.start() + setShift + record::kTotalLength, growth);
-  out.AddToI32(masterRecord.start() + setShift + mhyp::kItemCount, 1);
+  out.AddToI32LE(map.playlists.start() + setShift + record::kTotalLength, growth);
+  out.AddToI32LE(masterRecord.start() + setShift + record::kTotalLength, growth);
+  out.AddToI32LE(masterRecord.start() + setShift + mhyp::kItemCount, 1);
 
   // Every later sort index and jump table gains an entry for the new track's position.
   const auto position = static_cast<std::uint32_t>(map.trackListHeader.count);
@@ -71,14 +71,14 @@ Buffer Assemble(std::span<const std::byte> image, const InsertionPoints& points,
     const IndexKind kind = KindOfIndex(*string);
     if (kind == IndexKind::Carried) continue;
     if (kind == IndexKind::JumpTable) {
-      out.AppendU32(0);
-      out.AppendU32(0);
-      out.AppendU32(position);
-      out.AddToI32(at + record::kTotalLength, mhod::kJumpEntrySize);
+      out.AppendU32LE(0);
+      out.AppendU32LE(0);
+      out.AppendU32LE(position);
+      out.AddToI32LE(at + record::kTotalLength, mhod::kJumpEntrySize);
     } else {
-      out.AppendU32(position);
-      out.AddToI32(at + record::kTotalLength, mhod::kSortEntrySize);
-      out.AddToI32(at + mhod::kEntryCount, 1);
+      out.AppendU32LE(position);
+      out.AddToI32LE(at + record::kTotalLength, mhod::kSortEntrySize);
+      out.AddToI32LE(at + mhod::kEntryCount, 1);
     }
   }
   copy(master.playlist.itemsStart, masterRecord.end());
@@ -93,9 +93,9 @@ Buffer Assemble(std::span<const std::byte> image, const InsertionPoints& points,
     const std::size_t setEnd = out.size();
     if (!out.ok()) return Buffer();
     const std::size_t copyStart = out.Append(out.bytes().subspan(setStart, setEnd - setStart));
-    out.SetU32(copyStart + mhsd::kDataSetType, mhsd::kPlaylistCopyType);
+    out.SetU32LE(copyStart + mhsd::kDataSetType, mhsd::kPlaylistCopyType);
   }
-  out.SetU32(record::kTotalLength, static_cast<std::uint32_t>(out.size()));
+  out.SetU32LE(record::kTotalLength, static_cast<std::uint32_t>(out.size()));
   return out.Finish();
 }
 

@@ -8,7 +8,7 @@ bool SomeTrackHasId(const DatabaseMap& map, std::uint32_t id) {
   ChildCursor tracks(map.trackList.bytes, map.trackListHeader.end() - map.trackList.start());
   for (std::int32_t i = 0; i < map.trackListHeader.count; ++i) {
     const auto track = tracks.Next(mhit::kTag, mhit::kMinHeader);
-    if (track && *track->bytes.U32(mhit::kUniqueId) == id) return true;
+    if (track && *track->bytes.U32LE(mhit::kUniqueId) == id) return true;
   }
   return false;
 }

@@ -10,15 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/four_cc.h"
+
 namespace halyard::itdb {
 
-// A tag as the little-endian integer its four letters make: "mhit" is 6D 68 69 74 -> 0x7469686D.
-constexpr std::uint32_t MakeTag(const char (&letters)[5]) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(letters[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(letters[3])) << 24;
-}
+// A tag is the little-endian integer its four letters make: "mhit" is 6D 68 69 74 -> 0x7469686D.
 
 // Fields every record has.
 namespace record {
@@ -32,14 +28,14 @@ inline constexpr std::uint32_t kMinHeader = 12;
 
 // Database header: the file's first record; its total length is the file's length.
 namespace mhbd {
-inline constexpr std::uint32_t kTag = MakeTag("mhbd");
+inline constexpr std::uint32_t kTag = FourCc("mhbd", ByteOrder::LittleEndian);
 inline constexpr std::size_t kDataSetCount = 20;  // number of data sets; never changed
 inline constexpr std::uint32_t kMinHeader = 24;   // through dataSetCount
 }  // namespace mhbd
 
 // Data set: album list, track list or playlist list, with its list header as first child.
 namespace mhsd {
-inline constexpr std::uint32_t kTag = MakeTag("mhsd");
+inline constexpr std::uint32_t kTag = FourCc("mhsd", ByteOrder::LittleEndian);
 inline constexpr std::size_t kDataSetType = 12;  // kind; written 2 on the playlist copy
 inline constexpr std::uint32_t kMinHeader = 16;  // through dataSetType
 inline constexpr std::int32_t kPlaylistCopyType = 2;
@@ -47,13 +43,13 @@ inline constexpr std::int32_t kPlaylistCopyType = 2;
 
 // Album list header; its children are album items.
 namespace mhla {
-inline constexpr std::uint32_t kTag = MakeTag("mhla");
+inline constexpr std::uint32_t kTag = FourCc("mhla", ByteOrder::LittleEndian);
 inline constexpr std::size_t kAlbumCount = record::kListCount;
 }  // namespace mhla
 
 // Album item, as this library writes it: 88 bytes, no string records.
 namespace mhia {
-inline constexpr std::uint32_t kTag = MakeTag("mhia");
+inline constexpr std::uint32_t kTag = FourCc("mhia", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
 inline constexpr std::size_t kAlbumId = 16;     // the new track's uniqueId
 inline constexpr std::size_t kConstant28 = 28;  // 2 in the items the device software makes
@@ -63,13 +59,13 @@ inline constexpr std::uint32_t kSize = 88;
 
 // Track list header; its children are track records.
 namespace mhlt {
-inline constexpr std::uint32_t kTag = MakeTag("mhlt");
+inline constexpr std::uint32_t kTag = FourCc("mhlt", ByteOrder::LittleEndian);
 inline constexpr std::size_t kTrackCount = record::kListCount;
 }  // namespace mhlt
 
 // Track record, followed by its string records inside its total length.
 namespace mhit {
-inline constexpr std::uint32_t kTag = MakeTag("mhit");
+inline constexpr std::uint32_t kTag = FourCc("mhit", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
 inline constexpr std::size_t kUniqueId = 16;          // playlist items refer to the track by it
 inline constexpr std::size_t kVisible = 20;           // 1: shown on the device
@@ -112,7 +108,7 @@ inline constexpr std::uint32_t kMediaTypeVideo = 2;
 // String record: a text, an item's data, or one of the master playlist's sort indexes and
 // jump tables. The common header is the same for all of them.
 namespace mhod {
-inline constexpr std::uint32_t kTag = MakeTag("mhod");
+inline constexpr std::uint32_t kTag = FourCc("mhod", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringType = 12;
 inline constexpr std::uint32_t kHeaderSize = 24;  // the common header as written
 inline constexpr std::uint32_t kMinHeader = 16;   // through stringType
@@ -149,13 +145,13 @@ inline constexpr std::int32_t kTypeItemData = 100;
 
 // Playlist list header; its children are playlists, the master playlist first.
 namespace mhlp {
-inline constexpr std::uint32_t kTag = MakeTag("mhlp");
+inline constexpr std::uint32_t kTag = FourCc("mhlp", ByteOrder::LittleEndian);
 inline constexpr std::size_t kPlaylistCount = record::kListCount;
 }  // namespace mhlp
 
 // Playlist: its string records, then its items, inside its total length.
 namespace mhyp {
-inline constexpr std::uint32_t kTag = MakeTag("mhyp");
+inline constexpr std::uint32_t kTag = FourCc("mhyp", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
 inline constexpr std::size_t kItemCount = 16;
 inline constexpr std::uint32_t kMinHeader = 20;  // through itemCount
@@ -165,7 +161,7 @@ inline constexpr std::int32_t kLeadingStrings = 2;
 
 // Playlist item: a 76-byte header and one item data record, 120 bytes as written.
 namespace mhip {
-inline constexpr std::uint32_t kTag = MakeTag("mhip");
+inline constexpr std::uint32_t kTag = FourCc("mhip", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
 inline constexpr std::size_t kTrackId = 24;      // uniqueId of the track
 inline constexpr std::size_t kTimeStamp = 28;    // seconds since 1904
@@ -176,10 +172,10 @@ inline constexpr std::uint32_t kSize = kHeaderSize + mhod::kItemDataSize;  // 12
 
 // File type codes: the letters and a space, the first letter in the most significant byte.
 namespace file_type {
-inline constexpr std::uint32_t kMp3 = 0x4D503320u;  // "MP3 "
-inline constexpr std::uint32_t kMp4 = 0x4D503420u;  // "MP4 "
-inline constexpr std::uint32_t kM4a = 0x4D344120u;  // "M4A "
-inline constexpr std::uint32_t kM4v = 0x4D345620u;  // "M4V "
+inline constexpr std::uint32_t kMp3 = FourCc("MP3 ", ByteOrder::BigEndian);
+inline constexpr std::uint32_t kMp4 = FourCc("MP4 ", ByteOrder::BigEndian);
+inline constexpr std::uint32_t kM4a = FourCc("M4A ", ByteOrder::BigEndian);
+inline constexpr std::uint32_t kM4v = FourCc("M4V ", ByteOrder::BigEndian);
 }  // namespace file_type
 
 // Every time stamp written: 2006-03-11 10:47:50 in seconds since 1904-01-01.

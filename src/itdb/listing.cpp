@@ -49,10 +49,10 @@ struct TrackTexts {
 // others turned into '\'. Other types are ignored; a later record of a type replaces an earlier
 // one. False when a text record's text does not lie inside it.
 bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& texts) {
-  const auto type = string.bytes.I32(mhod::kStringType);
+  const auto type = string.bytes.I32LE(mhod::kStringType);
   if (!type) return false;
   if (*type != mhod::kTypeTitle && *type != mhod::kTypeLocation) return true;
-  const auto length = string.bytes.U32(mhod::kStringLength);
+  const auto length = string.bytes.U32LE(mhod::kStringLength);
   if (!length || !string.bytes.Contains(mhod::kText, *length)) return false;
   const std::size_t units = *length / 2;
 
@@ -66,7 +66,7 @@ bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& text
   }
   std::size_t i = first;
   for (; i < units && text.size() < EntryText::kCapacity; ++i) {
-    char16_t unit = static_cast<char16_t>(*string.bytes.U16(mhod::kText + 2 * i));
+    char16_t unit = static_cast<char16_t>(*string.bytes.U16LE(mhod::kText + 2 * i));
     if (*type == mhod::kTypeLocation && unit == u':') unit = u'\\';
     (void)text.Append(unit);
   }
@@ -83,13 +83,6 @@ bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& text
 void CopyText(const EntryText& text, QoChar* field) {
   std::copy(text.view().begin(), text.view().end(), field);
   field[text.size()] = 0;
-}
-
-std::int32_t SizeOfFile(const EntryText& path) {
-  File media;
-  if (!media.Open(path.c_str())) return 0;
-  const std::uint32_t size = media.Size();
-  return size == 0xFFFFFFFFu ? 0 : static_cast<std::int32_t>(size);
 }
 
 // Walks the track records of the track list in order, one at a time. A track's string records
@@ -112,7 +105,7 @@ class TrackWalk {
   // on to the end of the last string record visited.
   template <typename Visit>
   bool Strings(const Record& track, Visit&& visit) {
-    const auto count = track.bytes.I32(mhit::kStringCount);
+    const auto count = track.bytes.I32LE(mhit::kStringCount);
     if (!count || *count < 0) return false;
     ChildCursor strings(track.bytes, track.headerLength);
     for (std::int32_t i = 0; i < *count; ++i) {
@@ -150,8 +143,8 @@ std::int32_t CountTracks(const Buffer& image) {
 }
 
 bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, TrackEntry& entry) {
-  const auto uniqueId = track.bytes.I32(mhit::kUniqueId);
-  const auto fileType = track.bytes.U32(mhit::kFileType);
+  const auto uniqueId = track.bytes.I32LE(mhit::kUniqueId);
+  const auto fileType = track.bytes.U32LE(mhit::kFileType);
   if (!uniqueId || !fileType) return false;
   entry.trackId = *uniqueId;
 
@@ -163,7 +156,8 @@ bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, Trac
   if (!texts.titleCut) AppendCut(texts.title, ExtensionOf(*fileType));
   CopyText(texts.title, entry.fileName);
   CopyText(texts.path, entry.devicePath);
-  entry.fileSize = texts.hasLocation ? SizeOfFile(texts.path) : 0;
+  entry.fileSize =
+      texts.hasLocation ? static_cast<std::int32_t>(FileSize(texts.path.c_str()).value_or(0)) : 0;
   return true;
 }
 
@@ -191,7 +185,7 @@ std::int32_t GetMusicInfo(const char16_t* drive, TrackEntry* entries, std::int32
   log::Text(u"In the function of KvGetMusicInfoEx.\r");
   log::Format(u"Get Disk symbol is '%s'.", drive != nullptr ? drive : u"");
   DriveRoot root;
-  if (device::CheckDeviceDatabase(drive, root) != 0) return -1;
+  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready) return -1;
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return -1;
   const Buffer image = LoadDatabase(databasePath.c_str());

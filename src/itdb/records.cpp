@@ -14,7 +14,7 @@ std::optional<Record> CutRecord(const ByteView& parent, std::size_t offset,
 }
 
 bool TagIs(const ByteView& parent, std::size_t offset, std::uint32_t tag) {
-  const auto found = parent.U32(offset + record::kTag);
+  const auto found = parent.U32LE(offset + record::kTag);
   return found && *found == tag;
 }
 
@@ -23,8 +23,8 @@ bool TagIs(const ByteView& parent, std::size_t offset, std::uint32_t tag) {
 std::optional<Record> ReadRecord(const ByteView& parent, std::size_t offset, std::uint32_t tag,
                                  std::uint32_t minHeader) {
   if (!TagIs(parent, offset, tag)) return std::nullopt;
-  const auto headerLength = parent.U32(offset + record::kHeaderLength);
-  const auto totalLength = parent.U32(offset + record::kTotalLength);
+  const auto headerLength = parent.U32LE(offset + record::kHeaderLength);
+  const auto totalLength = parent.U32LE(offset + record::kTotalLength);
   if (!headerLength || !totalLength) return std::nullopt;
   // A header shorter than the fields it must hold, or longer than the record, is damage; the
   // lower bound also makes every walk advance.
@@ -35,8 +35,8 @@ std::optional<Record> ReadRecord(const ByteView& parent, std::size_t offset, std
 
 std::optional<Record> ReadStringRecord(const ByteView& parent, std::size_t offset) {
   if (!TagIs(parent, offset, mhod::kTag)) return std::nullopt;
-  const auto headerLength = parent.U32(offset + record::kHeaderLength);
-  const auto totalLength = parent.U32(offset + record::kTotalLength);
+  const auto headerLength = parent.U32LE(offset + record::kHeaderLength);
+  const auto totalLength = parent.U32LE(offset + record::kTotalLength);
   if (!headerLength || !totalLength || *totalLength < mhod::kMinHeader) return std::nullopt;
   return CutRecord(parent, offset, *headerLength, *totalLength);
 }
@@ -44,8 +44,8 @@ std::optional<Record> ReadStringRecord(const ByteView& parent, std::size_t offse
 std::optional<ListHeader> ReadListHeader(const ByteView& parent, std::size_t offset,
                                          std::uint32_t tag) {
   if (!TagIs(parent, offset, tag)) return std::nullopt;
-  const auto headerLength = parent.U32(offset + record::kHeaderLength);
-  const auto count = parent.I32(offset + record::kListCount);
+  const auto headerLength = parent.U32LE(offset + record::kHeaderLength);
+  const auto count = parent.I32LE(offset + record::kListCount);
   if (!headerLength || !count || *count < 0) return std::nullopt;
   if (*headerLength < record::kMinHeader) return std::nullopt;
   const auto header = parent.Sub(offset, *headerLength);

@@ -29,9 +29,9 @@ class Rebuild {
       const std::size_t setEnd = out_.size();
       if (!out_.ok()) return {RemoveResult::NoMemory, Buffer()};
       const std::size_t copyStart = out_.Append(out_.bytes().subspan(setStart, setEnd - setStart));
-      out_.SetU32(copyStart + mhsd::kDataSetType, mhsd::kPlaylistCopyType);
+      out_.SetU32LE(copyStart + mhsd::kDataSetType, mhsd::kPlaylistCopyType);
     }
-    out_.SetU32(record::kTotalLength, static_cast<std::uint32_t>(out_.size()));
+    out_.SetU32LE(record::kTotalLength, static_cast<std::uint32_t>(out_.size()));
     Buffer rebuilt = out_.Finish();
     if (rebuilt.empty()) return {RemoveResult::NoMemory, Buffer()};
     return {RemoveResult::Done, std::move(rebuilt)};
@@ -48,7 +48,7 @@ class Rebuild {
     std::optional<Record> found;
     for (std::int32_t i = 0; i < map_.trackListHeader.count && !found; ++i) {
       const auto track = tracks.Next(mhit::kTag, mhit::kMinHeader);
-      if (track && track->bytes.I32(mhit::kUniqueId) == trackId_) found = track;
+      if (track && track->bytes.I32LE(mhit::kUniqueId) == trackId_) found = track;
     }
     if (!found) {
       copy(list);
@@ -57,8 +57,8 @@ class Rebuild {
     const std::size_t at = out_.size();
     copy(list.start(), found->start());
     copy(found->end(), list.end());
-    out_.AddToI32(at + record::kTotalLength, -std::int64_t{found->totalLength()});
-    out_.AddToI32(at + (map_.trackListHeader.start() - list.start()) + mhlt::kTrackCount, -1);
+    out_.AddToI32LE(at + record::kTotalLength, -std::int64_t{found->totalLength()});
+    out_.AddToI32LE(at + (map_.trackListHeader.start() - list.start()) + mhlt::kTrackCount, -1);
     return true;
   }
 
@@ -74,7 +74,7 @@ class Rebuild {
       setShrink += CopyPlaylist(*playlist, i == 0 && trackRemoved);
       offset += playlist->record.totalLength();
     }
-    out_.AddToI32(setAt + record::kTotalLength, -setShrink);
+    out_.AddToI32LE(setAt + record::kTotalLength, -setShrink);
     return true;
   }
 
@@ -108,15 +108,15 @@ class Rebuild {
         out_.Fail();
         return 0;
       }
-      if (item->bytes.I32(mhip::kTrackId) == trackId_) {
+      if (item->bytes.I32LE(mhip::kTrackId) == trackId_) {
         shrink += item->totalLength();
         ++removedItems;
       } else {
         copy(*item);
       }
     }
-    out_.AddToI32(at + record::kTotalLength, -shrink);
-    out_.AddToI32(at + mhyp::kItemCount, -removedItems);
+    out_.AddToI32LE(at + record::kTotalLength, -shrink);
+    out_.AddToI32LE(at + mhyp::kItemCount, -removedItems);
     return shrink;
   }
 
@@ -127,12 +127,12 @@ class Rebuild {
     copy(string.start(), string.start() + mhod::kSortEntries);
     const auto oldCount = static_cast<std::uint32_t>(map_.trackListHeader.count);
     for (std::uint32_t position = 0; position + 1 < oldCount; ++position) {
-      out_.AppendU32(position);
+      out_.AppendU32LE(position);
     }
     copy(string.start() + mhod::kSortEntries + std::size_t{mhod::kSortEntrySize} * oldCount,
          string.end());
-    out_.AddToI32(at + record::kTotalLength, -std::int64_t{mhod::kSortEntrySize});
-    out_.AddToI32(at + mhod::kEntryCount, -1);
+    out_.AddToI32LE(at + record::kTotalLength, -std::int64_t{mhod::kSortEntrySize});
+    out_.AddToI32LE(at + mhod::kEntryCount, -1);
   }
 
   std::span<const std::byte> image_;

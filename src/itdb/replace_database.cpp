@@ -15,7 +15,7 @@ namespace {
 // the three fails; the file (if created) is closed either way.
 bool WriteWhole(const char16_t* path, std::span<const std::byte> image, bool* created) {
   File database;
-  database.SetWriteMode(1);
+  database.SetWriteMode(FileMode::Write);
   *created = database.Open(path);
   if (!*created) return false;
   const auto size = static_cast<std::uint32_t>(image.size());

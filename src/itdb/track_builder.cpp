@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "text/fixed_string.h"
+#include "text/four_cc.h"
 
 namespace halyard::itdb {
 namespace {
@@ -31,13 +32,6 @@ FileKind KindOf(std::uint32_t fileType) {
   return {fileType, u"", mhit::kMediaTypeVideo};
 }
 
-std::uint32_t SizeOfFile(const char16_t* path) {
-  File media;
-  if (!media.Open(path)) return 0;
-  const std::uint32_t size = media.Size();
-  return size == 0xFFFFFFFFu ? 0 : size;
-}
-
 // ':' and the path after its drive root, with ':' for every '\':
 // E:\iPod_Control\Music\F23\AAAB.mp3 -> :iPod_Control:Music:F23:AAAB.mp3.
 bool MakeLocation(std::u16string_view path, FixedString<256>& location) {
@@ -58,22 +52,22 @@ std::uint32_t TextRecordLength(std::size_t units) {
 std::uint32_t PutTextRecord(std::span<std::byte> out, std::size_t offset, std::int32_t type,
                             std::u16string_view text) {
   const std::uint32_t length = TextRecordLength(text.size());
-  PutU32(out, offset + record::kTag, mhod::kTag);
-  PutU32(out, offset + record::kHeaderLength, mhod::kHeaderSize);
-  PutU32(out, offset + record::kTotalLength, length);
-  PutU32(out, offset + mhod::kStringType, static_cast<std::uint32_t>(type));
-  PutU32(out, offset + mhod::kTextEncoding, mhod::kValueEncodingUtf16);
-  PutU32(out, offset + mhod::kStringLength, length - mhod::kTextHeaderSize);
-  PutU32(out, offset + mhod::kTextFlag, mhod::kValueTextFlag);
+  PutU32LE(out, offset + record::kTag, mhod::kTag);
+  PutU32LE(out, offset + record::kHeaderLength, mhod::kHeaderSize);
+  PutU32LE(out, offset + record::kTotalLength, length);
+  PutU32LE(out, offset + mhod::kStringType, static_cast<std::uint32_t>(type));
+  PutU32LE(out, offset + mhod::kTextEncoding, mhod::kValueEncodingUtf16);
+  PutU32LE(out, offset + mhod::kStringLength, length - mhod::kTextHeaderSize);
+  PutU32LE(out, offset + mhod::kTextFlag, mhod::kValueTextFlag);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    PutU16(out, offset + mhod::kText + 2 * i, static_cast<std::uint16_t>(text[i]));
+    PutU16LE(out, offset + mhod::kText + 2 * i, static_cast<std::uint16_t>(text[i]));
   }
   return length;
 }
 
 void PutU64(std::span<std::byte> out, std::size_t offset, std::uint64_t value) {
-  PutU32(out, offset, static_cast<std::uint32_t>(value));
-  PutU32(out, offset + 4, static_cast<std::uint32_t>(value >> 32));
+  PutU32LE(out, offset, static_cast<std::uint32_t>(value));
+  PutU32LE(out, offset + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 }  // namespace
@@ -86,14 +80,7 @@ std::uint32_t FileTypeCode(const char16_t* path) {
   std::array<char, 5> ansi{};
   // Whatever a failed conversion left in the buffer is not looked at.
   if (platform::Current().WideToAnsi(extension.c_str(), -1, ansi.data(), 5) == 0) ansi.fill(0);
-  std::uint32_t code = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto c = static_cast<unsigned char>(ansi[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    if (i == 3 && c == 0) c = ' ';
-    code = code << 8 | c;
-  }
-  return code;
+  return ExtensionCode({ansi[0], ansi[1], ansi[2], ansi[3]}, ByteOrder::BigEndian);
 }
 
 std::uint32_t TrackBitRate(std::uint32_t fileSize, std::uint32_t durationMs) {
@@ -118,32 +105,32 @@ Buffer BuildTrackRecord(const char16_t* destinationPath, const char16_t* title,
   Buffer buffer = Buffer::Zeroed(total);
   if (buffer.empty()) return buffer;
   const std::span<std::byte> out = buffer.bytes();
-  const std::uint32_t fileSize = SizeOfFile(destinationPath);
+  const std::uint32_t fileSize = FileSize(destinationPath).value_or(0);
 
-  PutU32(out, record::kTag, mhit::kTag);
-  PutU32(out, record::kHeaderLength, header);
-  PutU32(out, record::kTotalLength, total);
-  PutU32(out, mhit::kStringCount, mhit::kStringRecordsWritten);
-  PutU32(out, mhit::kUniqueId, static_cast<std::uint32_t>(uniqueId));
-  PutU32(out, mhit::kVisible, mhit::kValueVisible);
-  PutU32(out, mhit::kFileType, kind.fileType);
-  PutU32(out, mhit::kModifiedTime, kFixedTimeStamp);
-  PutU32(out, mhit::kFileSize, fileSize);
-  PutU32(out, mhit::kDurationMs, durationMs);
-  PutU32(out, mhit::kBitRate, TrackBitRate(fileSize, durationMs));
-  PutU16(out, mhit::kSampleRateHigh, mhit::kSampleRateHz);
-  PutU32(out, mhit::kAddedTime, kFixedTimeStamp);
+  PutU32LE(out, record::kTag, mhit::kTag);
+  PutU32LE(out, record::kHeaderLength, header);
+  PutU32LE(out, record::kTotalLength, total);
+  PutU32LE(out, mhit::kStringCount, mhit::kStringRecordsWritten);
+  PutU32LE(out, mhit::kUniqueId, static_cast<std::uint32_t>(uniqueId));
+  PutU32LE(out, mhit::kVisible, mhit::kValueVisible);
+  PutU32LE(out, mhit::kFileType, kind.fileType);
+  PutU32LE(out, mhit::kModifiedTime, kFixedTimeStamp);
+  PutU32LE(out, mhit::kFileSize, fileSize);
+  PutU32LE(out, mhit::kDurationMs, durationMs);
+  PutU32LE(out, mhit::kBitRate, TrackBitRate(fileSize, durationMs));
+  PutU16LE(out, mhit::kSampleRateHigh, mhit::kSampleRateHz);
+  PutU32LE(out, mhit::kAddedTime, kFixedTimeStamp);
   PutU64(out, mhit::kDbId, kFixedDbId);
-  PutU32(out, mhit::kConstant124, mhit::kValue124);
-  PutU32(out, mhit::kSampleRateFloat, mhit::kSampleRateFloatBits);
-  PutU32(out, mhit::kConstant144, mhit::kValue144);
-  PutU32(out, mhit::kConstant164, mhit::kValue164);
+  PutU32LE(out, mhit::kConstant124, mhit::kValue124);
+  PutU32LE(out, mhit::kSampleRateFloat, mhit::kSampleRateFloatBits);
+  PutU32LE(out, mhit::kConstant144, mhit::kValue144);
+  PutU32LE(out, mhit::kConstant164, mhit::kValue164);
   PutU64(out, mhit::kDbIdCopy, kFixedDbId);
-  PutU32(out, mhit::kConstant176, mhit::kValue176);
-  PutU32(out, mhit::kMediaType, kind.mediaType);
+  PutU32LE(out, mhit::kConstant176, mhit::kValue176);
+  PutU32LE(out, mhit::kMediaType, kind.mediaType);
   if (withAlbumList) {
-    PutU16(out, mhit::kExtendedFlag, mhit::kValueExtendedFlag);
-    PutU32(out, mhit::kAlbumId, static_cast<std::uint32_t>(uniqueId));
+    PutU16LE(out, mhit::kExtendedFlag, mhit::kValueExtendedFlag);
+    PutU32LE(out, mhit::kAlbumId, static_cast<std::uint32_t>(uniqueId));
   }
 
   std::size_t offset = header;
@@ -157,18 +144,18 @@ Buffer BuildPlaylistItem(std::int32_t uniqueId) {
   Buffer buffer = Buffer::Zeroed(mhip::kSize);
   if (buffer.empty()) return buffer;
   const std::span<std::byte> out = buffer.bytes();
-  PutU32(out, record::kTag, mhip::kTag);
-  PutU32(out, record::kHeaderLength, mhip::kHeaderSize);
-  PutU32(out, record::kTotalLength, mhip::kSize);
-  PutU32(out, mhip::kStringCount, 1);
-  PutU32(out, mhip::kTrackId, static_cast<std::uint32_t>(uniqueId));
-  PutU32(out, mhip::kTimeStamp, kFixedTimeStamp);
+  PutU32LE(out, record::kTag, mhip::kTag);
+  PutU32LE(out, record::kHeaderLength, mhip::kHeaderSize);
+  PutU32LE(out, record::kTotalLength, mhip::kSize);
+  PutU32LE(out, mhip::kStringCount, 1);
+  PutU32LE(out, mhip::kTrackId, static_cast<std::uint32_t>(uniqueId));
+  PutU32LE(out, mhip::kTimeStamp, kFixedTimeStamp);
   const std::size_t data = mhip::kHeaderSize;
-  PutU32(out, data + record::kTag, mhod::kTag);
-  PutU32(out, data + record::kHeaderLength, mhod::kHeaderSize);
-  PutU32(out, data + record::kTotalLength, mhod::kItemDataSize);
-  PutU32(out, data + mhod::kStringType, static_cast<std::uint32_t>(mhod::kTypeItemData));
-  PutU32(out, data + mhod::kItemPosition, mhod::kValueItemPosition);
+  PutU32LE(out, data + record::kTag, mhod::kTag);
+  PutU32LE(out, data + record::kHeaderLength, mhod::kHeaderSize);
+  PutU32LE(out, data + record::kTotalLength, mhod::kItemDataSize);
+  PutU32LE(out, data + mhod::kStringType, static_cast<std::uint32_t>(mhod::kTypeItemData));
+  PutU32LE(out, data + mhod::kItemPosition, mhod::kValueItemPosition);
   return buffer;
 }
 
@@ -176,12 +163,12 @@ Buffer BuildAlbumItem(std::int32_t uniqueId) {
   Buffer buffer = Buffer::Zeroed(mhia::kSize);
   if (buffer.empty()) return buffer;
   const std::span<std::byte> out = buffer.bytes();
-  PutU32(out, record::kTag, mhia::kTag);
-  PutU32(out, record::kHeaderLength, mhia::kSize);
-  PutU32(out, record::kTotalLength, mhia::kSize);
-  PutU32(out, mhia::kStringCount, 0);
-  PutU32(out, mhia::kAlbumId, static_cast<std::uint32_t>(uniqueId));
-  PutU32(out, mhia::kConstant28, mhia::kValue28);
+  PutU32LE(out, record::kTag, mhia::kTag);
+  PutU32LE(out, record::kHeaderLength, mhia::kSize);
+  PutU32LE(out, record::kTotalLength, mhia::kSize);
+  PutU32LE(out, mhia::kStringCount, 0);
+  PutU32LE(out, mhia::kAlbumId, static_cast<std::uint32_t>(uniqueId));
+  PutU32LE(out, mhia::kConstant28, mhia::kValue28);
   return buffer;
 }
 

@@ -144,7 +144,7 @@ inline constexpr std::uint32_t kValue28 = mhia::kValue28;
 
 // Artist item (mhii) in the artist list: its id, then its name.
 namespace artist_item {
-inline constexpr std::uint32_t kTag = MakeTag("mhii");
+inline constexpr std::uint32_t kTag = FourCc("mhii", ByteOrder::LittleEndian);
 inline constexpr std::uint32_t kHeaderSize = 80;
 inline constexpr std::size_t kArtistId = 16;
 inline constexpr std::size_t kDbId = 20;  // 64-bit

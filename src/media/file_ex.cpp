@@ -76,39 +76,42 @@ std::uint32_t FileEx::Read(std::span<std::byte> destination) {
   return static_cast<std::uint32_t>(done);
 }
 
-std::uint32_t FileEx::ReadByte(std::uint8_t& out) {
+std::optional<std::uint8_t> FileEx::U8() {
   const auto available = Buffered();
   if (!available.empty()) {
-    out = static_cast<std::uint8_t>(available[0]);
     ++position_;
-    return 1;
+    return static_cast<std::uint8_t>(available[0]);
   }
   std::byte value{0};
-  const std::uint32_t count = Read(std::span(&value, 1));
-  out = static_cast<std::uint8_t>(value);
-  return count;
+  if (Read(std::span(&value, 1)) == 0) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
 }
 
-std::uint32_t FileEx::ReadUInt32BE(std::uint32_t& out) {
+std::optional<std::uint16_t> FileEx::U16BE() {
+  std::byte bytes[2] = {};
+  if (Read(bytes) == 0) return std::nullopt;
+  return static_cast<std::uint16_t>(static_cast<unsigned>(bytes[0]) << 8 |
+                                    static_cast<unsigned>(bytes[1]));
+}
+
+std::optional<std::uint32_t> FileEx::U32BE() {
   std::byte bytes[4] = {};
   const auto available = Buffered();
-  std::uint32_t count = 4;
   if (available.size() >= 4) {
     std::copy_n(available.begin(), 4, bytes);
     position_ += 4;
-  } else {
-    count = Read(bytes);
+  } else if (Read(bytes) == 0) {
+    return std::nullopt;
   }
-  out = static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-        static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-  return count;
+  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+         static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-std::uint16_t FileEx::ReadUInt16BE() {
-  std::byte bytes[2] = {};
-  (void)Read(bytes);
-  return static_cast<std::uint16_t>(static_cast<unsigned>(bytes[0]) << 8 |
-                                    static_cast<unsigned>(bytes[1]));
+std::optional<std::uint32_t> FileEx::WholeU32BE() {
+  const std::uint64_t start = position_;
+  const auto value = U32BE();
+  if (!value || position_ - start < 4) return std::nullopt;
+  return value;
 }
 
 bool FileEx::Seek(std::int32_t offset, platform::SeekOrigin origin) {

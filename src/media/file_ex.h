@@ -5,7 +5,7 @@
 // step is served from a buffer that one large platform read fills, so a long walk costs one read
 // per buffer rather than a seek and a read per step. The values are exactly those of reading the
 // file directly at the same positions: every read first zeroes its destination, so bytes past the
-// end of the file read as 0, and the count returned is what the file delivered.
+// end of the file read as 0, and a read tells whether the file delivered anything.
 //
 // FileEx only reads: it keeps its own file position and moves the platform's only when a buffer
 // has to be filled. Nothing else may move the platform position of its file in between.
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/file.h"
@@ -43,12 +44,14 @@ class FileEx : public File {
   // Reads up to `destination.size()` bytes at the position into `destination`, which is zeroed
   // first. Returns the bytes delivered and moves the position past them.
   [[nodiscard]] std::uint32_t Read(std::span<std::byte> destination);
-  // One byte: `out` gets it (0 when none is delivered); returns 1 or 0.
-  [[nodiscard]] std::uint32_t ReadByte(std::uint8_t& out);
-  // Four bytes as a big-endian value; bytes not delivered count as 0. Returns the bytes delivered.
-  [[nodiscard]] std::uint32_t ReadUInt32BE(std::uint32_t& out);
-  // Two bytes as a big-endian value; bytes not delivered count as 0.
-  [[nodiscard]] std::uint16_t ReadUInt16BE();
+  // The reads of values, named for their byte order. Each gives none when the file delivers no
+  // byte at the position; bytes it does not deliver (past the end of the file) count as 0. The
+  // position moves past what was delivered.
+  [[nodiscard]] std::optional<std::uint8_t> U8();
+  [[nodiscard]] std::optional<std::uint16_t> U16BE();
+  [[nodiscard]] std::optional<std::uint32_t> U32BE();
+  // As U32BE, but none unless all four bytes are delivered.
+  [[nodiscard]] std::optional<std::uint32_t> WholeU32BE();
 
   // Moves the position by `offset` from the start of the file or from the position. A move that
   // would end before the start of the file, or beyond the 32-bit range of positions, fails and

@@ -28,7 +28,6 @@ class FileParser {
   // Copies the record to `record` (96 bytes, owned by the caller) and returns 1, or returns 0
   // and leaves `record` alone when there is no complete record to hand out.
   [[nodiscard]] virtual std::int32_t GetInfo(MediaInfo* record) = 0;
-  [[nodiscard]] virtual std::int32_t GetStatus() const = 0;
 };
 
 }  // namespace halyard::media

@@ -3,7 +3,7 @@
 namespace halyard::media {
 
 std::int32_t FormatParser::Parse(const char16_t* path) {
-  SetWriteMode(0);
+  SetWriteMode(FileMode::Read);
   if (!Open(path)) {
     status_ = StatusOpenFailed;
     return 0;

@@ -20,7 +20,7 @@ class FormatParser : public FileParser, public FileEx {
   [[nodiscard]] std::int32_t Parse(const char16_t* path) final;
   // Hands the record out only with StatusOk; a failed scan may have filled part of it.
   [[nodiscard]] std::int32_t GetInfo(MediaInfo* record) final;
-  [[nodiscard]] std::int32_t GetStatus() const final { return status_; }
+  [[nodiscard]] std::int32_t GetStatus() const { return status_; }
 
  protected:
   // The format's walk over the open file, from position 0: 1 on success; 0 on failure, after

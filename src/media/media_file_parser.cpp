@@ -3,21 +3,17 @@
 #include <new>
 
 #include "log/log.h"
+#include "media/codes.h"
 #include "media/extension_code.h"
-#include "media/four_cc.h"
 #include "media/mp3_parser.h"
 #include "media/mp4_parser.h"
 
 namespace halyard::media {
 
-MediaFileParser::~MediaFileParser() {
-  info_ = MediaInfo{};
-}
-
 std::int32_t MediaFileParser::Parse(const char16_t* path) {
   info_ = MediaInfo{};
   parser_.reset();
-  const std::optional<std::uint32_t> code = ExtensionCode(path);
+  const std::optional<std::uint32_t> code = ExtensionCodeOf(path);
   if (!code) {
     log::Format(u"DecMgr::Unknown file name[%s].", path);
     return 0;
@@ -37,10 +33,6 @@ std::int32_t MediaFileParser::Parse(const char16_t* path) {
 std::int32_t MediaFileParser::GetInfo(MediaInfo* record) {
   *record = info_;
   return 1;
-}
-
-std::int32_t MediaFileParser::GetStatus() const {
-  return parser_ != nullptr ? parser_->GetStatus() : StatusNotParsed;
 }
 
 }  // namespace halyard::media

@@ -12,19 +12,15 @@ namespace halyard::media {
 class MediaFileParser final : public FileParser {
  public:
   MediaFileParser() = default;
-  // Zeroes the record and destroys the format parser.
-  ~MediaFileParser() override;
 
   // "MP3 " goes to an Mp3Parser, "MP4 ", "M4A " and "M4V " to an Mp4Parser; any other extension
   // fails silently, a path without one fails with "DecMgr::Unknown file name[%s].". 1 when the
   // format parser parsed the file and handed its record out. Every record, also a failed one,
   // then carries the extension's code as fileType. The format parser stays owned until the next
-  // Parse or the destructor.
+  // Parse or the end of the dispatcher.
   [[nodiscard]] std::int32_t Parse(const char16_t* path) override;
   // Copies the record (all zero before a successful Parse) and returns 1.
   [[nodiscard]] std::int32_t GetInfo(MediaInfo* record) override;
-  // The current format parser's status; StatusNotParsed without one. The library never asks.
-  [[nodiscard]] std::int32_t GetStatus() const override;
 
  private:
   std::unique_ptr<FileParser> parser_;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "log/log.h"
-#include "media/four_cc.h"
+#include "media/codes.h"
 #include "media/mp3_header.h"
 #include "media/rounding.h"
 
@@ -62,15 +62,13 @@ void Mp3Parser::SkipId3v2Tag(std::span<const std::byte, 3> marker) {
     return;
   }
   Seek(kId3VersionAndFlags, SeekOrigin::Current);
-  std::uint32_t sizeField = 0;
-  (void)ReadUInt32BE(sizeField);
+  const std::uint32_t sizeField = U32BE().value_or(0);
   // A footer flag is not honoured: the footer's "3DI" then stops the walk as a non-frame.
   Seek(static_cast<std::int32_t>(SynchSafe(sizeField)), SeekOrigin::Current);
 }
 
 void Mp3Parser::SkipZeroBytes() {
-  std::uint8_t value = 0;
-  while (ReadByte(value) == 1 && value == 0) {
+  while (U8() == std::uint8_t{0}) {
   }
   Seek(-1, SeekOrigin::Current);
 }
@@ -79,22 +77,22 @@ bool Mp3Parser::Resynchronise() {
   std::uint64_t at = Tell();
   std::uint32_t scanned = 0;
   while (scanned < kResyncWindow) {
-    std::uint32_t word = 0;
-    if (!SeekTo(at) || ReadUInt32BE(word) < 4) return false;
+    if (!SeekTo(at)) return false;
+    const auto read = WholeU32BE();
+    if (!read) return false;
+    const std::uint32_t word = *read;
     if (word >> 8 == kId3Marker) {
-      std::uint8_t flags = 0;
-      std::uint32_t sizeField = 0;
       (void)SeekTo(at + 5);
-      (void)ReadByte(flags);
-      (void)ReadUInt32BE(sizeField);
+      const std::uint8_t flags = U8().value_or(0);
+      const std::uint32_t sizeField = U32BE().value_or(0);
       const std::uint32_t footer = (flags & kId3FooterFlag) != 0 ? kId3Footer : 0;
       at += std::uint64_t{kId3Header} + SynchSafe(sizeField) + footer;
       continue;
     }
     if (const auto first = ValidHeader(word)) {
-      std::uint32_t nextWord = 0;
-      if (SeekTo(at + OwnFrameLength(*first)) && ReadUInt32BE(nextWord) == 4) {
-        const auto next = ValidHeader(nextWord);
+      const auto nextWord = SeekTo(at + OwnFrameLength(*first)) ? WholeU32BE() : std::nullopt;
+      if (nextWord) {
+        const auto next = ValidHeader(*nextWord);
         if (next && next->versionId == first->versionId && next->layer == first->layer &&
             next->sampleRateIndex == first->sampleRateIndex) {
           return SeekTo(at);
@@ -116,15 +114,12 @@ std::int32_t Mp3Parser::Scan() {
   SkipZeroBytes();
 
   const std::uint32_t expected = Tell();
-  std::uint32_t word = 0;
-  (void)ReadUInt32BE(word);
-  auto first = mp3::ParseFrameHeader(word);
+  auto first = mp3::ParseFrameHeader(U32BE().value_or(0));
   // Sample rate, channels and coefficient are the first frame's for the whole walk. Without a
   // sample rate no frame has a length.
   if (!first || mp3::SampleRate(*first) == 0) {
     if (!SeekTo(expected) || !Resynchronise()) return Fail(StatusFormatError);
-    (void)ReadUInt32BE(word);
-    first = mp3::ParseFrameHeader(word);
+    first = mp3::ParseFrameHeader(U32BE().value_or(0));
     if (!first) return Fail(StatusFormatError);
   }
   const std::uint32_t sampleRate = mp3::SampleRate(*first);
@@ -149,8 +144,9 @@ std::int32_t Mp3Parser::Scan() {
     totalBytes += length;
     seconds += static_cast<double>(length) * 8.0 / static_cast<double>(bitRate);
     if (!Seek(static_cast<std::int32_t>(length - 4), SeekOrigin::Current)) break;
-    if (ReadUInt32BE(word) == 0) break;
-    const auto next = mp3::ParseFrameHeader(word);
+    const auto word = U32BE();
+    if (!word) break;
+    const auto next = mp3::ParseFrameHeader(*word);
     if (!next) break;
     header = *next;
   }

@@ -1,7 +1,7 @@
 #include "media/mp4_parser.h"
 
 #include "log/log.h"
-#include "media/four_cc.h"
+#include "media/codes.h"
 #include "media/rounding.h"
 
 namespace halyard::media {
@@ -13,28 +13,29 @@ constexpr std::uint32_t kLargeHeaderSize = 16;  // size 1: a 64-bit size follows
 // The top-level searches give up after skipping this many boxes.
 constexpr int kTopLevelSkips = 30;
 
-constexpr std::uint32_t kFtyp = BoxType("ftyp");
-constexpr std::uint32_t kMoov = BoxType("moov");
-constexpr std::uint32_t kMdat = BoxType("mdat");
-constexpr std::uint32_t kMvhd = BoxType("mvhd");
-constexpr std::uint32_t kTrak = BoxType("trak");
-constexpr std::uint32_t kTkhd = BoxType("tkhd");
-constexpr std::uint32_t kMdia = BoxType("mdia");
-constexpr std::uint32_t kMdhd = BoxType("mdhd");
-constexpr std::uint32_t kHdlr = BoxType("hdlr");
-constexpr std::uint32_t kMinf = BoxType("minf");
-constexpr std::uint32_t kSmhd = BoxType("smhd");
-constexpr std::uint32_t kVmhd = BoxType("vmhd");
-constexpr std::uint32_t kDinf = BoxType("dinf");
-constexpr std::uint32_t kStbl = BoxType("stbl");
-constexpr std::uint32_t kStsd = BoxType("stsd");
-constexpr std::uint32_t kStts = BoxType("stts");
-constexpr std::uint32_t kEsds = BoxType("esds");
-constexpr std::uint32_t kSoun = BoxType("soun");  // handler type of an audio track
-constexpr std::uint32_t kMp4a = BoxType("mp4a");
-constexpr std::uint32_t kMp4v = BoxType("mp4v");
-constexpr std::uint32_t kAvc1 = BoxType("avc1");
-constexpr std::uint32_t kH263 = BoxType("h263");
+constexpr std::uint32_t kFtyp = FourCc("ftyp", ByteOrder::BigEndian);
+constexpr std::uint32_t kMoov = FourCc("moov", ByteOrder::BigEndian);
+constexpr std::uint32_t kMdat = FourCc("mdat", ByteOrder::BigEndian);
+constexpr std::uint32_t kMvhd = FourCc("mvhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kTrak = FourCc("trak", ByteOrder::BigEndian);
+constexpr std::uint32_t kTkhd = FourCc("tkhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kMdia = FourCc("mdia", ByteOrder::BigEndian);
+constexpr std::uint32_t kMdhd = FourCc("mdhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kHdlr = FourCc("hdlr", ByteOrder::BigEndian);
+constexpr std::uint32_t kMinf = FourCc("minf", ByteOrder::BigEndian);
+constexpr std::uint32_t kSmhd = FourCc("smhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kVmhd = FourCc("vmhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kDinf = FourCc("dinf", ByteOrder::BigEndian);
+constexpr std::uint32_t kStbl = FourCc("stbl", ByteOrder::BigEndian);
+constexpr std::uint32_t kStsd = FourCc("stsd", ByteOrder::BigEndian);
+constexpr std::uint32_t kStts = FourCc("stts", ByteOrder::BigEndian);
+constexpr std::uint32_t kEsds = FourCc("esds", ByteOrder::BigEndian);
+constexpr std::uint32_t kSoun =
+    FourCc("soun", ByteOrder::BigEndian);  // handler type of an audio track
+constexpr std::uint32_t kMp4a = FourCc("mp4a", ByteOrder::BigEndian);
+constexpr std::uint32_t kMp4v = FourCc("mp4v", ByteOrder::BigEndian);
+constexpr std::uint32_t kAvc1 = FourCc("avc1", ByteOrder::BigEndian);
+constexpr std::uint32_t kH263 = FourCc("h263", ByteOrder::BigEndian);
 
 // Field offsets from the start of their box, with an 8-byte header; version 0, then version 1
 // layouts (64-bit creation and modification times, and durations).
@@ -100,16 +101,15 @@ std::int32_t Mp4Parser::Fail(std::int32_t status) {
 Mp4Parser::Box Mp4Parser::ReadHeader(std::uint64_t parentEnd) {
   Box box;
   box.start = Tell();
-  std::uint32_t size = 0;
-  if (ReadUInt32BE(size) == 0) return box;
-  (void)ReadUInt32BE(box.type);
+  const auto read = U32BE();
+  if (!read) return box;
+  const std::uint32_t size = *read;
+  box.type = U32BE().value_or(0);
   box.headerSize = kHeaderSize;
   box.size = size;
   if (size == 1) {
-    std::uint32_t high = 0;
-    std::uint32_t low = 0;
-    (void)ReadUInt32BE(high);
-    (void)ReadUInt32BE(low);
+    const std::uint32_t high = U32BE().value_or(0);
+    const std::uint32_t low = U32BE().value_or(0);
     box.headerSize = kLargeHeaderSize;
     box.size = std::uint64_t{high} << 32 | low;
   } else if (size == 0) {
@@ -131,9 +131,7 @@ std::uint64_t Mp4Parser::ReadField(const Box& box, std::uint32_t offset, std::ui
   }
   std::uint64_t value = 0;
   for (std::uint32_t i = 0; i < bytes; ++i) {
-    std::uint8_t byte = 0;
-    (void)ReadByte(byte);
-    value = value << 8 | byte;
+    value = value << 8 | U8().value_or(0);
   }
   return value;
 }
@@ -319,8 +317,8 @@ void Mp4Parser::ParseEsds(const Box& esds) {
   // inspected so far; the end of the file ends the search and counts as video.
   bool audio = false;
   std::uint8_t previous = 0;
-  std::uint8_t current = 0;
-  while (ReadByte(current) == 1) {
+  while (const auto read = U8()) {
+    const std::uint8_t current = *read;
     if (previous == kAudioObjectType && current == kAudioStreamType) {
       audio = true;
       break;
@@ -329,8 +327,7 @@ void Mp4Parser::ParseEsds(const Box& esds) {
     previous = current;
   }
   Seek(kBufferSizeBytes, platform::SeekOrigin::Current);
-  std::uint32_t maxBitRate = 0;
-  (void)ReadUInt32BE(maxBitRate);
+  const std::uint32_t maxBitRate = U32BE().value_or(0);
   if (audio) {
     info_.audioBitRate = maxBitRate;
   } else {

@@ -10,7 +10,7 @@ bool File::Open(const char16_t* path) {
   Close();
   auto& os = platform::Current();
   handle_ =
-      writeMode_ == 0
+      mode_ == FileMode::Read
           ? os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, true)
           : os.OpenFile(path, platform::Access::Write, platform::Disposition::CreateAlways, false);
   return handle_ != nullptr;
@@ -53,6 +53,14 @@ std::uint32_t File::Size() {
 std::optional<std::uint64_t> File::FullSize() {
   std::uint64_t size = 0;
   if (handle_ == nullptr || !platform::Current().GetFileSize(handle_, &size)) return std::nullopt;
+  return size;
+}
+
+std::optional<std::uint32_t> FileSize(const char16_t* path) {
+  File file;
+  if (!file.Open(path)) return std::nullopt;
+  const std::uint32_t size = file.Size();
+  if (size == 0xFFFFFFFFu) return std::nullopt;
   return size;
 }
 

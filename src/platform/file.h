@@ -11,6 +11,11 @@
 
 namespace halyard {
 
+// How the next Open opens a file. Read (the default): read access, existing file only,
+// sequential-scan hint. Write: write access, always created (an existing file is truncated).
+// Either way the file is shared for reading only.
+enum class FileMode : std::uint8_t { Read, Write };
+
 class File {
  public:
   File() = default;
@@ -18,10 +23,7 @@ class File {
   File& operator=(const File&) = delete;
   virtual ~File();
 
-  // 0 (the default) makes the next Open open for reading: read access, existing file only,
-  // sequential-scan hint. Any other value opens for writing: write access, always created (an
-  // existing file is truncated). Either way the file is shared for reading only.
-  void SetWriteMode(int writeMode) { writeMode_ = writeMode; }
+  void SetWriteMode(FileMode mode) { mode_ = mode; }
 
   // Closes the current file, if any, then opens `path`. True when a file is held afterwards; a
   // failed open leaves no handle.
@@ -47,7 +49,11 @@ class File {
 
  private:
   platform::FileHandle handle_ = nullptr;
-  int writeMode_ = 0;
+  FileMode mode_ = FileMode::Read;
 };
+
+// The low 32 bits of the size of the file at `path`, taken through one open for reading; none
+// when it does not open or its size cannot be taken (File::Size's 0xFFFFFFFF).
+[[nodiscard]] std::optional<std::uint32_t> FileSize(const char16_t* path);
 
 }  // namespace halyard

@@ -42,7 +42,6 @@ enum class DriveType : std::uint32_t {
 // Directory entry attribute bits, with their Win32 values.
 inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
-inline constexpr std::uint32_t kAttributeNormal = 0x80;
 
 struct VolumeSpace {
   std::uint64_t availableBytes = 0;  // available to the calling user

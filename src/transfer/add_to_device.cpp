@@ -148,7 +148,7 @@ class AddOperation {
 
     image_ = itdb::LoadDatabase(databasePath.c_str());
     // A file too short to hold the data set count has not been read as a database.
-    const auto dataSetCount = itdb::ByteView(image_.bytes()).I32(itdb::mhbd::kDataSetCount);
+    const auto dataSetCount = itdb::ByteView(image_.bytes()).I32LE(itdb::mhbd::kDataSetCount);
     if (!dataSetCount) {
       itdb::LogDatabaseNotRead(databasePath.c_str());
       return QO_WRITE_READ_FAILED;
@@ -170,10 +170,9 @@ class AddOperation {
     if (entry != nullptr) {
       SetEntryText(entry->devicePath, {destination_.view()});
       SetEntryText(entry->fileName, {title_, u".", extension_});
-      File copy;
       // 0xFFFFFFFF when the copy does not open, as File reports a size it cannot take.
       entry->fileSize =
-          static_cast<std::int32_t>(copy.Open(destination_.c_str()) ? copy.Size() : 0xFFFFFFFFu);
+          static_cast<std::int32_t>(FileSize(destination_.c_str()).value_or(0xFFFFFFFFu));
       newIdOut = &entry->trackId;
     }
 

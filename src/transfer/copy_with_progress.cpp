@@ -63,7 +63,7 @@ bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPat
   SourceFile source;
   if (!source.Open(sourcePath)) return false;
   File destination;
-  destination.SetWriteMode(1);
+  destination.SetWriteMode(FileMode::Write);
   if (!destination.Open(destinationPath)) return false;
 
   std::uint64_t size = 0;

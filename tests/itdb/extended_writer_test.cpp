@@ -132,12 +132,14 @@ void ExpectUntouched(const model::Database& before, const model::Database& after
     const Record* listB = model::ListOf(b);
     EXPECT_TRUE(SameHeader(a, b)) << "data set " << s;
     ASSERT_EQ(listA == nullptr, listB == nullptr);
-    if (listA != nullptr && listA->tag() == MakeTag("mhlp")) {
+    if (listA != nullptr && listA->tag() == FourCc("mhlp", ByteOrder::LittleEndian)) {
       EXPECT_TRUE(SameHeader(*listA, *listB));
     }
-    if (listA == nullptr || listA->tag() != MakeTag("mhlp")) {
+    if (listA == nullptr || listA->tag() != FourCc("mhlp", ByteOrder::LittleEndian)) {
       const std::uint32_t tag = listA == nullptr ? 0 : listA->tag();
-      if (tag != MakeTag("mhlt") && tag != MakeTag("mhla") && tag != MakeTag("mhli")) {
+      if (tag != FourCc("mhlt", ByteOrder::LittleEndian) &&
+          tag != FourCc("mhla", ByteOrder::LittleEndian) &&
+          tag != FourCc("mhli", ByteOrder::LittleEndian)) {
         EXPECT_TRUE(SameRecord(a, b)) << "data set " << s;
       }
       continue;
@@ -251,7 +253,7 @@ std::vector<std::uint32_t> IndexOrder(const model::Database& database, std::uint
   const auto& tracks = model::TrackList(database)->children;
   for (const Record& dataSet : database.root.children) {
     const Record* list = model::ListOf(dataSet);
-    if (list == nullptr || list->tag() != MakeTag("mhlp")) continue;
+    if (list == nullptr || list->tag() != FourCc("mhlp", ByteOrder::LittleEndian)) continue;
     for (const Record& playlist : list->children) {
       if (!model::IsMaster(playlist)) continue;
       for (const Record& string : model::PlaylistStrings(playlist)) {

@@ -19,13 +19,13 @@ std::array<std::byte, N> Bytes(const unsigned char (&values)[N]) {
 TEST(ByteViewTest, ReadsLittleEndianAndNothingPastTheEnd) {
   const auto bytes = Bytes({0x6D, 0x68, 0x69, 0x74, 0x01, 0x02, 0x03});
   const ByteView view(bytes);
-  EXPECT_EQ(view.U32(0), MakeTag("mhit"));
-  EXPECT_EQ(*view.U32(0), 0x7469686Du);
-  EXPECT_EQ(view.U16(5), 0x0302u);
-  EXPECT_EQ(view.I32(3), 0x03020174);
-  EXPECT_FALSE(view.U32(4)) << "one byte short";
-  EXPECT_FALSE(view.U16(6));
-  EXPECT_FALSE(view.U32(SIZE_MAX - 1)) << "offset + 4 wraps";
+  EXPECT_EQ(view.U32LE(0), FourCc("mhit", ByteOrder::LittleEndian));
+  EXPECT_EQ(*view.U32LE(0), 0x7469686Du);
+  EXPECT_EQ(view.U16LE(5), 0x0302u);
+  EXPECT_EQ(view.I32LE(3), 0x03020174);
+  EXPECT_FALSE(view.U32LE(4)) << "one byte short";
+  EXPECT_FALSE(view.U16LE(6));
+  EXPECT_FALSE(view.U32LE(SIZE_MAX - 1)) << "offset + 4 wraps";
   EXPECT_TRUE(view.Contains(7, 0));
   EXPECT_FALSE(view.Contains(8, 0));
   EXPECT_FALSE(view.Contains(1, SIZE_MAX));
@@ -40,8 +40,8 @@ TEST(ByteViewTest, SubViewIsCutAndKnowsItsPlaceInTheImage) {
   const auto inner = sub->Sub(1, 4);
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->origin(), 3u);
-  EXPECT_EQ(inner->U32(0), 0x06050403u);
-  EXPECT_FALSE(inner->U32(1)) << "the byte after the cut belongs to the parent";
+  EXPECT_EQ(inner->U32LE(0), 0x06050403u);
+  EXPECT_FALSE(inner->U32LE(1)) << "the byte after the cut belongs to the parent";
   EXPECT_FALSE(sub->Sub(1, 6)) << "a child longer than its parent";
   EXPECT_FALSE(image.Sub(11, 0));
 }
@@ -56,7 +56,7 @@ std::array<std::byte, 40> Parent() {
 
 TEST(RecordsTest, RecordIsCutToItsTotalLength) {
   const auto bytes = Parent();
-  const auto record = ReadRecord(ByteView(bytes), 4, MakeTag("mhit"), 16);
+  const auto record = ReadRecord(ByteView(bytes), 4, FourCc("mhit", ByteOrder::LittleEndian), 16);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->start(), 4u);
   EXPECT_EQ(record->end(), 28u);
@@ -82,13 +82,17 @@ TEST(RecordsTest, RecordIsRefusedUnlessTagHeaderAndLengthHold) {
   for (const auto& c : cases) {
     auto bytes = Parent();
     bytes[c.offset] = static_cast<std::byte>(c.value);
-    EXPECT_FALSE(ReadRecord(ByteView(bytes), 4, MakeTag("mhit"), c.minHeader)) << c.what;
+    EXPECT_FALSE(
+        ReadRecord(ByteView(bytes), 4, FourCc("mhit", ByteOrder::LittleEndian), c.minHeader))
+        << c.what;
   }
   const auto bytes = Parent();
-  EXPECT_TRUE(ReadRecord(ByteView(bytes), 4, MakeTag("mhit"), 16));
-  EXPECT_FALSE(ReadRecord(ByteView(bytes).Sub(0, 27).value(), 4, MakeTag("mhit"), 16))
+  EXPECT_TRUE(ReadRecord(ByteView(bytes), 4, FourCc("mhit", ByteOrder::LittleEndian), 16));
+  EXPECT_FALSE(ReadRecord(ByteView(bytes).Sub(0, 27).value(), 4,
+                          FourCc("mhit", ByteOrder::LittleEndian), 16))
       << "parent one byte too short";
-  EXPECT_FALSE(ReadRecord(ByteView(bytes), 30, MakeTag("mhit"), 16)) << "header past the end";
+  EXPECT_FALSE(ReadRecord(ByteView(bytes), 30, FourCc("mhit", ByteOrder::LittleEndian), 16))
+      << "header past the end";
 }
 
 TEST(RecordsTest, ListHeaderNeedsItsTagAHeaderInsideAndACountOfZeroOrMore) {

@@ -20,14 +20,15 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "media/four_cc.h"
+#include "media/codes.h"
 #include "media_test.h"
 #include "text/utf8.h"
 
 namespace halyard::test::media {
 namespace {
 
-using halyard::media::InfoCode;
+using halyard::ByteOrder;
+using halyard::FourCc;
 
 struct DataFileFacts {
   const char* name;
@@ -107,11 +108,11 @@ double Rational(const std::string& text) {
 }
 
 std::uint32_t CodeOf(const std::string& codecName) {
-  if (codecName == "mp3") return InfoCode("MP3 ");
-  if (codecName == "aac") return InfoCode("AAC ");
-  if (codecName == "h264") return InfoCode("H264");
-  if (codecName == "mpeg4") return InfoCode("XVID");
-  if (codecName == "h263") return InfoCode("H263");
+  if (codecName == "mp3") return FourCc("MP3 ", ByteOrder::LittleEndian);
+  if (codecName == "aac") return FourCc("AAC ", ByteOrder::LittleEndian);
+  if (codecName == "h264") return FourCc("H264", ByteOrder::LittleEndian);
+  if (codecName == "mpeg4") return FourCc("XVID", ByteOrder::LittleEndian);
+  if (codecName == "h263") return FourCc("H263", ByteOrder::LittleEndian);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,19 +83,22 @@ TEST_P(FileExWalk, ReadsAndSeeksGiveTheValuesOfUnbufferedReads) {
     std::uint32_t value = 0xDEADBEEF;
     std::uint32_t count = 0;
     switch (step.op) {
-      case Op::Read32:
-        count = file.ReadUInt32BE(value);
+      case Op::Read32: {
+        const std::uint32_t before = file.Tell();
+        value = file.U32BE().value_or(0);
+        count = file.Tell() - before;
         break;
+      }
       case Op::Read16: {
         const std::uint32_t before = file.Tell();
-        value = file.ReadUInt16BE();
+        value = file.U16BE().value_or(0);
         count = file.Tell() - before;
         break;
       }
       case Op::ReadByte: {
-        std::uint8_t byte = 0xEE;
-        count = file.ReadByte(byte);
-        value = byte;
+        const std::uint32_t before = file.Tell();
+        value = file.U8().value_or(0);
+        count = file.Tell() - before;
         break;
       }
       case Op::ReadBlock: {
@@ -130,10 +134,9 @@ INSTANTIATE_TEST_SUITE_P(ReadAhead, FileExWalk,
 
 TEST_F(MediaTest, FileExWithoutAFileReadsZeroAndDoesNotMove) {
   FileEx file;
-  std::uint32_t value = 0xDEADBEEF;
-  EXPECT_EQ(file.ReadUInt32BE(value), 0u);
-  EXPECT_EQ(value, 0u);
-  EXPECT_EQ(file.ReadUInt16BE(), 0u);
+  EXPECT_EQ(file.U32BE(), std::nullopt);
+  EXPECT_EQ(file.U16BE(), std::nullopt);
+  EXPECT_EQ(file.U8(), std::nullopt);
   EXPECT_FALSE(file.Seek(4, SeekOrigin::Begin));
   EXPECT_EQ(file.Tell(), 0u);
   EXPECT_EQ(file.Size(), 0xFFFFFFFFu);
@@ -144,13 +147,12 @@ TEST_F(MediaTest, FileExReopenStartsAtTheBeginningOfTheNewFile) {
   const auto first = Put(u"a.bin", U32(0x11223344));
   const auto second = Put(u"b.bin", U32(0x55667788));
   FileEx file;
-  std::uint32_t value = 0;
   ASSERT_TRUE(file.Open(first.c_str()));
-  EXPECT_EQ(file.ReadUInt16BE(), 0x1122u);
+  EXPECT_EQ(file.U16BE(), 0x1122u);
   ASSERT_TRUE(file.Open(second.c_str()));
   EXPECT_EQ(file.Tell(), 0u);
-  EXPECT_EQ(file.ReadUInt32BE(value), 4u);
-  EXPECT_EQ(value, 0x55667788u) << "nothing of the first file's buffer is served";
+  EXPECT_EQ(file.U32BE(), 0x55667788u) << "nothing of the first file's buffer is served";
+  EXPECT_EQ(file.Tell(), 4u);
 }
 
 // The point of the buffer: a walk that reads a header every kilobyte through a 4 MiB file costs
@@ -167,10 +169,9 @@ TEST_F(MediaTest, FileExForwardWalkCostsFewReadsAndNoSeeks) {
   {
     FileEx file;
     if (file.Open(path.c_str())) {
-      std::uint8_t value = 0;
-      while (file.ReadByte(value) == 1) {
+      while (const auto value = file.U8()) {
         ++headers;
-        if (value != 0x5A) ++wrong;
+        if (*value != 0x5A) ++wrong;
         (void)file.Seek(999, SeekOrigin::Current);
       }
     }
@@ -215,25 +216,23 @@ TEST_F(MediaTest, FileExFailedPlatformReadDeliversNothingAndTheNextReadRecovers)
   platform::FaultPlatform faults(platform::Native());
   faults.Inject({platform::Operation::ReadFile, 2});
   platform::SetCurrent(&faults);
-  std::uint32_t first = 0;
-  std::uint32_t failed = 0xDEADBEEF;
-  std::uint32_t again = 0;
-  std::uint32_t countFailed = 9;
+  std::optional<std::uint32_t> first;
+  std::optional<std::uint32_t> failed = 0xDEADBEEF;
+  std::optional<std::uint32_t> again;
   std::uint32_t tellFailed = 0;
   {
     FileEx file(8);
     if (file.Open(path.c_str())) {
-      (void)file.ReadUInt32BE(first);
+      first = file.U32BE();
       (void)file.Seek(30, SeekOrigin::Begin);
-      countFailed = file.ReadUInt32BE(failed);
+      failed = file.U32BE();
       tellFailed = file.Tell();
-      (void)file.ReadUInt32BE(again);
+      again = file.U32BE();
     }
   }
   platform::SetCurrent(nullptr);
   EXPECT_EQ(first, 0x01020304u);
-  EXPECT_EQ(countFailed, 0u);
-  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(failed, std::nullopt) << "nothing delivered";
   EXPECT_EQ(tellFailed, 30u);
   EXPECT_EQ(again, 0x1F202122u);
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Qo_Halyard.h"
+#include "media/codes.h"
 #include "media/extension_code.h"
-#include "media/four_cc.h"
 #include "media_test.h"
 #include "support/log_capture.h"
 #include "text/utf8.h"
@@ -15,8 +15,9 @@
 namespace halyard::test::media {
 namespace {
 
-using halyard::media::ExtensionCode;
-using halyard::media::InfoCode;
+using halyard::ByteOrder;
+using halyard::FourCc;
+using halyard::media::ExtensionCodeOf;
 
 // 20 frames of 128k MP3, 522 ms.
 Bytes Mp3() {
@@ -31,27 +32,27 @@ const QoChar* Qo(const std::u16string& text) {
   return reinterpret_cast<const QoChar*>(text.c_str());
 }
 
-TEST(ExtensionCode, FourBytesAfterTheLastDotUpperCased) {
+TEST(ExtensionCodeOf, FourBytesAfterTheLastDotUpperCased) {
   const struct {
     const char16_t* path;
     std::optional<std::uint32_t> code;
   } rows[] = {
-      {u"C:\\music\\song.mp3", InfoCode("MP3 ")},
-      {u"C:\\music\\Song.Mp3", InfoCode("MP3 ")},
-      {u"clip.m4v", InfoCode("M4V ")},
-      {u"a.b.c.m4a", InfoCode("M4A ")},
-      {u".mp4", InfoCode("MP4 ")},
-      {u"C:\\music\\song.mp3x", InfoCode("MP3X")},
-      {u"C:\\music\\song.mpeg", InfoCode("MPEG")},
+      {u"C:\\music\\song.mp3", FourCc("MP3 ", ByteOrder::LittleEndian)},
+      {u"C:\\music\\Song.Mp3", FourCc("MP3 ", ByteOrder::LittleEndian)},
+      {u"clip.m4v", FourCc("M4V ", ByteOrder::LittleEndian)},
+      {u"a.b.c.m4a", FourCc("M4A ", ByteOrder::LittleEndian)},
+      {u".mp4", FourCc("MP4 ", ByteOrder::LittleEndian)},
+      {u"C:\\music\\song.mp3x", FourCc("MP3X", ByteOrder::LittleEndian)},
+      {u"C:\\music\\song.mpeg", FourCc("MPEG", ByteOrder::LittleEndian)},
       {u"C:\\music\\clip.m4", 'M' | '4' << 8 | 0x20u << 24},
       {u"x.a", 'A' | 0x20u << 24},
-      {u"C:\\my.folder\\song", InfoCode("FOLD")},
+      {u"C:\\my.folder\\song", FourCc("FOLD", ByteOrder::LittleEndian)},
       {u"C:\\music\\song", std::nullopt},
       {u"C:\\music\\song.", std::nullopt},
       {u"", std::nullopt},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(ExtensionCode(row.path), row.code) << ToUtf8(row.path);
+    EXPECT_EQ(ExtensionCodeOf(row.path), row.code) << ToUtf8(row.path);
   }
 }
 
@@ -78,9 +79,11 @@ TEST_F(InspectTest, FileTypeIsTheExtensionsCodeWhicheverParserReadIt) {
     std::uint32_t fileType;
     std::uint32_t durationMs;
   } rows[] = {
-      {u"song.mp3", Mp3(), InfoCode("MP3 "), 522},  {u"Song.Mp3", Mp3(), InfoCode("MP3 "), 522},
-      {u"clip.m4a", M4a(), InfoCode("M4A "), 3000}, {u"clip.M4V", M4a(), InfoCode("M4V "), 3000},
-      {u"clip.mp4", M4a(), InfoCode("MP4 "), 3000},
+      {u"song.mp3", Mp3(), FourCc("MP3 ", ByteOrder::LittleEndian), 522},
+      {u"Song.Mp3", Mp3(), FourCc("MP3 ", ByteOrder::LittleEndian), 522},
+      {u"clip.m4a", M4a(), FourCc("M4A ", ByteOrder::LittleEndian), 3000},
+      {u"clip.M4V", M4a(), FourCc("M4V ", ByteOrder::LittleEndian), 3000},
+      {u"clip.mp4", M4a(), FourCc("MP4 ", ByteOrder::LittleEndian), 3000},
   };
   for (const auto& row : rows) {
     const auto path = Put(row.name, row.bytes);
@@ -139,9 +142,8 @@ TEST_F(InspectTest, DispatcherRecordAfterAFailedParseCarriesOnlyTheExtension) {
   MediaInfo record = Untouched();
   EXPECT_EQ(parser.GetInfo(&record), 1);
   MediaInfo expected{};
-  expected.fileType = InfoCode("MP3 ");
+  expected.fileType = FourCc("MP3 ", ByteOrder::LittleEndian);
   EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
-  EXPECT_EQ(parser.GetStatus(), 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/four_cc.h"
+#include "media/codes.h"
 #include "media_test.h"
 #include "support/log_capture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Qo_Halyard.h"
-#include "media/four_cc.h"
+#include "media/codes.h"
 #include "media/mp3_parser.h"
 #include "media/mp4_parser.h"
 #include "media_test.h"
@@ -16,7 +16,8 @@
 namespace halyard::test::media {
 namespace {
 
-using halyard::media::InfoCode;
+using halyard::ByteOrder;
+using halyard::FourCc;
 
 struct Expected {
   const char* name;
@@ -26,13 +27,13 @@ struct Expected {
 MediaInfo Mp3Info(std::uint32_t size, std::uint32_t ms, std::uint32_t rate, std::uint32_t channels,
                   std::uint32_t vbr, std::uint32_t bitRate, std::uint32_t peak) {
   MediaInfo info{};
-  info.fileType = InfoCode("MP3 ");
+  info.fileType = FourCc("MP3 ", ByteOrder::LittleEndian);
   info.fileSize = size;
   info.durationMs = ms;
   info.hasAudio = 1;
   info.sampleRate = rate;
   info.channels = channels;
-  info.audioCodec = InfoCode("MP3 ");
+  info.audioCodec = FourCc("MP3 ", ByteOrder::LittleEndian);
   info.isVbr = vbr;
   info.audioBitRate = bitRate;
   info.maxBitRate = peak;
@@ -44,14 +45,14 @@ MediaInfo Mp3Info(std::uint32_t size, std::uint32_t ms, std::uint32_t rate, std:
 MediaInfo Mp4Info(const char (&type)[5], std::uint32_t size, std::uint32_t ms, std::uint32_t total,
                   std::uint32_t audioBitRate, std::uint32_t audioDuration) {
   MediaInfo info{};
-  info.fileType = InfoCode(type);
+  info.fileType = FourCc(type, ByteOrder::LittleEndian);
   info.fileSize = size;
   info.durationMs = ms;
   info.totalBitRate = total;
   info.hasAudio = 1;
   info.sampleRate = 44100;
   info.channels = 2;
-  info.audioCodec = InfoCode("AAC ");
+  info.audioCodec = FourCc("AAC ", ByteOrder::LittleEndian);
   info.audioBitRate = audioBitRate;
   info.audioDuration = audioDuration;
   return info;
@@ -61,7 +62,7 @@ MediaInfo WithVideo(MediaInfo info, const char (&codec)[5], std::uint32_t width,
                     std::uint32_t height, std::int32_t bitRate, std::uint32_t frames,
                     double frameRate, std::uint32_t duration) {
   info.hasVideo = 1;
-  info.videoCodec = InfoCode(codec);
+  info.videoCodec = FourCc(codec, ByteOrder::LittleEndian);
   info.width = width;
   info.height = height;
   info.videoBitRate = bitRate;

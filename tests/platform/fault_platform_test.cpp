@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/fault_platform.h"
 #include "platform/file.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
 
 namespace halyard {
 namespace {
@@ -67,7 +67,7 @@ TEST_F(FaultPlatformTest, ShortWritesAreCompletedByFileWriteUnlessNothingMoves) 
   {
     faults.Inject(Fault{Operation::WriteFile, 1, false, u"", Fault::Kind::ShortWrite});
     File file;
-    file.SetWriteMode(1);
+    file.SetWriteMode(FileMode::Write);
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_TRUE(file.Write("0123456789", 10)) << "the rest goes in a second write";
   }
@@ -76,7 +76,7 @@ TEST_F(FaultPlatformTest, ShortWritesAreCompletedByFileWriteUnlessNothingMoves) 
     faults.ClearFaults();
     faults.Inject(Fault{Operation::WriteFile, 1, true, u"", Fault::Kind::ShortWrite});
     File file;
-    file.SetWriteMode(1);
+    file.SetWriteMode(FileMode::Write);
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_FALSE(file.Write("0123456789", 10)) << "halving until nothing is written";
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/fault_platform.h"
 #include "platform/file.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
 
 namespace halyard {
 namespace {
@@ -24,7 +24,7 @@ TEST_F(FileTest, ReadModeOpensExistingFilesOnlyAndWriteModeTruncates) {
   ASSERT_TRUE(test::WriteText(path, "longer old contents"));
   {
     File writer;
-    writer.SetWriteMode(1);
+    writer.SetWriteMode(FileMode::Write);
     ASSERT_TRUE(writer.Open(path.c_str()));
     ASSERT_TRUE(writer.Write("new", 3));
     EXPECT_TRUE(writer.Flush());

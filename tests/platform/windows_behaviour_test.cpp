@@ -33,7 +33,7 @@ TEST_F(WindowsBehaviourTest, SharingAdmitsReadersAndRefusesWritersBesideAnyHandl
   ASSERT_TRUE(reader1.Open(path.c_str()));
   EXPECT_TRUE(reader2.Open(path.c_str())) << "readers share the file";
   File writer;
-  writer.SetWriteMode(1);
+  writer.SetWriteMode(FileMode::Write);
   EXPECT_FALSE(writer.Open(path.c_str())) << "a writer needs the file to itself";
   EXPECT_FALSE(os.DeleteFile(path.c_str())) << "an open file cannot be deleted";
   EXPECT_FALSE(os.MoveFile(path.c_str(), (root + u"x").c_str()));
@@ -53,7 +53,7 @@ TEST_F(WindowsBehaviourTest, FileHeldByAnotherProgramCannotBeReadOrReplaced) {
   File reader;
   EXPECT_FALSE(reader.Open(path.c_str()));
   File writer;
-  writer.SetWriteMode(1);
+  writer.SetWriteMode(FileMode::Write);
   EXPECT_FALSE(writer.Open(path.c_str()));
 }
 

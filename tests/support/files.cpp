@@ -33,7 +33,7 @@ std::u16string DatabasePath(std::u16string_view root) {
 bool WriteBytes(const std::u16string& path, std::span<const std::byte> bytes) {
   NativeScope native;
   File file;
-  file.SetWriteMode(1);
+  file.SetWriteMode(FileMode::Write);
   if (!file.Open(path.c_str())) return false;
   return bytes.empty() || file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }

@@ -4,6 +4,12 @@
 
 namespace halyard::itdb {
 
+ImageKind ClassifyImage(std::span<const std::byte> image) {
+  const auto dataSetCount = ByteView(image).I32LE(mhbd::kDataSetCount);
+  if (!dataSetCount) return ImageKind::NotRead;
+  return IsLaterKind(*dataSetCount) ? ImageKind::LaterKind : ImageKind::Rewritable;
+}
+
 std::optional<DatabaseHeader> ReadDatabaseHeader(const ByteView& image) {
   const auto tag = image.U32LE(record::kTag);
   const auto headerLength = image.U32LE(record::kHeaderLength);

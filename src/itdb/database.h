@@ -4,11 +4,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "itdb/byte_view.h"
 #include "itdb/records.h"
 
 namespace halyard::itdb {
+
+// What the operations that rewrite a database, or report its kind, first tell of a loaded image
+// by its data set count alone, as it stands, whatever the rest of the image holds.
+enum class ImageKind : std::uint8_t {
+  NotRead,     // too short to hold the count: not read as a database
+  LaterKind,   // more data sets than this code rewrites: read, never rewritten
+  Rewritable,  // a count this code rewrites; the rest is checked when the image is rewritten
+};
+
+[[nodiscard]] ImageKind ClassifyImage(std::span<const std::byte> image);
 
 struct DatabaseHeader {
   std::uint32_t headerLength = 0;  // the first data set starts here

@@ -1,9 +1,8 @@
 #include "device/device.h"
 #include "device/device_paths.h"
-#include "itdb/byte_view.h"
+#include "itdb/database.h"
 #include "itdb/deletable_file.h"
 #include "itdb/itdb.h"
-#include "itdb/layout.h"
 #include "itdb/load_database.h"
 #include "itdb/remove_track.h"
 #include "itdb/replace_database.h"
@@ -23,9 +22,8 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());
 
   const Buffer image = LoadDatabase(databasePath.c_str());
-  // The count decides first, as it stands, whatever else the file holds.
-  const auto dataSetCount = ByteView(image.bytes()).I32LE(mhbd::kDataSetCount);
-  if (dataSetCount && IsLaterKind(*dataSetCount)) {
+  // The count decides first, whatever else the file holds.
+  if (ClassifyImage(image.bytes()) == ImageKind::LaterKind) {
     log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
     return QO_DELETE_NOT_WRITTEN;
   }

@@ -1,8 +1,7 @@
 #include "device/device.h"
 #include "device/device_paths.h"
-#include "itdb/byte_view.h"
+#include "itdb/database.h"
 #include "itdb/itdb.h"
-#include "itdb/layout.h"
 #include "itdb/load_database.h"
 
 namespace halyard::itdb {
@@ -14,14 +13,12 @@ std::int32_t GetIpodGeneration() {
   if (!device::BuildDatabasePath(root, databasePath)) return -1;
 
   const Buffer image = LoadDatabase(databasePath.c_str());
-  // The count is read as it stands, whatever the rest of the file holds; a file too short to
-  // hold it has not been read as a database.
-  const auto dataSetCount = ByteView(image.bytes()).I32LE(mhbd::kDataSetCount);
-  if (!dataSetCount) {
+  const ImageKind kind = ClassifyImage(image.bytes());
+  if (kind == ImageKind::NotRead) {
     LogDatabaseNotRead(databasePath.c_str());
     return -1;
   }
-  return IsLaterKind(*dataSetCount) ? 1 : 0;
+  return kind == ImageKind::LaterKind ? 1 : 0;
 }
 
 }  // namespace halyard::itdb

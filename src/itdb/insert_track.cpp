@@ -1,10 +1,10 @@
 #include "itdb/insert_track.h"
 
 #include <limits>
+#include <utility>
 
 #include "itdb/buffer.h"
 #include "itdb/layout.h"
-#include "itdb/replace_database.h"
 #include "itdb/track_builder.h"
 
 namespace halyard::itdb {
@@ -101,32 +101,31 @@ Buffer Assemble(std::span<const std::byte> image, const InsertionPoints& points,
 
 }  // namespace
 
-bool InsertTrack(const char16_t* databasePath, const char16_t* destinationPath,
-                 const std::byte* image, std::int32_t imageSize, const char16_t* title,
-                 std::uint32_t durationMs, std::int32_t* newIdOut) {
-  const std::span<const std::byte> old(
-      image, image == nullptr || imageSize < 0 ? 0 : static_cast<std::size_t>(imageSize));
-  const auto points = FindInsertionPoints(old);
-  if (newIdOut != nullptr) *newIdOut = points ? points->newId : 0;
-  if (!points) return false;
+InsertedImage InsertTrack(std::span<const std::byte> image, const TrackDescription& track) {
+  InsertedImage inserted;
+  const auto points = FindInsertionPoints(image);
+  if (!points) return inserted;
+  inserted.newId = points->newId;
+  inserted.result = InsertResult::NotBuilt;
 
   const bool withAlbumList = points->map.albumList.has_value();
   NewRecords records;
   if (withAlbumList) {
     records.albumItem = BuildAlbumItem(points->newId);
-    if (records.albumItem.empty()) return false;
+    if (records.albumItem.empty()) return inserted;
   }
-  records.track =
-      BuildTrackRecord(destinationPath, title, durationMs, points->newId, withAlbumList);
+  records.track = BuildTrackRecord(track, points->newId, withAlbumList);
   records.item = BuildPlaylistItem(points->newId);
-  if (records.track.empty() || records.item.empty()) return false;
+  if (records.track.empty() || records.item.empty()) return inserted;
 
-  const Buffer rebuilt = Assemble(old, *points, records);
+  Buffer rebuilt = Assemble(image, *points, records);
   // What is written must be a database this code would rewrite again.
   if (rebuilt.empty() || !MapDatabase(ByteView(rebuilt.bytes()), SortIndexRule::AtLeastHeader)) {
-    return false;
+    return inserted;
   }
-  return ReplaceDatabaseFile(databasePath, old, rebuilt.bytes());
+  inserted.result = InsertResult::Done;
+  inserted.image = std::move(rebuilt);
+  return inserted;
 }
 
 }  // namespace halyard::itdb

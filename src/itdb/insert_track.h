@@ -1,6 +1,6 @@
-// Entering a media file just copied to the device into its database as a new track: the last
-// track of the track list, the last item of the master playlist and, with an album list, the
-// last album item; then replacing the database file (replace_database.h).
+// Entering a media file just copied to the device into a database image as a new track: the
+// last track of the track list, the last item of the master playlist and, with an album list,
+// the last album item.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "itdb/buffer.h"
 #include "itdb/database_map.h"
+#include "itdb/track_builder.h"
 
 namespace halyard::itdb {
 
@@ -23,15 +25,22 @@ struct InsertionPoints {
 // database_map.h).
 [[nodiscard]] std::optional<InsertionPoints> FindInsertionPoints(std::span<const std::byte> image);
 
-// Adds the track for the file at `destinationPath` to the database `image` (as loaded from
-// `databasePath`) and replaces the database file. Writes the new identifier into `newIdOut`
-// (when given) before anything that can fail; 0 when the database is damaged and no identifier
-// can be chosen. `image` is not changed. True when the new database was written; false when the
-// database is damaged or of the later kind, memory cannot be had, or the file could not be
-// replaced, and then the device holds the database as it was.
-[[nodiscard]] bool InsertTrack(const char16_t* databasePath, const char16_t* destinationPath,
-                               const std::byte* image, std::int32_t imageSize,
-                               const char16_t* title, std::uint32_t durationMs,
-                               std::int32_t* newIdOut);
+enum class InsertResult : std::uint8_t {
+  Done,
+  Damaged,   // the database is damaged or of the later kind
+  NotBuilt,  // memory could not be had, or the location would not fit its record
+};
+
+struct InsertedImage {
+  InsertResult result = InsertResult::Damaged;
+  Buffer image;            // the new image when Done
+  std::int32_t newId = 0;  // the new track's identifier; 0 when the database is damaged
+};
+
+// The image with `track` added; `image` itself is not changed. The new image has been walked
+// again and is one this code would rewrite. The identifier is chosen before anything that can
+// fail but the damage.
+[[nodiscard]] InsertedImage InsertTrack(std::span<const std::byte> image,
+                                        const TrackDescription& track);
 
 }  // namespace halyard::itdb

@@ -4,10 +4,7 @@
 #include <string_view>
 
 #include "itdb/layout.h"
-#include "platform/file.h"
-#include "platform/platform.h"
 #include "text/fixed_string.h"
-#include "text/four_cc.h"
 
 namespace halyard::itdb {
 namespace {
@@ -72,29 +69,16 @@ void PutU64(std::span<std::byte> out, std::size_t offset, std::uint64_t value) {
 
 }  // namespace
 
-std::uint32_t FileTypeCode(const char16_t* path) {
-  const std::u16string_view text(path, Length16(path));
-  const std::size_t dot = text.rfind(u'.');
-  FixedString<512> extension;
-  if (dot != std::u16string_view::npos) (void)extension.Assign(text.substr(dot + 1));
-  std::array<char, 5> ansi{};
-  // Whatever a failed conversion left in the buffer is not looked at.
-  if (platform::Current().WideToAnsi(extension.c_str(), -1, ansi.data(), 5) == 0) ansi.fill(0);
-  return ExtensionCode({ansi[0], ansi[1], ansi[2], ansi[3]}, ByteOrder::BigEndian);
-}
-
 std::uint32_t TrackBitRate(std::uint32_t fileSize, std::uint32_t durationMs) {
   if (durationMs == 0) return 0;
   return static_cast<std::uint32_t>(std::uint64_t{fileSize} * 8 / durationMs);
 }
 
-Buffer BuildTrackRecord(const char16_t* destinationPath, const char16_t* title,
-                        std::uint32_t durationMs, std::int32_t uniqueId, bool withAlbumList) {
-  const std::u16string_view path(destinationPath, Length16(destinationPath));
-  const std::u16string_view titleText(title == nullptr ? u"" : title, Length16(title));
-  const FileKind kind = KindOf(FileTypeCode(destinationPath));
+Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bool withAlbumList) {
+  const std::u16string_view titleText = track.title;
+  const FileKind kind = KindOf(track.fileType);
   FixedString<256> location;
-  if (!MakeLocation(path, location)) return Buffer();
+  if (!MakeLocation(track.devicePath, location)) return Buffer();
   // A title whose record length would not fit the 32-bit field cannot be written.
   if (titleText.size() > 0x10000000u) return Buffer();
 
@@ -105,7 +89,8 @@ Buffer BuildTrackRecord(const char16_t* destinationPath, const char16_t* title,
   Buffer buffer = Buffer::Zeroed(total);
   if (buffer.empty()) return buffer;
   const std::span<std::byte> out = buffer.bytes();
-  const std::uint32_t fileSize = FileSize(destinationPath).value_or(0);
+  const std::uint32_t fileSize = track.fileSize;
+  const std::uint32_t durationMs = track.durationMs;
 
   PutU32LE(out, record::kTag, mhit::kTag);
   PutU32LE(out, record::kHeaderLength, header);

@@ -4,26 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "itdb/buffer.h"
 
 namespace halyard::itdb {
 
-// The track record for the media file just copied to `destinationPath` (a path from a drive root,
-// E:\iPod_Control\Music\F23\AAAB.mp3), followed by its string records: title, file type
-// description, location. The file type comes from the path's extension, the size from the file
-// itself (0 when it does not open), the bit rate from size and `durationMs` (0 for a duration of
-// 0). `withAlbumList` selects the extended header. The buffer's size is the record's total
-// length. Empty when memory cannot be had or the location would not fit its 255 units.
-[[nodiscard]] Buffer BuildTrackRecord(const char16_t* destinationPath, const char16_t* title,
-                                      std::uint32_t durationMs, std::int32_t uniqueId,
-                                      bool withAlbumList);
+// What the database records of a media file just copied onto the device.
+struct TrackDescription {
+  // The copy's path from its drive root: E:\iPod_Control\Music\F23\AAAB.mp3.
+  std::u16string_view devicePath;
+  std::u16string_view title;
+  std::uint32_t durationMs = 0;
+  std::uint32_t fileSize = 0;  // of the copy
+  // The code of the copy's extension, first letter in the most significant byte ("MP3 " is
+  // 0x4D503320); it picks the file type description and the media type.
+  std::uint32_t fileType = 0;
+};
 
-// The file type code of the extension after the last '.' of `path`: its first four ANSI
-// characters in capitals, first letter in the most significant byte, a missing fourth one read
-// as a space ("mp3" gives 0x4D503320, no extension 0x00000020). An extension that does not
-// convert into four bytes and a terminator counts as no extension.
-[[nodiscard]] std::uint32_t FileTypeCode(const char16_t* path);
+// The track record for `track`, followed by its string records: title, file type description,
+// location (':' and the device path after its root, with ':' for every '\'). The bit rate comes
+// from size and duration (0 for a duration of 0). `withAlbumList` selects the extended header.
+// The buffer's size is the record's total length. Empty when memory cannot be had or the
+// location would not fit its 255 units.
+[[nodiscard]] Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId,
+                                      bool withAlbumList);
 
 // The bit rate in kbit/s (bits per millisecond) of `fileSize` bytes played in `durationMs`,
 // truncated; 0 for a duration of 0.

@@ -14,6 +14,7 @@
 #include "ops/track_details.h"
 #include "platform/file.h"
 #include "transfer/copy_with_progress.h"
+#include "transfer/describe_copy.h"
 #include "transfer/destination_name.h"
 
 namespace halyard::ops {
@@ -159,7 +160,7 @@ class AddOperation {
     const auto location = LocationOf(*root, destination_.view());
     if (!location) return QO_RESULT_COPY_FAILED;
     track.location = *location;
-    track.fileType = itdb::FileTypeCode(destination_.c_str());
+    track.fileType = transfer::FileTypeCode(destination_.c_str());
     track.fileTypeDescription = FileTypeDescription(track.fileType, info.hasVideo != 0);
 
     std::mt19937_64 generator{std::random_device{}()};

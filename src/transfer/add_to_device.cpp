@@ -6,14 +6,15 @@
 #include "device/device.h"
 #include "device/device_paths.h"
 #include "itdb/buffer.h"
-#include "itdb/byte_view.h"
+#include "itdb/database.h"
 #include "itdb/insert_track.h"
-#include "itdb/layout.h"
 #include "itdb/load_database.h"
+#include "itdb/replace_database.h"
 #include "log/log.h"
 #include "platform/file.h"
 #include "text/fixed_string.h"
 #include "transfer/copy_with_progress.h"
+#include "transfer/describe_copy.h"
 #include "transfer/destination_name.h"
 
 namespace halyard::transfer {
@@ -147,13 +148,12 @@ class AddOperation {
     (void)destination_.Append(u'\\');
 
     image_ = itdb::LoadDatabase(databasePath.c_str());
-    // A file too short to hold the data set count has not been read as a database.
-    const auto dataSetCount = itdb::ByteView(image_.bytes()).I32LE(itdb::mhbd::kDataSetCount);
-    if (!dataSetCount) {
+    const itdb::ImageKind kind = itdb::ClassifyImage(image_.bytes());
+    if (kind == itdb::ImageKind::NotRead) {
       itdb::LogDatabaseNotRead(databasePath.c_str());
       return QO_WRITE_READ_FAILED;
     }
-    if (itdb::IsLaterKind(*dataSetCount)) {
+    if (kind == itdb::ImageKind::LaterKind) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist to six generation failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
@@ -176,9 +176,8 @@ class AddOperation {
       newIdOut = &entry->trackId;
     }
 
-    if (!itdb::InsertTrack(databasePath.c_str(), destination_.c_str(), image_.data(),
-                           static_cast<std::int32_t>(image_.size()), title_,
-                           static_cast<std::uint32_t>(durationMs_), newIdOut)) {
+    if (!EnterTrack(databasePath.c_str(), destination_.c_str(), image_.bytes(), title_,
+                    static_cast<std::uint32_t>(durationMs_), newIdOut)) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
@@ -208,6 +207,16 @@ class AddOperation {
 };
 
 }  // namespace
+
+bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
+                std::span<const std::byte> image, const char16_t* title, std::uint32_t durationMs,
+                std::int32_t* newIdOut) {
+  const itdb::TrackDescription track = DescribeCopy(devicePath, title, durationMs);
+  const itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
+  if (newIdOut != nullptr) *newIdOut = inserted.newId;
+  if (inserted.result != itdb::InsertResult::Done) return false;
+  return itdb::ReplaceDatabaseFile(databasePath, image, inserted.image.bytes());
+}
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,
                          const char16_t* drive, TrackEntry* entry,

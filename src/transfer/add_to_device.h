@@ -1,7 +1,9 @@
 // Putting one media file onto the device as a new track: the body of KvWriteMusicEx.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "Qo_Halyard.h"
 #include "platform/platform.h"
@@ -24,5 +26,15 @@ namespace halyard::transfer {
                                        std::int32_t durationMs, const char16_t* drive,
                                        TrackEntry* entry, platform::WindowHandle progressWindow,
                                        DeviceSpace* space);
+
+// The add's last step: enters the copy at `devicePath` (a path from a drive root) into the
+// database `image`, as loaded from `databasePath`, and replaces the database file. Writes the
+// new identifier into `newIdOut` (when given); 0 when the database is damaged and no identifier
+// can be chosen. True when the new database was written; false when the database is damaged or
+// of the later kind, memory cannot be had, or the file could not be replaced, and then the
+// device holds the database as it was.
+[[nodiscard]] bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
+                              std::span<const std::byte> image, const char16_t* title,
+                              std::uint32_t durationMs, std::int32_t* newIdOut);
 
 }  // namespace halyard::transfer

@@ -3,9 +3,9 @@
 #include "device_fixture.h"
 #include "gpod_expect.h"
 #include "image_walk.h"
-#include "itdb/insert_track.h"
 #include "itdb/itdb.h"
 #include "support/fault_platform.h"
+#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -397,8 +397,8 @@ TEST_F(DeleteMusicTest, InsertedTracksCanBeDeletedAgain) {
   const auto copied = PutMedia(u":iPod_Control:Music:F23:AAAA.mp3", 10);
   for (int i = 0; i < 3; ++i) {
     const auto old = Database();
-    ASSERT_TRUE(itdb::InsertTrack(test::DatabasePath(root).c_str(), copied.c_str(), old.data(),
-                                  static_cast<std::int32_t>(old.size()), u"New", 1000, nullptr));
+    ASSERT_TRUE(transfer::EnterTrack(test::DatabasePath(root).c_str(), copied.c_str(), old, u"New",
+                                     1000, nullptr));
   }
   test::ExpectLibgpodReads(Database(), {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
   EXPECT_EQ(itdb::DeleteMusic(u"E:\\", 4, copied.c_str(), nullptr), 0);

@@ -8,9 +8,9 @@
 #include "device_fixture.h"
 #include "gpod_expect.h"
 #include "image_walk.h"
-#include "itdb/insert_track.h"
 #include "itdb/itdb.h"
 #include "support/test_data.h"
+#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -34,8 +34,8 @@ class RealDatabaseTest : public test::DeviceTest {
  protected:
   bool Insert(std::int32_t* newId) {
     const auto old = Database();
-    return itdb::InsertTrack(test::DatabasePath(root).c_str(), media.c_str(), old.data(),
-                             static_cast<std::int32_t>(old.size()), u"Added", 1000, newId);
+    return transfer::EnterTrack(test::DatabasePath(root).c_str(), media.c_str(), old, u"Added",
+                                1000, newId);
   }
 
   std::u16string media = PutMedia(u":iPod_Control:Music:F23:AAAA.mp3", 10);

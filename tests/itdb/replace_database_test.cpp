@@ -5,10 +5,10 @@
 
 #include "device_fixture.h"
 #include "gpod_expect.h"
-#include "itdb/insert_track.h"
 #include "itdb/itdb.h"
 #include "itdb/replace_database.h"
 #include "support/fault_platform.h"
+#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -29,8 +29,7 @@ class ReplaceDatabaseTest : public test::DeviceTest {
   }
 
   bool Insert() {
-    return itdb::InsertTrack(databasePath.c_str(), copied.c_str(), old.data(),
-                             static_cast<std::int32_t>(old.size()), u"New", 1000, nullptr);
+    return transfer::EnterTrack(databasePath.c_str(), copied.c_str(), old, u"New", 1000, nullptr);
   }
   bool Delete() {
     return itdb::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(),

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "itdb/load_database.h"
+#include "ops/add_to_device.h"
+#include "ops/load_database.h"
 #include "platform/emulated/emulated_platform.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "support/db_builder.h"
 #include "support/drive_env.h"
-#include "transfer/add_to_device.h"
 
 #if defined(HALYARD_BENCH_LIBGPOD)
 #include <gpod/itdb.h>
@@ -153,10 +153,10 @@ void InsertionAgainstOneCopy(benchmark::State& state) {
   Clock::duration reference{};
   for (auto _ : state) {
     const auto start = Clock::now();
-    const auto image = halyard::itdb::LoadDatabase(device.Database().c_str());
+    const auto image = halyard::ops::LoadDatabase(device.Database().c_str());
     const bool inserted =
-        halyard::transfer::EnterTrack(device.Database().c_str(), device.Copied().c_str(),
-                                      image.bytes(), u"Song", 180000, nullptr);
+        halyard::ops::EnterTrack(device.Database().c_str(), device.Copied().c_str(), image.bytes(),
+                                 u"Song", 180000, nullptr);
     const auto middle = Clock::now();
     const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
     const auto end = Clock::now();

@@ -6,15 +6,15 @@
 
 #include "device/device.h"
 #include "itdb/extended_writer.h"
-#include "itdb/replace_database.h"
 #include "itdb/track_builder.h"
 #include "log/log.h"
 #include "media/inspect.h"
+#include "ops/describe_copy.h"
 #include "ops/device_database.h"
+#include "ops/replace_database.h"
 #include "ops/track_details.h"
 #include "platform/file.h"
 #include "transfer/copy_with_progress.h"
-#include "transfer/describe_copy.h"
 #include "transfer/destination_name.h"
 
 namespace halyard::ops {
@@ -160,7 +160,7 @@ class AddOperation {
     const auto location = LocationOf(*root, destination_.view());
     if (!location) return QO_RESULT_COPY_FAILED;
     track.location = *location;
-    track.fileType = transfer::FileTypeCode(destination_.c_str());
+    track.fileType = FileTypeCode(destination_.c_str());
     track.fileTypeDescription = FileTypeDescription(track.fileType, info.hasVideo != 0);
 
     std::mt19937_64 generator{std::random_device{}()};
@@ -171,8 +171,8 @@ class AddOperation {
       return QO_RESULT_DAMAGED;
     }
     const auto newImage = itdb::model::Serialize(model);
-    if (!newImage || !itdb::ReplaceDatabaseFile(loaded.database->path.c_str(),
-                                                loaded.database->image.bytes(), *newImage)) {
+    if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
+                                          loaded.database->image.bytes(), *newImage)) {
       log::Text(u"KvAddTrack error: database not rewritten.\r");
       return QO_RESULT_NOT_REWRITTEN;
     }

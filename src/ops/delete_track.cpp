@@ -2,9 +2,9 @@
 
 #include "device/device.h"
 #include "itdb/extended_writer.h"
-#include "itdb/replace_database.h"
 #include "log/log.h"
 #include "ops/device_database.h"
+#include "ops/replace_database.h"
 #include "platform/platform.h"
 
 namespace halyard::ops {
@@ -33,8 +33,8 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
     return QO_RESULT_NO_SUCH_TRACK;
   }
   const auto newImage = itdb::model::Serialize(model);
-  if (!newImage || !itdb::ReplaceDatabaseFile(loaded.database->path.c_str(),
-                                              loaded.database->image.bytes(), *newImage)) {
+  if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
+                                        loaded.database->image.bytes(), *newImage)) {
     return NotRewritten();
   }
   if (!removed->fileShared) {

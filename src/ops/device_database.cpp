@@ -6,7 +6,7 @@
 #include "Qo_Halyard.h"
 #include "device/device.h"
 #include "device/device_paths.h"
-#include "itdb/load_database.h"
+#include "ops/load_database.h"
 #include "platform/platform.h"
 
 namespace halyard::ops {
@@ -70,7 +70,7 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
   LoadOutcome outcome;
   LoadedDatabase loaded;
   if (!device::BuildDatabasePath(root, loaded.path)) return {QO_RESULT_NOT_READ, std::nullopt};
-  loaded.image = itdb::LoadDatabase(loaded.path.c_str());
+  loaded.image = LoadDatabase(loaded.path.c_str());
   if (loaded.image.empty()) return {QO_RESULT_NOT_READ, std::nullopt};
   auto model = itdb::model::ParseDatabase(loaded.image.bytes());
   if (!model) return {QO_RESULT_DAMAGED, std::nullopt};

@@ -3,9 +3,9 @@
 #include "device_fixture.h"
 #include "gpod_expect.h"
 #include "image_walk.h"
-#include "itdb/itdb.h"
+#include "ops/add_to_device.h"
+#include "ops/operations.h"
 #include "support/fault_platform.h"
-#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -46,7 +46,7 @@ class DeleteMusicTest : public test::DeviceTest {
   }
   std::int32_t Delete(std::int32_t trackId, const char16_t* drive = u"E:\\",
                       DeviceSpace* space = nullptr) {
-    return itdb::DeleteMusic(drive, trackId, MediaPath(trackId).c_str(), space);
+    return ops::DeleteMusic(drive, trackId, MediaPath(trackId).c_str(), space);
   }
   std::u16string MediaPath(std::int32_t trackId) const {
     return root + u"iPod_Control\\Music\\F00\\T" + test::Utf16(std::to_string(trackId)) + u".mp3";
@@ -239,7 +239,7 @@ TEST_F(DeleteMusicTest, AbsentIdentifierStillRewritesAndDeletesTheFile) {
   InstallWithMedia(old);
   const auto orphan = PutMedia(u":iPod_Control:Music:F00:ORPH.mp3", 10);
   ASSERT_TRUE(test::WriteText(test::DatabasePath(root) + u".bak", "an older backup"));
-  EXPECT_EQ(itdb::DeleteMusic(u"E:\\", 99, orphan.c_str(), nullptr), 0);
+  EXPECT_EQ(ops::DeleteMusic(u"E:\\", 99, orphan.c_str(), nullptr), 0);
   EXPECT_EQ(Database(), old.bytes) << "copied unchanged";
   EXPECT_EQ(Backup(), old.bytes) << "and the previous database kept";
   EXPECT_FALSE(test::Exists(orphan)) << "a file of the music folders that no track names";
@@ -277,7 +277,7 @@ TEST_F(DeleteMusicTest, FileGoesOnlyFromTheMusicFolderAndWhenNoTrackNamesIt) {
     InstallWithMedia(old);
     const auto orphan = PutMedia(u":iPod_Control:Music:F00:ORPH.mp3", 10);
     ASSERT_TRUE(test::WriteText(root + u"notes.txt", "keep me"));
-    ASSERT_EQ(itdb::DeleteMusic(u"E:\\", row.trackId, row.path.c_str(), nullptr), 0);
+    ASSERT_EQ(ops::DeleteMusic(u"E:\\", row.trackId, row.path.c_str(), nullptr), 0);
     test::ExpectLengthsAddUp(Database());
     const std::u16string target = row.trackId == 99 ? orphan : MediaPath(row.trackId);
     EXPECT_EQ(!test::Exists(target), row.deleted);
@@ -397,11 +397,11 @@ TEST_F(DeleteMusicTest, InsertedTracksCanBeDeletedAgain) {
   const auto copied = PutMedia(u":iPod_Control:Music:F23:AAAA.mp3", 10);
   for (int i = 0; i < 3; ++i) {
     const auto old = Database();
-    ASSERT_TRUE(transfer::EnterTrack(test::DatabasePath(root).c_str(), copied.c_str(), old, u"New",
-                                     1000, nullptr));
+    ASSERT_TRUE(ops::EnterTrack(test::DatabasePath(root).c_str(), copied.c_str(), old, u"New", 1000,
+                                nullptr));
   }
   test::ExpectLibgpodReads(Database(), {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
-  EXPECT_EQ(itdb::DeleteMusic(u"E:\\", 4, copied.c_str(), nullptr), 0);
+  EXPECT_EQ(ops::DeleteMusic(u"E:\\", 4, copied.c_str(), nullptr), 0);
   EXPECT_EQ(Delete(1), 0);
   const auto db = Database();
   test::ExpectLengthsAddUp(db);

@@ -1,5 +1,5 @@
 #include "device_fixture.h"
-#include "itdb/itdb.h"
+#include "ops/operations.h"
 #include "text/utf8.h"
 
 namespace halyard {
@@ -21,7 +21,7 @@ TEST_F(GenerationTest, AnswersFromTheDataSetCount) {
     test::SetU32(db.bytes, 20, static_cast<std::uint32_t>(c.dataSetCount));
     Install(db);
     log.Clear();
-    EXPECT_EQ(itdb::GetIpodGeneration(), c.expected) << "dataSetCount " << c.dataSetCount;
+    EXPECT_EQ(ops::GetIpodGeneration(), c.expected) << "dataSetCount " << c.dataSetCount;
     for (const auto& line : Lines()) {
       EXPECT_EQ(line.find(u"failed"), std::u16string::npos) << ToUtf8(line);
     }
@@ -33,14 +33,14 @@ TEST_F(GenerationTest, AnyFileOf24BytesIsAnsweredFromBytes20To23) {
   ASSERT_EQ(bytes.size(), 24u);
   test::SetU32(bytes, 20, 7);
   Install(bytes);
-  EXPECT_EQ(itdb::GetIpodGeneration(), 1);
+  EXPECT_EQ(ops::GetIpodGeneration(), 1);
 }
 
 TEST_F(GenerationTest, FileTooShortForTheCountIsUnread) {
   for (std::size_t size : {0, 1, 23}) {
     Install(std::vector<std::byte>(size, std::byte{9}));
     log.Clear();
-    EXPECT_EQ(itdb::GetIpodGeneration(), -1) << size << " bytes";
+    EXPECT_EQ(ops::GetIpodGeneration(), -1) << size << " bytes";
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().back(),
               u"Write to iPod error: read DB file failed: E:\\iPod_Control\\iTunes\\iTunesDB\r");
@@ -48,10 +48,10 @@ TEST_F(GenerationTest, FileTooShortForTheCountIsUnread) {
 }
 
 TEST_F(GenerationTest, NoDeviceOrNoDatabaseIsNoAnswer) {
-  EXPECT_EQ(itdb::GetIpodGeneration(), -1) << "E: holds no device";
+  EXPECT_EQ(ops::GetIpodGeneration(), -1) << "E: holds no device";
   EXPECT_EQ(Lines().back(), u"Delete file from iPod error: Can't find iPod.\r");
   env.MakeDevice(root);
-  EXPECT_EQ(itdb::GetIpodGeneration(), -1) << "device without its database";
+  EXPECT_EQ(ops::GetIpodGeneration(), -1) << "device without its database";
 }
 
 TEST_F(GenerationTest, AnswersForTheFirstDeviceInDriveOrder) {
@@ -59,7 +59,7 @@ TEST_F(GenerationTest, AnswersForTheFirstDeviceInDriveOrder) {
   const auto g = env.Mount('G', platform::DriveType::Removable);
   env.MakeDevice(g, later.bytes);
   Install(test::BuildDatabase({.dataSetCount = 2}));
-  EXPECT_EQ(itdb::GetIpodGeneration(), 0);
+  EXPECT_EQ(ops::GetIpodGeneration(), 0);
   EXPECT_EQ(KvGetIpodGeneration(), 0) << "the export answers the same";
 }
 

@@ -4,8 +4,8 @@
 #include "gpod_expect.h"
 #include "image_walk.h"
 #include "itdb/track_builder.h"
-#include "transfer/add_to_device.h"
-#include "transfer/describe_copy.h"
+#include "ops/add_to_device.h"
+#include "ops/describe_copy.h"
 
 namespace halyard {
 namespace {
@@ -34,12 +34,12 @@ class InsertTrackTest : public test::DeviceTest {
   // Inserts "Song" for the copied file into the device's database as it is now.
   bool Insert(std::int32_t* newId = nullptr, const char16_t* title = u"Song") {
     const auto old = Database();
-    return transfer::EnterTrack(test::DatabasePath(root).c_str(), media.c_str(), old, title, 240000,
-                                newId);
+    return ops::EnterTrack(test::DatabasePath(root).c_str(), media.c_str(), old, title, 240000,
+                           newId);
   }
   ByteVector SongRecord(std::int32_t id, bool withAlbumList) {
-    return ToVector(itdb::BuildTrackRecord(transfer::DescribeCopy(media.c_str(), u"Song", 240000),
-                                           id, withAlbumList));
+    return ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(media.c_str(), u"Song", 240000), id,
+                                           withAlbumList));
   }
 
   std::u16string media = PutMedia(u":iPod_Control:Music:F23:AAAA.mp3", 4000);

@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "device_fixture.h"
-#include "itdb/itdb.h"
+#include "ops/operations.h"
 #include "support/fault_platform.h"
 #include "support/gpod_peer.h"
 #include "text/utf8.h"
@@ -39,10 +39,10 @@ class ListingTest : public test::DeviceTest {
 
   std::int32_t List(std::vector<TrackEntry>& entries, std::int32_t maxCount,
                     DeviceSpace* space = nullptr, const char16_t* drive = u"E:\\") {
-    return itdb::GetMusicInfo(drive, entries.data(), maxCount, space);
+    return ops::GetMusicInfo(drive, entries.data(), maxCount, space);
   }
   std::int32_t Count(const char16_t* drive = u"E:\\") {
-    return itdb::GetMusicInfo(drive, nullptr, -1, nullptr);
+    return ops::GetMusicInfo(drive, nullptr, -1, nullptr);
   }
 
   platform::FaultPlatform faults{platform::Native()};
@@ -73,7 +73,7 @@ TEST_F(ListingTest, ModesFollowFromEntriesAndMaxCount) {
     auto entries = Entries(9);
     DeviceSpace space{-5, -5};
     EXPECT_EQ(
-        itdb::GetMusicInfo(u"E:\\", c.withEntries ? entries.data() : nullptr, c.maxCount, &space),
+        ops::GetMusicInfo(u"E:\\", c.withEntries ? entries.data() : nullptr, c.maxCount, &space),
         c.result);
     for (int i = 0; i < 9; ++i) {
       EXPECT_EQ(entries[i].trackId, i < c.filled ? i + 1 : -7) << "entry " << i;
@@ -96,7 +96,7 @@ TEST_F(ListingTest, LogLinesOfEachMode) {
   log.Clear();
   auto entries = Entries(2);
   DeviceSpace space{};
-  EXPECT_EQ(itdb::GetMusicInfo(nullptr, entries.data(), 2, &space), 2);
+  EXPECT_EQ(ops::GetMusicInfo(nullptr, entries.data(), 2, &space), 2);
   const auto lines = Lines();
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines.front(), u"In the function of KvGetMusicInfoEx.\r");
@@ -274,8 +274,8 @@ TEST_F(ListingTest, NoDeviceIsMinusOneInEveryMode) {
   auto entries = Entries(1);
   DeviceSpace space{};
   for (std::int32_t maxCount : {-1, 0, 1}) {
-    EXPECT_EQ(itdb::GetMusicInfo(nullptr, nullptr, maxCount, &space), -1);
-    EXPECT_EQ(itdb::GetMusicInfo(nullptr, entries.data(), maxCount, &space), -1);
+    EXPECT_EQ(ops::GetMusicInfo(nullptr, nullptr, maxCount, &space), -1);
+    EXPECT_EQ(ops::GetMusicInfo(nullptr, entries.data(), maxCount, &space), -1);
   }
   env.MakeDevice(root);
   EXPECT_EQ(List(entries, 1), -1) << "device without database";
@@ -322,7 +322,7 @@ TEST_F(ListingTest, DatabaseWrittenByLibgpodListsAsLibgpodParsesIt) {
   }
   EXPECT_EQ(entries[0].fileSize, 1234);
   EXPECT_EQ(Count(), 4);
-  EXPECT_EQ(itdb::GetIpodGeneration(), 1) << "libgpod writes eight data sets";
+  EXPECT_EQ(ops::GetIpodGeneration(), 1) << "libgpod writes eight data sets";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "device_fixture.h"
 #include "gpod_expect.h"
 #include "image_walk.h"
-#include "itdb/itdb.h"
+#include "ops/add_to_device.h"
+#include "ops/operations.h"
 #include "support/test_data.h"
-#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -34,8 +34,8 @@ class RealDatabaseTest : public test::DeviceTest {
  protected:
   bool Insert(std::int32_t* newId) {
     const auto old = Database();
-    return transfer::EnterTrack(test::DatabasePath(root).c_str(), media.c_str(), old, u"Added",
-                                1000, newId);
+    return ops::EnterTrack(test::DatabasePath(root).c_str(), media.c_str(), old, u"Added", 1000,
+                           newId);
   }
 
   std::u16string media = PutMedia(u":iPod_Control:Music:F23:AAAA.mp3", 10);
@@ -69,7 +69,7 @@ TEST_F(RealDatabaseTest, RewritableLayoutsTakeATrackAndGiveOneBack) {
     if (ids.size() > 1) deletions.insert(deletions.begin(), ids.front());
     for (const std::uint32_t gone : deletions) {
       SCOPED_TRACE(gone);
-      ASSERT_EQ(itdb::DeleteMusic(u"E:\\", static_cast<std::int32_t>(gone), u"", nullptr), 0);
+      ASSERT_EQ(ops::DeleteMusic(u"E:\\", static_cast<std::int32_t>(gone), u"", nullptr), 0);
       test::ExpectLengthsAddUp(Database());
       ids.erase(std::find(ids.begin(), ids.end(), gone));
       master = Without(master, gone);

@@ -5,10 +5,10 @@
 
 #include "device_fixture.h"
 #include "gpod_expect.h"
-#include "itdb/itdb.h"
-#include "itdb/replace_database.h"
+#include "ops/add_to_device.h"
+#include "ops/operations.h"
+#include "ops/replace_database.h"
 #include "support/fault_platform.h"
-#include "transfer/add_to_device.h"
 
 namespace halyard {
 namespace {
@@ -29,11 +29,11 @@ class ReplaceDatabaseTest : public test::DeviceTest {
   }
 
   bool Insert() {
-    return transfer::EnterTrack(databasePath.c_str(), copied.c_str(), old, u"New", 1000, nullptr);
+    return ops::EnterTrack(databasePath.c_str(), copied.c_str(), old, u"New", 1000, nullptr);
   }
   bool Delete() {
-    return itdb::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(),
-                             nullptr) == 0;
+    return ops::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(),
+                            nullptr) == 0;
   }
 
   // Runs `operation` once without faults and returns the database it writes, with the calls it
@@ -130,7 +130,7 @@ TEST_F(ReplaceDatabaseTest, FailedWriteRestoresTheBackupAndReportsIt) {
   platform::SetCurrent(&faults);
   log.Clear();
   EXPECT_EQ(
-      itdb::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(), nullptr),
+      ops::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(), nullptr),
       7);
   platform::SetCurrent(nullptr);
   EXPECT_EQ(Lines().back(), u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");

@@ -2,8 +2,8 @@
 
 #include "device_fixture.h"
 #include "itdb/track_builder.h"
+#include "ops/describe_copy.h"
 #include "text/utf8.h"
-#include "transfer/describe_copy.h"
 
 namespace halyard {
 namespace {
@@ -37,8 +37,8 @@ class TrackBuilderTest : public test::DeviceTest {
 
 TEST_F(TrackBuilderTest, TrackRecordForSongAaaaMp3ByteByByte) {
   const auto path = Media(u"AAAA.mp3", 4000);
-  const auto record = ToVector(
-      itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"Song", 240000), 57, false));
+  const auto record =
+      ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"Song", 240000), 57, false));
   ASSERT_EQ(record.size(), 464u);
   ExpectOnlyFields(record, 0, 244,
                    {
@@ -93,10 +93,10 @@ TEST_F(TrackBuilderTest, TrackRecordForSongAaaaMp3ByteByByte) {
 
 TEST_F(TrackBuilderTest, ExtendedHeaderWithAnAlbumList) {
   const auto path = Media(u"AAAA.mp3", 10);
-  const auto plain = ToVector(
-      itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"Song", 1000), 9, false));
-  const auto record = ToVector(
-      itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"Song", 1000), 9, true));
+  const auto plain =
+      ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"Song", 1000), 9, false));
+  const auto record =
+      ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"Song", 1000), 9, true));
   ASSERT_EQ(record.size(), 656u);
   EXPECT_EQ(record.size(), plain.size() + 192);
   EXPECT_EQ(test::U32At(record, 4), 436u);
@@ -131,9 +131,9 @@ TEST_F(TrackBuilderTest, FileTypeDescriptionAndMediaTypeFromTheExtension) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));
     const auto path = Media(c.name, 3);
-    EXPECT_EQ(transfer::FileTypeCode(path.c_str()), c.fileType);
-    const auto record = ToVector(
-        itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"T", 1000), 1, false));
+    EXPECT_EQ(ops::FileTypeCode(path.c_str()), c.fileType);
+    const auto record =
+        ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"T", 1000), 1, false));
     ASSERT_GE(record.size(), 244u + 42u + 40u);
     EXPECT_EQ(test::U32At(record, 24), c.fileType);
     EXPECT_EQ(test::U32At(record, 208), c.mediaType);
@@ -143,7 +143,7 @@ TEST_F(TrackBuilderTest, FileTypeDescriptionAndMediaTypeFromTheExtension) {
     EXPECT_EQ(test::Utf16At(record, description + 40, 2 * c.description.size()), c.description);
     EXPECT_EQ(test::U32At(record, 12), 3u) << "three string records whatever the description";
   }
-  EXPECT_EQ(transfer::FileTypeCode(u"E:\\iPod_Control\\Music\\F23\\AAAB"), 0x00000020u)
+  EXPECT_EQ(ops::FileTypeCode(u"E:\\iPod_Control\\Music\\F23\\AAAB"), 0x00000020u)
       << "no dot at all";
 }
 
@@ -169,11 +169,11 @@ TEST(TrackBitRateTest, BitsPerMillisecondTruncated) {
 TEST_F(TrackBuilderTest, BitRateAndSizeComeFromTheCopiedFile) {
   const auto path = Media(u"AAAC.mp3", 4000000 / 1000);
   auto record =
-      ToVector(itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"T", 240), 1, false));
+      ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"T", 240), 1, false));
   EXPECT_EQ(test::U32At(record, 36), 4000u);
   EXPECT_EQ(test::U32At(record, 56), 133u);
   record = ToVector(itdb::BuildTrackRecord(
-      transfer::DescribeCopy(u"E:\\iPod_Control\\Music\\F23\\NONE.mp3", u"T", 240), 1, false));
+      ops::DescribeCopy(u"E:\\iPod_Control\\Music\\F23\\NONE.mp3", u"T", 240), 1, false));
   EXPECT_EQ(test::U32At(record, 36), 0u) << "a file that does not open has size 0";
   EXPECT_EQ(test::U32At(record, 56), 0u);
 }
@@ -181,7 +181,7 @@ TEST_F(TrackBuilderTest, BitRateAndSizeComeFromTheCopiedFile) {
 TEST_F(TrackBuilderTest, EmptyTitleGivesAnEmptyTitleRecord) {
   const auto path = Media(u"AAAA.mp3", 1);
   const auto record =
-      ToVector(itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"", 1), 1, false));
+      ToVector(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"", 1), 1, false));
   EXPECT_EQ(test::U32At(record, 244 + 8), 40u);
   EXPECT_EQ(test::U32At(record, 244 + 28), 0u);
   EXPECT_EQ(test::U32At(record, 244 + 40 + 12), 6u) << "the description follows at once";
@@ -190,11 +190,10 @@ TEST_F(TrackBuilderTest, EmptyTitleGivesAnEmptyTitleRecord) {
 
 TEST_F(TrackBuilderTest, LocationThatWouldNotFitIsRefused) {
   std::u16string path = u"E:\\" + std::u16string(254, u'x');  // ":" + 254 units: 255, fits
-  EXPECT_EQ(itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"T", 1), 1, false).size(),
+  EXPECT_EQ(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"T", 1), 1, false).size(),
             244u + 42 + 40 + 550);
   path += u'x';
-  EXPECT_TRUE(
-      itdb::BuildTrackRecord(transfer::DescribeCopy(path.c_str(), u"T", 1), 1, false).empty());
+  EXPECT_TRUE(itdb::BuildTrackRecord(ops::DescribeCopy(path.c_str(), u"T", 1), 1, false).empty());
 }
 
 TEST(ItemBuilderTest, PlaylistItemAndAlbumItemByteByByte) {

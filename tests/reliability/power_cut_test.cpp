@@ -25,11 +25,11 @@
 
 #include "Qo_Halyard.h"
 #include "itdb/device_fixture.h"
-#include "itdb/replace_database.h"
-#include "support/fault_platform.h"
+#include "ops/replace_database.h"
 #include "reliability/qo_text.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
+#include "support/fault_platform.h"
 #include "support/gpod_peer.h"
 #include "support/test_data.h"
 
@@ -169,7 +169,7 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
         return KvDeleteMusicEx(Q(root), kDeletedId, Q(DeletedMedia()), &space);
       }
       case Rewrite::Replace:
-        return itdb::ReplaceDatabaseFile(DatabasePath(root).c_str(), before_, replacement_) ? 1 : 0;
+        return ops::ReplaceDatabaseFile(DatabasePath(root).c_str(), before_, replacement_) ? 1 : 0;
       case Rewrite::ExtendedAdd: {
         TrackDetails added{};
         added.structSize = sizeof added;

@@ -1,4 +1,4 @@
-#include "transfer/describe_copy.h"
+#include "ops/describe_copy.h"
 
 #include <array>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "text/fixed_string.h"
 #include "text/four_cc.h"
 
-namespace halyard::transfer {
+namespace halyard::ops {
 
 std::uint32_t FileTypeCode(const char16_t* path) {
   const std::u16string_view text(path, Length16(path));
@@ -32,4 +32,4 @@ itdb::TrackDescription DescribeCopy(const char16_t* devicePath, const char16_t* 
   return track;
 }
 
-}  // namespace halyard::transfer
+}  // namespace halyard::ops

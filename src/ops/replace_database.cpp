@@ -1,4 +1,4 @@
-#include "itdb/replace_database.h"
+#include "ops/replace_database.h"
 
 #include <cstdint>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "text/fixed_string.h"
 
-namespace halyard::itdb {
+namespace halyard::ops {
 namespace {
 
 // Creates `path` anew and writes `image` into it with one write and a flush. False when any of
@@ -53,4 +53,4 @@ bool ReplaceDatabaseFile(const char16_t* databasePath, std::span<const std::byte
   return false;
 }
 
-}  // namespace halyard::itdb
+}  // namespace halyard::ops

@@ -1,13 +1,15 @@
-// The bodies of the exports that read or change the device database. Each finds the device (or
-// takes the host's drive root), loads the database afresh and releases everything it took
-// before returning; results and log lines are the exports' own.
+// The bodies of the exports that read or change the device database, and of the copy. Each that
+// reads the database finds the device (or takes the host's drive root), loads the database
+// afresh and releases everything it took before returning; results and log lines are the
+// exports' own. The add operation has a header of its own (add_to_device.h).
 #pragma once
 
 #include <cstdint>
 
 #include "Qo_Halyard.h"
+#include "platform/platform.h"
 
-namespace halyard::itdb {
+namespace halyard::ops {
 
 // KvGetIpodGeneration: 1 when the device's database is of the later kind (more than four data
 // sets), 0 when not, -1 when there is no device or its database cannot be opened or read (a
@@ -30,4 +32,9 @@ namespace halyard::itdb {
 [[nodiscard]] std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId,
                                        const char16_t* mediaPath, DeviceSpace* space);
 
-}  // namespace halyard::itdb
+// KvCopyFile: copies `sourcePath` to `destinationPath` with messages 4027 to `progressWindow`
+// (see transfer/copy_with_progress.h). 1 when copied, 0 when not; nothing is logged.
+[[nodiscard]] std::int32_t CopyFile(const char16_t* sourcePath, const char16_t* destinationPath,
+                                    platform::WindowHandle progressWindow);
+
+}  // namespace halyard::ops

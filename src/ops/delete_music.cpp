@@ -2,14 +2,14 @@
 #include "device/device_paths.h"
 #include "itdb/database.h"
 #include "itdb/deletable_file.h"
-#include "itdb/itdb.h"
-#include "itdb/load_database.h"
 #include "itdb/remove_track.h"
-#include "itdb/replace_database.h"
 #include "log/log.h"
+#include "ops/load_database.h"
+#include "ops/operations.h"
+#include "ops/replace_database.h"
 #include "platform/platform.h"
 
-namespace halyard::itdb {
+namespace halyard::ops {
 
 std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char16_t* mediaPath,
                          DeviceSpace* space) {
@@ -21,18 +21,18 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   if (!device::BuildDatabasePath(root, databasePath)) return QO_DELETE_NO_DEVICE;
   log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());
 
-  const Buffer image = LoadDatabase(databasePath.c_str());
+  const itdb::Buffer image = LoadDatabase(databasePath.c_str());
   // The count decides first, whatever else the file holds.
-  if (ClassifyImage(image.bytes()) == ImageKind::LaterKind) {
+  if (itdb::ClassifyImage(image.bytes()) == itdb::ImageKind::LaterKind) {
     log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  const RemovedImage removed = RemoveTrack(image.bytes(), trackId);
-  if (removed.result == RemoveResult::NoMemory) {
+  const itdb::RemovedImage removed = itdb::RemoveTrack(image.bytes(), trackId);
+  if (removed.result == itdb::RemoveResult::NoMemory) {
     log::Text(u"Delete iPod file error: not enough memory to rebuild the database.\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  if (removed.result != RemoveResult::Done) {
+  if (removed.result != itdb::RemoveResult::Done) {
     log::Text(
         u"Delete iPod file error: the database cannot be read or is damaged, left as it is.\r");
     return QO_DELETE_NOT_WRITTEN;
@@ -45,8 +45,8 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   // Only a file of the music folders that no remaining track names; any other is kept, as a
   // file that cannot be deleted is.
   if (mediaPath != nullptr &&
-      IsDeletableMediaFile(root.view(), std::u16string_view(mediaPath, Length16(mediaPath)),
-                           removed.image.bytes())) {
+      itdb::IsDeletableMediaFile(root.view(), std::u16string_view(mediaPath, Length16(mediaPath)),
+                                 removed.image.bytes())) {
     platform::Current().DeleteFile(mediaPath);
   }
   log::Text(u"Write new ITunesDB file successfully!\r");
@@ -54,4 +54,4 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   return QO_DELETE_OK;
 }
 
-}  // namespace halyard::itdb
+}  // namespace halyard::ops

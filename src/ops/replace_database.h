@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-namespace halyard::itdb {
+namespace halyard::ops {
 
 // Replaces the file at `databasePath` by `newImage` and keeps the file as it was under
 // `databasePath` + ".bak", in this order: delete the old backup, rename the database to the
@@ -21,4 +21,4 @@ namespace halyard::itdb {
                                        std::span<const std::byte> oldImage,
                                        std::span<const std::byte> newImage);
 
-}  // namespace halyard::itdb
+}  // namespace halyard::ops

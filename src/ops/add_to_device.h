@@ -8,7 +8,7 @@
 #include "Qo_Halyard.h"
 #include "platform/platform.h"
 
-namespace halyard::transfer {
+namespace halyard::ops {
 
 // Runs once the export's boundary check has passed (`sourcePath` and `title` given,
 // `durationMs` not negative). Finds the device unless `drive` names its root (an empty root
@@ -37,4 +37,4 @@ namespace halyard::transfer {
                               std::span<const std::byte> image, const char16_t* title,
                               std::uint32_t durationMs, std::int32_t* newIdOut);
 
-}  // namespace halyard::transfer
+}  // namespace halyard::ops

@@ -1,10 +1,10 @@
 #include "device/device.h"
 #include "device/device_paths.h"
 #include "itdb/database.h"
-#include "itdb/itdb.h"
-#include "itdb/load_database.h"
+#include "ops/load_database.h"
+#include "ops/operations.h"
 
-namespace halyard::itdb {
+namespace halyard::ops {
 
 std::int32_t GetIpodGeneration() {
   DriveRoot root;
@@ -12,13 +12,13 @@ std::int32_t GetIpodGeneration() {
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return -1;
 
-  const Buffer image = LoadDatabase(databasePath.c_str());
-  const ImageKind kind = ClassifyImage(image.bytes());
-  if (kind == ImageKind::NotRead) {
+  const itdb::Buffer image = LoadDatabase(databasePath.c_str());
+  const itdb::ImageKind kind = itdb::ClassifyImage(image.bytes());
+  if (kind == itdb::ImageKind::NotRead) {
     LogDatabaseNotRead(databasePath.c_str());
     return -1;
   }
-  return kind == ImageKind::LaterKind ? 1 : 0;
+  return kind == itdb::ImageKind::LaterKind ? 1 : 0;
 }
 
-}  // namespace halyard::itdb
+}  // namespace halyard::ops

@@ -5,7 +5,7 @@
 
 #include "itdb/track_builder.h"
 
-namespace halyard::transfer {
+namespace halyard::ops {
 
 // The file type code of the extension after the last '.' of `path`: its first four ANSI
 // characters in capitals, first letter in the most significant byte, a missing fourth one read
@@ -19,4 +19,4 @@ namespace halyard::transfer {
 [[nodiscard]] itdb::TrackDescription DescribeCopy(const char16_t* devicePath, const char16_t* title,
                                                   std::uint32_t durationMs);
 
-}  // namespace halyard::transfer
+}  // namespace halyard::ops

@@ -1,4 +1,4 @@
-#include "transfer/add_to_device.h"
+#include "ops/add_to_device.h"
 
 #include <array>
 #include <string_view>
@@ -8,16 +8,16 @@
 #include "itdb/buffer.h"
 #include "itdb/database.h"
 #include "itdb/insert_track.h"
-#include "itdb/load_database.h"
-#include "itdb/replace_database.h"
 #include "log/log.h"
+#include "ops/describe_copy.h"
+#include "ops/load_database.h"
+#include "ops/replace_database.h"
 #include "platform/file.h"
 #include "text/fixed_string.h"
 #include "transfer/copy_with_progress.h"
-#include "transfer/describe_copy.h"
 #include "transfer/destination_name.h"
 
-namespace halyard::transfer {
+namespace halyard::ops {
 namespace {
 
 // The music folder and the folder of the copies, made in this order under the root.
@@ -147,10 +147,10 @@ class AddOperation {
     }
     (void)destination_.Append(u'\\');
 
-    image_ = itdb::LoadDatabase(databasePath.c_str());
+    image_ = LoadDatabase(databasePath.c_str());
     const itdb::ImageKind kind = itdb::ClassifyImage(image_.bytes());
     if (kind == itdb::ImageKind::NotRead) {
-      itdb::LogDatabaseNotRead(databasePath.c_str());
+      LogDatabaseNotRead(databasePath.c_str());
       return QO_WRITE_READ_FAILED;
     }
     if (kind == itdb::ImageKind::LaterKind) {
@@ -158,9 +158,10 @@ class AddOperation {
       return QO_WRITE_NOT_WRITTEN;
     }
 
-    MakeDestinationName(destination_, extension_);
+    transfer::MakeDestinationName(destination_, extension_);
     named_ = true;
-    if (!CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow, kAddProgressMessage)) {
+    if (!transfer::CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow,
+                                    transfer::kAddProgressMessage)) {
       log::Format(u"Write to iPod error: can't copy file : %s to %s.\r", sourcePath_,
                   destination_.c_str());
       return QO_WRITE_COPY_FAILED;
@@ -215,13 +216,13 @@ bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
   const itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
   if (newIdOut != nullptr) *newIdOut = inserted.newId;
   if (inserted.result != itdb::InsertResult::Done) return false;
-  return itdb::ReplaceDatabaseFile(databasePath, image, inserted.image.bytes());
+  return ReplaceDatabaseFile(databasePath, image, inserted.image.bytes());
 }
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,
                          const char16_t* drive, TrackEntry* entry,
                          platform::WindowHandle progressWindow, DeviceSpace* space) {
-  const std::u16string_view extension = SourceExtension(sourcePath);
+  const std::u16string_view extension = transfer::SourceExtension(sourcePath);
   // Refused before anything is logged or made, as an argument the add cannot take.
   if (!DevicePathFits(drive, extension) || SourceTooLarge(sourcePath)) {
     return QO_WRITE_BAD_ARGUMENT;
@@ -243,4 +244,4 @@ std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std:
   return result;
 }
 
-}  // namespace halyard::transfer
+}  // namespace halyard::ops

@@ -1,13 +1,9 @@
+#include "itdb/track_listing.h"
+
 #include <algorithm>
 
-#include "device/device.h"
-#include "device/device_paths.h"
 #include "itdb/database.h"
-#include "itdb/itdb.h"
 #include "itdb/layout.h"
-#include "itdb/load_database.h"
-#include "log/log.h"
-#include "platform/file.h"
 
 namespace halyard::itdb {
 namespace {
@@ -121,28 +117,15 @@ class TrackWalk {
   std::size_t offset_;
 };
 
-std::optional<TrackList> FindTrackList(const Buffer& image) {
-  const ByteView view(image.bytes());
+std::optional<TrackList> FindTrackList(std::span<const std::byte> image) {
+  const ByteView view(image);
   const auto header = ReadDatabaseHeader(view);
   if (!header) return std::nullopt;
   return LocateTrackList(view, *header);
 }
 
-// Count mode: the track count, once every track record it counts has been walked.
-std::int32_t CountTracks(const Buffer& image) {
-  log::Text(u"Get Music Counter ...\r");
-  const auto list = FindTrackList(image);
-  if (!list) return -1;
-  TrackWalk walk(*list);
-  for (std::int32_t i = 0; i < list->header.count; ++i) {
-    const auto track = walk.Next();
-    if (!track || !walk.Strings(*track, [](const Record&) { return true; })) return -1;
-  }
-  log::Format(u"Music Counter is %d .\r", list->header.count);
-  return list->header.count;
-}
-
-bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, TrackEntry& entry) {
+bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, MediaFileSize sizeOf,
+               TrackEntry& entry) {
   const auto uniqueId = track.bytes.I32LE(mhit::kUniqueId);
   const auto fileType = track.bytes.U32LE(mhit::kFileType);
   if (!uniqueId || !fileType) return false;
@@ -156,44 +139,35 @@ bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, Trac
   if (!texts.titleCut) AppendCut(texts.title, ExtensionOf(*fileType));
   CopyText(texts.title, entry.fileName);
   CopyText(texts.path, entry.devicePath);
-  entry.fileSize =
-      texts.hasLocation ? static_cast<std::int32_t>(FileSize(texts.path.c_str()).value_or(0)) : 0;
+  entry.fileSize = texts.hasLocation ? sizeOf(texts.path.c_str()) : 0;
   return true;
-}
-
-// Listing mode: fills entries[0..n) with n = min(maxCount, trackCount) and returns n.
-std::int32_t ListTracks(const Buffer& image, const DriveRoot& root, TrackEntry* entries,
-                        std::int32_t maxCount, DeviceSpace* space) {
-  log::Text(u"Get music information ...\r");
-  const auto list = FindTrackList(image);
-  if (!list) return -1;
-  const std::int32_t count = std::min(maxCount, list->header.count);
-  TrackWalk walk(*list);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const auto track = walk.Next();
-    if (!track || !FillEntry(walk, *track, root, entries[i])) return -1;
-  }
-  if (space != nullptr) device::ReportSpace(space, root.c_str());
-  log::Text(u"Exit get music information .\r");
-  return count;
 }
 
 }  // namespace
 
-std::int32_t GetMusicInfo(const char16_t* drive, TrackEntry* entries, std::int32_t maxCount,
-                          DeviceSpace* space) {
-  log::Text(u"In the function of KvGetMusicInfoEx.\r");
-  log::Format(u"Get Disk symbol is '%s'.", drive != nullptr ? drive : u"");
-  DriveRoot root;
-  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready) return -1;
-  DevicePath databasePath;
-  if (!device::BuildDatabasePath(root, databasePath)) return -1;
-  const Buffer image = LoadDatabase(databasePath.c_str());
+std::optional<std::int32_t> CountTracks(std::span<const std::byte> image) {
+  const auto list = FindTrackList(image);
+  if (!list) return std::nullopt;
+  TrackWalk walk(*list);
+  for (std::int32_t i = 0; i < list->header.count; ++i) {
+    const auto track = walk.Next();
+    if (!track || !walk.Strings(*track, [](const Record&) { return true; })) return std::nullopt;
+  }
+  return list->header.count;
+}
 
-  if (entries != nullptr) return ListTracks(image, root, entries, maxCount, space);
-  if (maxCount != 0) return CountTracks(image);
-  if (space != nullptr) device::ReportSpace(space, root.c_str());
-  return 0;
+std::optional<std::int32_t> ListTracks(std::span<const std::byte> image, const DriveRoot& root,
+                                       TrackEntry* entries, std::int32_t maxCount,
+                                       MediaFileSize sizeOf) {
+  const auto list = FindTrackList(image);
+  if (!list) return std::nullopt;
+  const std::int32_t count = std::min(maxCount, list->header.count);
+  TrackWalk walk(*list);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto track = walk.Next();
+    if (!track || !FillEntry(walk, *track, root, sizeOf, entries[i])) return std::nullopt;
+  }
+  return count;
 }
 
 }  // namespace halyard::itdb

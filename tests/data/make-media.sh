@@ -57,7 +57,7 @@ ff -f lavfi -i "$(pattern 160x120 25 2)" -i "$work/tone-stereo.wav" -shortest \
 ff -f lavfi -i "$(pattern 176x144 30000/1001 2)" -i "$work/tone-stereo.wav" -shortest \
   "${x264[@]}" "${aac[@]}" "${exact[@]}" -skip_iods 0 -movie_timescale 600 -f mp4 \
   "$out/h264-aac-ntsc-moov-last.mp4"
-# MPEG-4 Part 2 video + AAC in an M4V, 15 frame/s, moov first.
+# MPEG-4 Visual video + AAC in an M4V, 15 frame/s, moov first.
 ff -f lavfi -i "$(pattern 128x96 15 2)" -i "$work/tone-stereo.wav" -shortest \
   -c:v mpeg4 -q:v 10 "${aac[@]}" "${exact[@]}" -movflags +faststart -f mp4 "$out/mpeg4-aac.m4v"
 

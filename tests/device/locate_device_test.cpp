@@ -11,7 +11,7 @@ using platform::DriveType;
 
 enum class Holds { Nothing, Folder, File };
 
-struct DriveSpec {
+struct DriveSetup {
   char letter;
   DriveType type;
   Holds holds;
@@ -19,12 +19,12 @@ struct DriveSpec {
 
 struct LocateCase {
   const char* name;
-  std::vector<DriveSpec> drives;
+  std::vector<DriveSetup> drives;
   std::u16string expectedRoot;  // empty: no device
   std::vector<std::u16string> expectedLines;
 };
 
-void Prepare(test::DriveEnv& env, const DriveSpec& drive) {
+void Prepare(test::DriveEnv& env, const DriveSetup& drive) {
   const auto root = env.Mount(drive.letter, drive.type);
   if (drive.holds == Holds::Nothing) return;
   ASSERT_TRUE(test::MakeFolder(root + u"iPod_Control"));

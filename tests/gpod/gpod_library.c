@@ -69,7 +69,7 @@ static int Rewrite(const char* in, const char* out) {
   return 0;
 }
 
-static int Write(const char* out, int count, char** specs) {
+static int Write(const char* out, int count, char** descriptions) {
   Itdb_iTunesDB* db = itdb_new();
   Itdb_Playlist* master = itdb_playlist_new("iPod", FALSE);
   itdb_playlist_set_mpl(master);
@@ -87,9 +87,9 @@ static int Write(const char* out, int count, char** specs) {
   rule->string = g_strdup("a");
 
   for (int i = 0; i < count; ++i) {
-    gchar** f = g_strsplit(specs[i], "|", 6);
+    gchar** f = g_strsplit(descriptions[i], "|", 6);
     if (g_strv_length(f) != 6) {
-      fprintf(stderr, "gpod_library: bad track \"%s\"\n", specs[i]);
+      fprintf(stderr, "gpod_library: bad track \"%s\"\n", descriptions[i]);
       g_strfreev(f);
       itdb_free(db);
       return 1;

@@ -21,7 +21,7 @@ using test::ByteVector;
 using test::DatabaseShape;
 using test::MasterIndex;
 using test::SimpleTracks;
-using test::TrackSpec;
+using test::TrackShape;
 
 std::vector<std::uint32_t> DataSetTypes(const Database& database) {
   std::vector<std::uint32_t> types;
@@ -43,8 +43,8 @@ void ExpectRoundTrip(const ByteVector& bytes) {
       << "first difference at byte " << (differs.first - written->begin());
 }
 
-TrackSpec RichTrack(std::int32_t id) {
-  TrackSpec track = test::SimpleTrack(id, u"Song \U0001F3B5");
+TrackShape RichTrack(std::int32_t id) {
+  TrackShape track = test::SimpleTrack(id, u"Song \U0001F3B5");
   track.otherStrings = {{4, u"Artist"}, {3, u"Album"}, {22, u"Album Artist"}, {27, u"Sort"}};
   track.headerLength = 436;
   return track;
@@ -163,7 +163,7 @@ TEST(DatabaseModelTest, EditedTreesSerialiseWithTheirLengthsAndCounts) {
     EXPECT_EQ(Serialize(*source), shorter.bytes);
   }
 
-  TrackSpec without = RichTrack(5);
+  TrackShape without = RichTrack(5);
   without.otherStrings.erase(without.otherStrings.begin() + 1);  // the album
   const auto expected = BuildDatabase({.dataSetCount = 4, .tracks = {without}});
   auto database = ParseDatabase(BuildDatabase({.dataSetCount = 4, .tracks = {RichTrack(5)}}).bytes);
@@ -175,7 +175,7 @@ TEST(DatabaseModelTest, EditedTreesSerialiseWithTheirLengthsAndCounts) {
 }
 
 TEST(DatabaseModelTest, NewTextStringsAreWhatTheDeviceSoftwareWrites) {
-  TrackSpec track = test::SimpleTrack(1, u"A");
+  TrackShape track = test::SimpleTrack(1, u"A");
   track.otherStrings = {{12, u"Comp\u00F6ser"}};
   const auto expected = BuildDatabase({.dataSetCount = 2, .tracks = {track}});
   track.otherStrings.clear();
@@ -221,7 +221,7 @@ TEST(DatabaseModelTest, WhatTheLibraryDoesNotReadIsKept) {
 }
 
 TEST(DatabaseModelTest, DamagedDatabasesAreRefused) {
-  TrackSpec rich = RichTrack(2);
+  TrackShape rich = RichTrack(2);
   const auto built = BuildDatabase({.dataSetCount = 4,
                                     .tracks = {test::SimpleTrack(1, u"One"), rich},
                                     .playlists = {{u"Odd", {1}}},

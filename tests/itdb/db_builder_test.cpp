@@ -12,7 +12,7 @@ TEST(DbBuilderTest, LibgpodReadsEveryLayoutTheBuilderMakes) {
   if (!Gpod::Available()) GTEST_SKIP() << "libgpod peer not built";
   for (int sets : {2, 3, 4, 5}) {
     SCOPED_TRACE(sets);
-    TrackSpec odd = SimpleTrack(9, u"Ünïcödé");
+    TrackShape odd = SimpleTrack(9, u"Ünïcödé");
     odd.otherStrings = {{4, u"Artist"}, {3, u"Album"}};
     odd.headerLength = 436;
     auto tracks = SimpleTracks(3, 57);

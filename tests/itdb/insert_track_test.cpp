@@ -217,7 +217,7 @@ TEST_F(InsertTrackTest, NewIdentifierNeverRepeatsOne) {
       {{-2}, -1},          // identifiers are 32-bit patterns
   };
   for (const auto& c : cases) {
-    std::vector<test::TrackSpec> tracks;
+    std::vector<test::TrackShape> tracks;
     for (std::int32_t id : c.ids) tracks.push_back(test::SimpleTrack(id, u"T"));
     Install(BuildDatabase({.dataSetCount = 3, .tracks = tracks}));
     std::int32_t newId = 0;

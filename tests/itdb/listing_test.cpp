@@ -12,7 +12,7 @@ namespace {
 using test::BuildDatabase;
 using test::DatabaseShape;
 using test::SimpleTracks;
-using test::TrackSpec;
+using test::TrackShape;
 
 constexpr char16_t kSentinel = u'\xAAAA';
 
@@ -108,21 +108,21 @@ TEST_F(ListingTest, LogLinesOfEachMode) {
 }
 
 TEST_F(ListingTest, EntryTakesIdNameWithExtensionPathAndFileSize) {
-  TrackSpec plain = test::SimpleTrack(57, u"Song");
+  TrackShape plain = test::SimpleTrack(57, u"Song");
   plain.location = u":iPod_Control:Music:F23:X.mp3";
   plain.otherStrings = {{4, u"Artist"}, {6, u"MPEG-1 Layer 3"}};
-  TrackSpec m4a = test::SimpleTrack(58, u"Song");
+  TrackShape m4a = test::SimpleTrack(58, u"Song");
   m4a.fileType = test::kFileTypeM4a;
-  TrackSpec unknown = test::SimpleTrack(59, u"Song");
+  TrackShape unknown = test::SimpleTrack(59, u"Song");
   unknown.fileType = 0x41414320;  // "AAC "
-  TrackSpec noTitle = test::SimpleTrack(60, u"");
+  TrackShape noTitle = test::SimpleTrack(60, u"");
   noTitle.title.reset();
   noTitle.fileType = test::kFileTypeM4v;
-  TrackSpec noLocation = test::SimpleTrack(61, u"Lost");
+  TrackShape noLocation = test::SimpleTrack(61, u"Lost");
   noLocation.location.reset();
-  TrackSpec missingFile = test::SimpleTrack(62, u"Gone");
-  TrackSpec nothing{.id = 63, .fileType = 0};
-  TrackSpec twice = test::SimpleTrack(64, u"First");
+  TrackShape missingFile = test::SimpleTrack(62, u"Gone");
+  TrackShape nothing{.id = 63, .fileType = 0};
+  TrackShape twice = test::SimpleTrack(64, u"First");
   twice.otherStrings = {{1, u"Second"}, {2, u":iPod_Control:Music:F00:T64.mp3"}};
   twice.location = u":iPod_Control:Music:F01:Y.mp4";
   twice.fileType = test::kFileTypeMp4;
@@ -186,9 +186,9 @@ TEST_F(ListingTest, EmptyDriveArgumentUsesTheFoundRoot) {
 }
 
 TEST_F(ListingTest, TextsLongerThanTheirFieldAreCutAt255) {
-  TrackSpec track = test::SimpleTrack(1, std::u16string(300, u't'));
+  TrackShape track = test::SimpleTrack(1, std::u16string(300, u't'));
   track.location = u":" + std::u16string(400, u'p');
-  TrackSpec fits = test::SimpleTrack(2, std::u16string(251, u'f'));  // 251 + ".mp3" = 255
+  TrackShape fits = test::SimpleTrack(2, std::u16string(251, u'f'));  // 251 + ".mp3" = 255
   Install(BuildDatabase({.tracks = {track, fits}}));
   auto entries = Entries(2);
   ASSERT_EQ(List(entries, 2), 2);
@@ -202,7 +202,7 @@ TEST_F(ListingTest, TextsLongerThanTheirFieldAreCutAt255) {
 TEST_F(ListingTest, ACutInsideASurrogatePairDropsItsFirstHalfAndTheExtension) {
   const std::u16string note = u"\U0001F3B5";
   // Each text one unit too long, its last character a pair across the cut.
-  TrackSpec track = test::SimpleTrack(1, std::u16string(254, u't') + note);
+  TrackShape track = test::SimpleTrack(1, std::u16string(254, u't') + note);
   track.location = u":" + std::u16string(251, u'p') + note;
   Install(BuildDatabase({.tracks = {track}}));
   auto entries = Entries(1);
@@ -294,24 +294,24 @@ TEST_F(ListingTest, ExportListsThroughTheSameCode) {
 // libgpod's own files list with the identifiers, titles and paths libgpod reads from them.
 TEST_F(ListingTest, DatabaseWrittenByLibgpodListsAsLibgpodParsesIt) {
   if (!test::Gpod::Available()) GTEST_SKIP() << "libgpod peer not built";
-  const std::vector<test::GpodTrackSpec> specs = {
+  const std::vector<test::GpodNewTrack> newTracks = {
       {"Song", ":iPod_Control:Music:F00:AAAA.mp3", 1234},
       {"Zwei \xC3\x9C", ":iPod_Control:Music:F01:BBBB.m4a", 99, "AAC audio file"},
       {"Clip", ":iPod_Control:Music:F02:CCCC.m4v", 5, "MPEG-4 video file"},
       {"", ":iPod_Control:Music:F02:DDDD.mp4", 5, "MPEG-4 video file"},
   };
-  const auto written = test::Gpod::Write(specs);
+  const auto written = test::Gpod::Write(newTracks);
   ASSERT_TRUE(written);
   const auto parsed = test::Gpod::Parse(*written);
   ASSERT_TRUE(parsed);
-  ASSERT_EQ(parsed->tracks.size(), specs.size());
+  ASSERT_EQ(parsed->tracks.size(), newTracks.size());
   Install(*written);
   PutMedia(u":iPod_Control:Music:F00:AAAA.mp3", 1234);
 
   auto entries = Entries(8);
   ASSERT_EQ(List(entries, 8), 4);
   const char16_t* extensions[] = {u".mp3", u".m4a", u".m4v", u".mp4"};
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  for (std::size_t i = 0; i < newTracks.size(); ++i) {
     SCOPED_TRACE(i);
     const auto& track = parsed->tracks[i];
     EXPECT_EQ(static_cast<std::uint32_t>(entries[i].trackId), track.id);

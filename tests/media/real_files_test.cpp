@@ -92,7 +92,7 @@ const Expected kFiles[] = {
     // mdat first, iods in moov, movie time scale 600: 1213 / 600 s; video 30000/1001.
     {"h264-aac-ntsc-moov-last.mp4", WithVideo(Mp4Info("MP4 ", 25113, 2022, 87062, 64000, 1213),
                                               "H264", 176, 144, 23062, 60, 30000.0 / 1001.0, 1202)},
-    // MPEG-4 Part 2: its esds gives the video bit rate.
+    // MPEG-4 Visual: its esds gives the video bit rate.
     {"mpeg4-aac.m4v", WithVideo(Mp4Info("M4V ", 27009, 2021, 98189, 64000, 2021), "XVID", 128, 96,
                                 200000, 30, 15.0, 2000)},
 };

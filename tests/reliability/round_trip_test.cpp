@@ -126,10 +126,10 @@ class RoundTrip : public DeviceTest,
       shape.tracks.push_back(SimpleTrack(id, u"Track " + Utf16(std::to_string(id))));
     }
     shape.masterIndexes = dataSetCount == 2   ? std::vector{MasterIndex::Sort}
-                         : dataSetCount == 3 ? std::vector{MasterIndex::Sort, MasterIndex::Sort}
-                                             : std::vector{MasterIndex::Sort, MasterIndex::Jump};
-    PlaylistSpec some{u"Some", {}};
-    PlaylistSpec twice{u"Twice", {}};
+                          : dataSetCount == 3 ? std::vector{MasterIndex::Sort, MasterIndex::Sort}
+                                              : std::vector{MasterIndex::Sort, MasterIndex::Jump};
+    PlaylistShape some{u"Some", {}};
+    PlaylistShape twice{u"Twice", {}};
     for (const auto& track : shape.tracks) {
       if (Pick(2) == 0) some.items.push_back(track.id);
       if (Pick(3) == 0) twice.items.push_back(track.id);

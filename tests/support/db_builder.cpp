@@ -165,7 +165,7 @@ std::size_t MasterRecord(Writer& w, MasterIndex kind, std::uint32_t field,
   return kNoPosition;
 }
 
-std::size_t Track(Writer& w, const TrackSpec& track, std::vector<std::size_t>& strings) {
+std::size_t Track(Writer& w, const TrackShape& track, std::vector<std::size_t>& strings) {
   const std::size_t start = w.Tag("mhit");
   const auto stringCount = static_cast<std::uint32_t>(
       (track.title ? 1 : 0) + track.otherStrings.size() + (track.location ? 1 : 0));
@@ -288,7 +288,7 @@ BuiltDatabase BuildDatabase(const DatabaseShape& shape) {
 
   at.trackList = DataSetHeader(w, 1);
   at.trackListHeader = ListHeader(w, "mhlt", static_cast<std::uint32_t>(shape.tracks.size()));
-  for (const TrackSpec& track : shape.tracks) {
+  for (const TrackShape& track : shape.tracks) {
     at.trackStrings.emplace_back();
     at.tracks.push_back(Track(w, track, at.trackStrings.back()));
   }
@@ -301,7 +301,7 @@ BuiltDatabase BuildDatabase(const DatabaseShape& shape) {
   if (shape.masterItems) {
     master = *shape.masterItems;
   } else {
-    for (const TrackSpec& track : shape.tracks) master.push_back(track.id);
+    for (const TrackShape& track : shape.tracks) master.push_back(track.id);
   }
   const auto trackCount = static_cast<std::uint32_t>(shape.tracks.size());
   std::uint32_t nextItemId = 5000;
@@ -312,7 +312,7 @@ BuiltDatabase BuildDatabase(const DatabaseShape& shape) {
     at.playlistItems.push_back(layout.items);
   };
   add(Playlist(w, u"iPod", master, &shape.masterIndexes, trackCount, playlistId++, nextItemId));
-  for (const PlaylistSpec& playlist : shape.playlists) {
+  for (const PlaylistShape& playlist : shape.playlists) {
     add(Playlist(w, playlist.name, playlist.items, nullptr, trackCount, playlistId++, nextItemId));
   }
   w.CloseRecord(at.playlistSet);
@@ -333,8 +333,8 @@ BuiltDatabase BuildDatabase(const DatabaseShape& shape) {
   return BuiltDatabase{std::move(w.bytes()), std::move(at)};
 }
 
-TrackSpec SimpleTrack(std::int32_t id, std::u16string title) {
-  TrackSpec track;
+TrackShape SimpleTrack(std::int32_t id, std::u16string title) {
+  TrackShape track;
   track.id = id;
   track.title = std::move(title);
   track.location = u":iPod_Control:Music:F00:T" + Utf16Number(id) + u".mp3";
@@ -342,8 +342,8 @@ TrackSpec SimpleTrack(std::int32_t id, std::u16string title) {
   return track;
 }
 
-std::vector<TrackSpec> SimpleTracks(int count, std::int32_t first) {
-  std::vector<TrackSpec> tracks;
+std::vector<TrackShape> SimpleTracks(int count, std::int32_t first) {
+  std::vector<TrackShape> tracks;
   for (int i = 0; i < count; ++i) {
     const std::int32_t id = first + i;
     tracks.push_back(SimpleTrack(id, u"Track " + Utf16Number(id)));

@@ -30,7 +30,7 @@ inline constexpr std::uint32_t kFileTypeMp4 = 0x4D503420u;
 inline constexpr std::uint32_t kFileTypeM4a = 0x4D344120u;
 inline constexpr std::uint32_t kFileTypeM4v = 0x4D345620u;
 
-struct TrackSpec {
+struct TrackShape {
   std::int32_t id = 0;
   std::optional<std::u16string> title;     // no title record when absent
   std::optional<std::u16string> location;  // as stored: ":iPod_Control:Music:F00:AAAA.mp3"
@@ -46,19 +46,19 @@ struct TrackSpec {
 // field is 0), and a sort index of another type (77) laid out as one.
 enum class MasterIndex { Sort, Jump, Opaque, SortOfOtherType };
 
-struct PlaylistSpec {
+struct PlaylistShape {
   std::u16string name;
   std::vector<std::int32_t> items;  // track ids
 };
 
 struct DatabaseShape {
   int dataSetCount = 3;
-  std::vector<TrackSpec> tracks;
+  std::vector<TrackShape> tracks;
   // Items of the master playlist; absent: every track in order.
   std::optional<std::vector<std::int32_t>> masterItems;
   std::vector<MasterIndex> masterIndexes;
-  std::vector<PlaylistSpec> playlists;  // after the master playlist
-  int albumItems = 0;                   // album items already in the album list (4 and 5 sets)
+  std::vector<PlaylistShape> playlists;  // after the master playlist
+  int albumItems = 0;                    // album items already in the album list (4 and 5 sets)
 };
 
 // Where the builder put each record (positions in the image). Unused entries are kNoPosition.
@@ -86,9 +86,9 @@ struct BuiltDatabase {
 BuiltDatabase BuildDatabase(const DatabaseShape& shape);
 
 // A track with a title, a location in F00 named after the id and an MP3 file type.
-TrackSpec SimpleTrack(std::int32_t id, std::u16string title);
+TrackShape SimpleTrack(std::int32_t id, std::u16string title);
 // Tracks with ids first, first + 1, ... titled "Track <id>".
-std::vector<TrackSpec> SimpleTracks(int count, std::int32_t first = 1);
+std::vector<TrackShape> SimpleTracks(int count, std::int32_t first = 1);
 
 // Little-endian access for byte surgery and checks. An offset past the end is a fault of the test
 // itself and aborts it.

@@ -144,7 +144,7 @@ std::optional<GpodDatabase> Gpod::Parse(std::span<const std::byte> image, std::s
   return ParseDump(run.output);
 }
 
-std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodTrackSpec>& tracks) {
+std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack>& tracks) {
   if (!kBuilt) return std::nullopt;
   TempFile file;
   std::string command = Quote(kWrite) + " " + Quote(file.path());
@@ -257,7 +257,7 @@ std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(std::span<const s
 }
 
 std::optional<std::vector<std::byte>> GpodLibraryPeer::Write(
-    const std::vector<GpodLibrarySpec>& tracks) {
+    const std::vector<GpodLibraryNewTrack>& tracks) {
   if (!kBuilt) return std::nullopt;
   TempFile file;
   std::string command = Quote(kLibrary) + " write " + Quote(file.path());

@@ -44,7 +44,7 @@ struct GpodDatabase {
   std::vector<std::uint32_t> TrackIds() const;
 };
 
-struct GpodTrackSpec {
+struct GpodNewTrack {
   std::string title;     // UTF-8
   std::string ipodPath;  // with ':' separators
   std::uint32_t size = 0;
@@ -59,7 +59,7 @@ class Gpod {
                                            std::string* error = nullptr);
   // A database written by libgpod with these tracks, a master playlist of all of them and a
   // playlist "Odd" of the first, third, ... track; none when libgpod failed.
-  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodTrackSpec>& tracks);
+  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodNewTrack>& tracks);
 };
 
 // libgpod's view of a whole library with its metadata (tests/gpod/gpod_library.c).
@@ -89,7 +89,7 @@ struct GpodLibrary {
   const GpodLibraryTrack* Track(std::uint32_t id) const;
 };
 
-struct GpodLibrarySpec {
+struct GpodLibraryNewTrack {
   std::string title, artist, album, genre;  // UTF-8
   int trackNr = 0;
   std::string ipodPath;
@@ -103,7 +103,8 @@ class GpodLibraryPeer {
   static std::optional<std::vector<std::byte>> Rewrite(std::span<const std::byte> image);
   // A library written by libgpod: these tracks, a master playlist, a playlist "Odd", a podcasts
   // playlist holding the last track and a smart playlist with a rule.
-  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodLibrarySpec>& tracks);
+  static std::optional<std::vector<std::byte>> Write(
+      const std::vector<GpodLibraryNewTrack>& tracks);
 };
 
 }  // namespace halyard::test

@@ -6,11 +6,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "text/utf8.h"
+
+// A program that makes windows of its own defines this procedure; see SendMessage.
+extern "C" __attribute__((weak)) std::intptr_t QoEmulatedWindowProcedure(void* window,
+                                                                          std::uint32_t message,
+                                                                          std::uintptr_t wParam,
+                                                                          std::intptr_t lParam);
 
 namespace halyard::platform {
 namespace {
@@ -42,6 +50,15 @@ std::uint32_t AttributesOf(const struct stat& st) {
 
 bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
+}
+
+std::optional<DriveType> DriveTypeNamed(std::string_view name) {
+  if (name == "removable") return DriveType::Removable;
+  if (name == "fixed") return DriveType::Fixed;
+  if (name == "remote") return DriveType::Remote;
+  if (name == "cdrom") return DriveType::CdRom;
+  if (name == "ramdisk") return DriveType::RamDisk;
+  return std::nullopt;
 }
 
 std::optional<char> LetterOf(char16_t c) {
@@ -85,6 +102,25 @@ std::optional<fs::path> MatchInFolder(const fs::path& folder, std::u16string_vie
 EmulatedPlatform& EmulatedPlatform::Instance() {
   static EmulatedPlatform instance;
   return instance;
+}
+
+EmulatedPlatform::EmulatedPlatform() {
+  const char* table = std::getenv(kDrivesVariable);
+  if (table == nullptr) return;
+  std::string_view rest = table;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(';'), rest.size());
+    const std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    // "E=removable:/folder": a letter, '=', a type, ':', the folder (which may hold ':').
+    const std::size_t colon = entry.find(':');
+    if (entry.size() < 3 || entry[1] != '=' || colon == std::string_view::npos) continue;
+    const auto letter = LetterOf(static_cast<char16_t>(entry[0]));
+    const auto type = DriveTypeNamed(entry.substr(2, colon - 2));
+    const std::string_view folder = entry.substr(colon + 1);
+    if (!letter || !type || folder.empty()) continue;
+    drives_[*letter] = Drive{*type, fs::path(std::string(folder)), std::nullopt};
+  }
 }
 
 Platform& Native() {
@@ -463,11 +499,16 @@ std::intptr_t EmulatedPlatform::SendMessage(WindowHandle window, std::uint32_t m
   WindowProcedure procedure;
   {
     std::lock_guard lock(mutex_);
+    if (window == nullptr) return 0;
     const auto it = windows_.find(window);
-    if (window == nullptr || it == windows_.end()) return 0;
-    procedure = it->second;
+    if (it != windows_.end()) procedure = it->second;
   }
-  return procedure(message, wParam, lParam);
+  if (procedure) return procedure(message, wParam, lParam);
+  // A window of the program itself, which holds no library internals to register it with.
+  if (QoEmulatedWindowProcedure != nullptr) {
+    return QoEmulatedWindowProcedure(window, message, wParam, lParam);
+  }
+  return 0;
 }
 
 }  // namespace halyard::platform

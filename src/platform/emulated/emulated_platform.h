@@ -9,6 +9,12 @@
 // Every file is opened sharing read access only, as on Windows: a second handle for writing, or
 // any handle while a writer is open, is refused, and so are deleting and renaming an open file.
 // A test can mark a path as held open for writing by another program.
+//
+// A program's drive table can come from the environment, read once when the emulation starts:
+// HALYARD_EMULATED_DRIVES="E=removable:/home/me/ipod;H=fixed:/tmp/h" (types removable, fixed,
+// remote, cdrom, ramdisk). Messages sent to a window that nobody registered go to the program's
+// own extern "C" QoEmulatedWindowProcedure(window, message, wParam, lParam), when it defines
+// one and exports it: that is how the sample host, which uses only the exports, sees progress.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +31,8 @@ namespace halyard::platform {
 
 using WindowProcedure = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam,
                                                     std::intptr_t lParam)>;
+
+inline constexpr char kDrivesVariable[] = "HALYARD_EMULATED_DRIVES";
 
 class EmulatedPlatform final : public Platform {
  public:
@@ -84,7 +92,7 @@ class EmulatedPlatform final : public Platform {
     Access access = Access::Read;
   };
 
-  EmulatedPlatform() = default;
+  EmulatedPlatform();  // mounts the drives the environment names
   std::optional<std::filesystem::path> Resolve(const char16_t* path);
   std::optional<char> DriveOf(const char16_t* path) const;
   bool IsBusy(const std::string& key) const;  // any handle, or held by another program

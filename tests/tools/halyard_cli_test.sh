@@ -47,6 +47,19 @@ run "count of a blank device" 0 "$halyard" count --device "$device"
 [[ "$out" == 0* ]] || fail "count of a blank device: got '$out'"
 run "generation of a blank device" 0 "$halyard" generation --device "$device"
 [[ "$out" == 0* ]] || fail "generation of a blank device: got '$out'"
+run "locate with --device" 0 "$halyard" locate --device "$device"
+[[ "$out" == 'E:\' ]] || fail "locate with --device: got '$out'"
+# The drive table straight from the environment: a fixed drive and an empty removable one are
+# passed over, the device's own folder names are found whatever their case.
+mkdir "$work/empty-drive" "$work/other-case"
+cp -r "$device/iPod_Control" "$work/other-case/IPOD_CONTROL"
+mv "$work/other-case/IPOD_CONTROL/iTunes" "$work/other-case/IPOD_CONTROL/itunes"
+table="F=fixed:$device;G=removable:$work/empty-drive;H=removable:$work/other-case"
+run "locate from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" locate
+[[ "$out" == 'H:\' ]] || fail "locate from the environment: got '$out'"
+run "count from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" count
+[[ "$out" == 0* ]] || fail "count from the environment: got '$out'"
+run "locate without a device" 1 env HALYARD_EMULATED_DRIVES="F=fixed:$device" "$halyard" locate
 if [[ -n "$gpod_dump" ]]; then
   run "libgpod reads a blank device" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
   [[ "$out" == $'playlist\t1\tiPod\t0' ]] || fail "libgpod reads a blank device: got '$out'"

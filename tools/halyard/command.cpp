@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "text/utf8.h"
-
 namespace halyard::tool {
 
 std::string Args::Option(std::string_view name) {
@@ -46,16 +44,67 @@ const std::vector<Command>& Commands() {
   return Registry();
 }
 
+namespace {
+
+// Appends the UTF-8 form of `code`.
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out.push_back(static_cast<char>(kLead[extra] | (code >> (6 * extra))));
+  for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) {
+    out.push_back(static_cast<char>(0x80 | ((code >> shift) & 0x3F)));
+  }
+}
+
+// The code point of the UTF-8 sequence at `text[i]`, moving `i` past it; U+FFFD for a sequence
+// that is malformed or cut short.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (lead >= 0x80 && extra == 0) return 0xFFFD;
+  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
+    code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code;
+}
+
+}  // namespace
+
 std::basic_string<QoChar> ToQo(std::string_view utf8) {
-  const std::u16string wide = FromUtf8(utf8);
-  return {wide.begin(), wide.end()};
+  std::basic_string<QoChar> wide;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t code = NextCodePoint(utf8, i);
+    if (code < 0x10000) {
+      wide.push_back(static_cast<QoChar>(code));
+    } else {
+      wide.push_back(static_cast<QoChar>(0xD800 + ((code - 0x10000) >> 10)));
+      wide.push_back(static_cast<QoChar>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+  }
+  return wide;
 }
 
 std::string FromQo(const QoChar* text) {
-  if (text == nullptr) return {};
-  std::u16string wide;
-  for (const QoChar* p = text; *p != 0; ++p) wide.push_back(static_cast<char16_t>(*p));
-  return ToUtf8(wide);
+  std::string out;
+  if (text == nullptr) return out;
+  for (const QoChar* p = text; *p != 0; ++p) {
+    char32_t code = static_cast<char16_t>(*p);
+    const auto low = static_cast<char16_t>(p[1]);
+    if (code >= 0xD800 && code <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      ++p;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;  // an unpaired surrogate
+    }
+    AppendUtf8(out, code);
+  }
+  return out;
 }
 
 int Fail(const std::string& message) {

@@ -1,10 +1,7 @@
 #include "device_option.h"
 
+#include <cstdlib>
 #include <filesystem>
-
-#ifndef _WIN32
-#include "platform/emulated/emulated_platform.h"
-#endif
 
 namespace halyard::tool {
 
@@ -21,9 +18,9 @@ bool ApplyDeviceOption(Args& args) {
     Fail("--device needs an existing folder");
     return false;
   }
-  platform::EmulatedPlatform::Instance().MountDrive('E', platform::DriveType::Removable,
-                                                    std::filesystem::absolute(folder, ec));
-  return true;
+  // The emulated Windows reads its drive table once, at the library's first call.
+  const std::string table = "E=removable:" + std::filesystem::absolute(folder, ec).string();
+  return setenv("HALYARD_EMULATED_DRIVES", table.c_str(), 1) == 0;
 #endif
 }
 

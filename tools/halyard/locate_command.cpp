@@ -2,16 +2,16 @@
 #include <cstdio>
 
 #include "command.h"
-#include "device/device.h"
+#include "drives.h"
 
 namespace halyard::tool {
 namespace {
 
 int Locate(Args&) {
-  DriveRoot root;
-  if (!device::LocateDevice(root))
-    return Fail("no device found (result 4: no removable drive holds iPod_Control\\iTunes)");
-  std::printf("%s\n", FromQo(reinterpret_cast<const QoChar*>(root.c_str())).c_str());
+  const auto device = FindDevice();
+  if (!device) return Fail("no device found (no removable drive holds iPod_Control\\iTunes)");
+  const std::basic_string<QoChar> root(device->root.begin(), device->root.end());
+  std::printf("%s\n", FromQo(root.c_str()).c_str());
   return 0;
 }
 

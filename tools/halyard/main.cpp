@@ -15,7 +15,9 @@ constexpr const char* kDeviceOptionHelp =
 #else
 constexpr const char* kDeviceOptionHelp =
     "The device commands take --device DIR: the folder (made by 'halyard init DIR') that\n"
-    "stands for the device, mounted as the removable drive E: of the emulated Windows.\n";
+    "stands for the device, mounted as the removable drive E: of the emulated Windows\n"
+    "(it sets HALYARD_EMULATED_DRIVES=\"E=removable:DIR\", which can name more drives,\n"
+    "separated by ';', each as LETTER=TYPE:FOLDER).\n";
 #endif
 
 void PrintUsage() {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Qo_Halyard.h"
+
 namespace halyard::tool {
 namespace {
 
@@ -14,30 +16,32 @@ struct Meaning {
 // Each export's results as the header documents them. The listing's non-negative results are
 // counts and are not in its table.
 constexpr Meaning kWriteMusic[] = {
-    {0, false, "added"},
-    {1, true,
+    {QO_WRITE_OK, false, "added"},
+    {QO_WRITE_BAD_ARGUMENT, true,
      "missing path or title, negative duration, the media file does not open, or its path on "
      "the device would be too long"},
-    {2, true, "the device has too little free space for the file"},
-    {3, true, "the copy onto the device failed"},
-    {4, true, "no device found, or its database does not open"},
-    {5, true,
+    {QO_WRITE_NO_SPACE, true, "the device has too little free space for the file"},
+    {QO_WRITE_COPY_FAILED, true, "the copy onto the device failed"},
+    {QO_WRITE_NO_DEVICE, true, "no device found, or its database does not open"},
+    {QO_WRITE_NOT_WRITTEN, true,
      "a music folder was not created, the database is of the later kind, or it was not "
      "rewritten"},
-    {6, true, "the database was not read"},
+    {QO_WRITE_READ_FAILED, true, "the database was not read"},
 };
 constexpr Meaning kDeleteMusic[] = {
-    {0, false, "deleted"},
-    {4, true, "no device found, or its database does not open"},
-    {7, true, "the database is of the later kind or damaged, or it was not rewritten"},
+    {QO_DELETE_OK, false, "deleted"},
+    {QO_DELETE_NO_DEVICE, true, "no device found, or its database does not open"},
+    {QO_DELETE_NOT_WRITTEN, true,
+     "the database is of the later kind or damaged, or it was not rewritten"},
 };
 constexpr Meaning kGetMusicInfo[] = {
-    {-1, true, "no device found, or its database does not open"},
+    {QO_LIST_NOT_READ, true, "no device found, or its database does not open"},
 };
 constexpr Meaning kGetIpodGeneration[] = {
-    {-1, true, "no device found, or its database cannot be opened or read"},
-    {0, false, "a database of the earlier kind, which the library rewrites"},
-    {1, false, "a database of the later kind (more than four data sets): listed, never rewritten"},
+    {QO_GENERATION_NONE, true, "no device found, or its database cannot be opened or read"},
+    {QO_GENERATION_EARLIER, false, "a database of the earlier kind, which the library rewrites"},
+    {QO_GENERATION_LATER, false,
+     "a database of the later kind (more than four data sets): listed, never rewritten"},
 };
 constexpr Meaning kGetFileInfo[] = {
     {0, true, "the file does not open or is not an MP3, MP4, M4A or M4V file it can inspect"},
@@ -53,27 +57,29 @@ constexpr Meaning kCopyFile[] = {
 
 // The extended exports share their codes; each table holds those the export returns.
 constexpr Meaning kAddTrack[] = {
-    {0, false, "added"},
-    {1, true, "a bad argument"},
-    {2, true, "the device has too little free space for the file"},
-    {3, true, "the copy onto the device failed"},
-    {4, true, "no device found"},
-    {5, true, "the database was not rewritten; the previous one is back"},
-    {6, true, "the database is missing or was not read"},
-    {8, true, "the device needs a database signature the library does not write"},
-    {9, true, "the source is not a media file the library can inspect"},
-    {10, true, "the source is 4 GiB or larger"},
-    {11, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_OK, false, "added"},
+    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
+    {QO_RESULT_NO_SPACE, true, "the device has too little free space for the file"},
+    {QO_RESULT_COPY_FAILED, true, "the copy onto the device failed"},
+    {QO_RESULT_NO_DEVICE, true, "no device found"},
+    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
+    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs a database signature the library does not write"},
+    {QO_RESULT_NOT_MEDIA, true, "the source is not a media file the library can inspect"},
+    {QO_RESULT_TOO_LARGE, true, "the source is 4 GiB or larger"},
+    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
 };
 constexpr Meaning kDeleteTrack[] = {
-    {0, false, "deleted"},
-    {1, true, "a bad argument"},
-    {4, true, "no device found"},
-    {5, true, "the database was not rewritten; the previous one is back"},
-    {6, true, "the database is missing or was not read"},
-    {8, true, "the device needs a database signature the library does not write"},
-    {11, true, "the database is damaged; nothing changed"},
-    {12, true, "no track has this identifier; nothing changed"},
+    {QO_RESULT_OK, false, "deleted"},
+    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
+    {QO_RESULT_NO_DEVICE, true, "no device found"},
+    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
+    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs a database signature the library does not write"},
+    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
 };
 
 template <std::size_t N>

@@ -16,9 +16,9 @@
 
 // A program that makes windows of its own defines this procedure; see SendMessage.
 extern "C" __attribute__((weak)) std::intptr_t QoEmulatedWindowProcedure(void* window,
-                                                                          std::uint32_t message,
-                                                                          std::uintptr_t wParam,
-                                                                          std::intptr_t lParam);
+                                                                         std::uint32_t message,
+                                                                         std::uintptr_t wParam,
+                                                                         std::intptr_t lParam);
 
 namespace halyard::platform {
 namespace {

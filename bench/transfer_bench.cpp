@@ -17,10 +17,11 @@
 
 #include "Qo_Halyard.h"
 #include "platform/emulated/emulated_platform.h"
-#include "support/fault_platform.h"
 #include "platform/platform.h"
 #include "support/db_builder.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
+#include "support/installed_platform.h"
 #include "transfer/destination_name.h"
 
 namespace {
@@ -160,9 +161,10 @@ void AddTo10000AgainstEmpty(benchmark::State& state) {
   // The platform calls of one add: the same on both devices, whatever F23 holds.
   const auto callsOf = [&](const std::u16string& root) {
     halyard::platform::FaultPlatform counter(halyard::platform::Native());
-    halyard::platform::SetCurrent(&counter);
-    (void)AddOnce(source, root, database, failed);
-    halyard::platform::SetCurrent(nullptr);
+    {
+      const halyard::test::InstalledPlatform installed(counter);
+      (void)AddOnce(source, root, database, failed);
+    }
     return counter.TotalCalls();
   };
   state.counters["calls_empty"] = callsOf(empty);

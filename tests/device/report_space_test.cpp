@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "device/device.h"
-#include "support/fault_platform.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
+#include "support/installed_platform.h"
 #include "support/log_capture.h"
 
 namespace halyard {
@@ -23,11 +24,12 @@ TEST_P(ReportSpaceTest, ShiftsByteCountsToMebibytesAndLogsFreeFirst) {
   const auto root = env.Mount('E', platform::DriveType::Removable);
   platform::FaultPlatform faults(platform::Native());
   faults.OverrideVolume({c.available, c.total});
-  platform::SetCurrent(&faults);
   test::LogCapture log;
   DeviceSpace space{-7, -7};
-  device::ReportSpace(&space, root.c_str());
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    device::ReportSpace(&space, root.c_str());
+  }
 
   EXPECT_EQ(space.freeMb, c.freeMb);
   EXPECT_EQ(space.totalMb, c.totalMb);
@@ -49,10 +51,11 @@ TEST(ReportSpace, FailedVolumeQueryReportsZeros) {
   const auto root = env.Mount('E', platform::DriveType::Removable);
   platform::FaultPlatform faults(platform::Native());
   faults.FailVolumeQuery();
-  platform::SetCurrent(&faults);
   DeviceSpace space{-7, -7};
-  device::ReportSpace(&space, root.c_str());
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    device::ReportSpace(&space, root.c_str());
+  }
   EXPECT_EQ(space.freeMb, 0);
   EXPECT_EQ(space.totalMb, 0);
 }

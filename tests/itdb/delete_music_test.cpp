@@ -6,6 +6,7 @@
 #include "ops/add_to_device.h"
 #include "ops/operations.h"
 #include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard {
 namespace {
@@ -312,10 +313,8 @@ TEST_F(DeleteMusicTest, SpaceIsMeasuredAfterTheFileIsGone) {
   InstallWithMedia(BuildDatabase({.tracks = SimpleTracks(2)}));
   platform::FaultPlatform trace{platform::Native()};
   trace.OverrideVolume({.availableBytes = 5u << 20, .totalBytes = 9u << 20});
-  platform::SetCurrent(&trace);
   DeviceSpace space{};
-  const auto result = Delete(2, u"", &space);
-  platform::SetCurrent(nullptr);
+  const auto result = test::WithPlatform(trace, [&] { return Delete(2, u"", &space); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(space.freeMb, 5);
   EXPECT_EQ(space.totalMb, 9);

@@ -4,6 +4,7 @@
 #include "ops/operations.h"
 #include "support/fault_platform.h"
 #include "support/gpod_peer.h"
+#include "support/installed_platform.h"
 #include "text/utf8.h"
 
 namespace halyard {
@@ -34,9 +35,6 @@ std::vector<TrackEntry> Entries(std::size_t count) {
 
 class ListingTest : public test::DeviceTest {
  protected:
-  void SetUp() override { platform::SetCurrent(&faults); }
-  void TearDown() override { platform::SetCurrent(nullptr); }
-
   std::int32_t List(std::vector<TrackEntry>& entries, std::int32_t maxCount,
                     DeviceSpace* space = nullptr, const char16_t* drive = u"E:\\") {
     return ops::GetMusicInfo(drive, entries.data(), maxCount, space);
@@ -46,6 +44,7 @@ class ListingTest : public test::DeviceTest {
   }
 
   platform::FaultPlatform faults{platform::Native()};
+  test::InstalledPlatform installed{faults};
 };
 
 TEST_F(ListingTest, ModesFollowFromEntriesAndMaxCount) {

@@ -9,6 +9,7 @@
 #include "ops/operations.h"
 #include "ops/replace_database.h"
 #include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard {
 namespace {
@@ -19,8 +20,6 @@ using test::ByteVector;
 
 class ReplaceDatabaseTest : public test::DeviceTest {
  protected:
-  void TearDown() override { platform::SetCurrent(nullptr); }
-
   // A fresh device: the database, an older backup and the media files.
   void Prepare() {
     Install(old);
@@ -41,9 +40,10 @@ class ReplaceDatabaseTest : public test::DeviceTest {
   ByteVector Unfaulted(const std::function<bool()>& operation, std::vector<std::string>* calls) {
     Prepare();
     platform::FaultPlatform faults{platform::Native()};
-    platform::SetCurrent(&faults);
-    EXPECT_TRUE(operation());
-    platform::SetCurrent(nullptr);
+    {
+      const test::InstalledPlatform installed(faults);
+      EXPECT_TRUE(operation());
+    }
     for (const auto& call : faults.Trace()) {
       if (call.find("iTunesDB") != std::string::npos) calls->push_back(call);
     }
@@ -62,9 +62,7 @@ class ReplaceDatabaseTest : public test::DeviceTest {
       faults.Inject(Fault{
           kind == Fault::Kind::ShortWrite ? std::optional(Operation::WriteFile) : std::nullopt, n,
           persistent, u"itunesdb", kind});
-      platform::SetCurrent(&faults);
-      const bool succeeded = operation();
-      platform::SetCurrent(nullptr);
+      const bool succeeded = test::WithPlatform(faults, [&] { return operation(); });
       if (faults.FaultsFired() == 0) {
         EXPECT_TRUE(succeeded);
         return runs;
@@ -127,12 +125,13 @@ TEST_F(ReplaceDatabaseTest, FailedWriteRestoresTheBackupAndReportsIt) {
   Prepare();
   platform::FaultPlatform faults{platform::Native()};
   faults.Inject(Fault{Operation::WriteFile, 1, true, u"itunesdb"});
-  platform::SetCurrent(&faults);
-  log.Clear();
-  EXPECT_EQ(
-      ops::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(), nullptr),
-      7);
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    log.Clear();
+    EXPECT_EQ(
+        ops::DeleteMusic(u"E:\\", 2, (root + u"iPod_Control\\Music\\F00\\T2.mp3").c_str(), nullptr),
+        7);
+  }
   EXPECT_EQ(Lines().back(), u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
   EXPECT_EQ(Database(), old);
   EXPECT_TRUE(test::Exists(root + u"iPod_Control\\Music\\F00\\T2.mp3")) << "media file kept";
@@ -143,9 +142,10 @@ TEST_F(ReplaceDatabaseTest, FailedRenameWritesOverTheOldFile) {
   Prepare();
   platform::FaultPlatform faults{platform::Native()};
   faults.Inject(Fault{Operation::MoveFile, 1, false, u"itunesdb"});
-  platform::SetCurrent(&faults);
-  EXPECT_TRUE(Insert());
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    EXPECT_TRUE(Insert());
+  }
   EXPECT_NE(Database(), old);
   EXPECT_FALSE(HasBackup()) << "no backup of this call";
 }
@@ -158,9 +158,10 @@ TEST_F(ReplaceDatabaseTest, OldBytesGoBackWhenThereIsNoBackupToRestore) {
     platform::FaultPlatform faults{platform::Native()};
     faults.Inject(Fault{Operation::MoveFile, 1, false, u"itunesdb"});
     faults.Inject(Fault{second, 1, false, u"itunesdb"});
-    platform::SetCurrent(&faults);
-    EXPECT_FALSE(Insert());
-    platform::SetCurrent(nullptr);
+    {
+      const test::InstalledPlatform installed(faults);
+      EXPECT_FALSE(Insert());
+    }
     EXPECT_EQ(Database(), old);
   }
   // The backup is made but cannot be renamed back.
@@ -168,9 +169,10 @@ TEST_F(ReplaceDatabaseTest, OldBytesGoBackWhenThereIsNoBackupToRestore) {
   platform::FaultPlatform faults{platform::Native()};
   faults.Inject(Fault{Operation::WriteFile, 1, false, u"itunesdb"});
   faults.Inject(Fault{Operation::MoveFile, 2, false, u"itunesdb"});
-  platform::SetCurrent(&faults);
-  EXPECT_FALSE(Insert());
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    EXPECT_FALSE(Insert());
+  }
   EXPECT_EQ(Database(), old);
 }
 

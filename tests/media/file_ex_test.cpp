@@ -10,6 +10,7 @@
 
 #include "media_test.h"
 #include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard::test::media {
 namespace {
@@ -163,10 +164,10 @@ TEST_F(MediaTest, FileExForwardWalkCostsFewReadsAndNoSeeks) {
   for (std::size_t i = 0; i < bytes.size(); i += 1000) bytes[i] = std::byte{0x5A};
   const auto path = Put(u"walk.bin", bytes);
   platform::FaultPlatform counter(platform::Native());
-  platform::SetCurrent(&counter);
   int headers = 0;
   int wrong = 0;
   {
+    const test::InstalledPlatform installed(counter);
     FileEx file;
     if (file.Open(path.c_str())) {
       while (const auto value = file.U8()) {
@@ -176,7 +177,6 @@ TEST_F(MediaTest, FileExForwardWalkCostsFewReadsAndNoSeeks) {
       }
     }
   }
-  platform::SetCurrent(nullptr);
   EXPECT_EQ(headers, 4195);
   EXPECT_EQ(wrong, 0);
   // 16 + 32 + ... + 512 KiB, then 1 MiB reads, and the read that finds the end.
@@ -190,12 +190,12 @@ TEST_F(MediaTest, FileExLargeReadBypassesTheBuffer) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::byte(i * 7 + i / 256);
   const auto path = Put(u"large.bin", bytes);
   platform::FaultPlatform counter(platform::Native());
-  platform::SetCurrent(&counter);
   Bytes head(5);
   Bytes block(FileEx::kFirstFill + 100);
   std::uint32_t count = 0;
   std::uint32_t tell = 0;
   {
+    const test::InstalledPlatform installed(counter);
     FileEx file(17);
     if (file.Open(path.c_str())) {
       (void)file.Read(head);
@@ -203,7 +203,6 @@ TEST_F(MediaTest, FileExLargeReadBypassesTheBuffer) {
       tell = file.Tell();
     }
   }
-  platform::SetCurrent(nullptr);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
   EXPECT_EQ(count, block.size());
   EXPECT_EQ(tell, 5 + block.size());
@@ -215,12 +214,12 @@ TEST_F(MediaTest, FileExFailedPlatformReadDeliversNothingAndTheNextReadRecovers)
   const auto path = Put(u"counting.bin", Counting());
   platform::FaultPlatform faults(platform::Native());
   faults.Inject({platform::Operation::ReadFile, 2});
-  platform::SetCurrent(&faults);
   std::optional<std::uint32_t> first;
   std::optional<std::uint32_t> failed = 0xDEADBEEF;
   std::optional<std::uint32_t> again;
   std::uint32_t tellFailed = 0;
   {
+    const test::InstalledPlatform installed(faults);
     FileEx file(8);
     if (file.Open(path.c_str())) {
       first = file.U32BE();
@@ -230,7 +229,6 @@ TEST_F(MediaTest, FileExFailedPlatformReadDeliversNothingAndTheNextReadRecovers)
       again = file.U32BE();
     }
   }
-  platform::SetCurrent(nullptr);
   EXPECT_EQ(first, 0x01020304u);
   EXPECT_EQ(failed, std::nullopt) << "nothing delivered";
   EXPECT_EQ(tellFailed, 30u);

@@ -5,6 +5,7 @@
 
 #include "Qo_Halyard.h"
 #include "support/gpod_peer.h"
+#include "support/installed_platform.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 #include "transfer/add_fixture.h"
@@ -41,9 +42,8 @@ class ExtendedAddDelete : public AddFixture, public ::testing::Test {
   }
 
   std::int32_t AddTrack(const MediaTags* with, TrackDetails* added, const char16_t* drive) {
-    platform::SetCurrent(&faults);
-    const std::int32_t result = KvAddTrack(Q(source), with, Q(drive), added, nullptr, nullptr);
-    platform::SetCurrent(nullptr);
+    const std::int32_t result = test::WithPlatform(
+        faults, [&] { return KvAddTrack(Q(source), with, Q(drive), added, nullptr, nullptr); });
     return result;
   }
 
@@ -78,10 +78,11 @@ TEST_F(ExtendedAddDelete, AddsToTheEmptiestFolderAndDeletesAgain) {
     EXPECT_EQ(track->ipodPath, ":iPod_Control:Music:F01:AAAA.mp3");
   }
 
-  platform::SetCurrent(&faults);
-  EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_OK);
-  EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_NO_SUCH_TRACK);
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_OK);
+    EXPECT_EQ(KvDeleteTrack(Q(root), 3, nullptr), QO_RESULT_NO_SUCH_TRACK);
+  }
   Tree after = Snapshot(root);
   after.erase(root + u"iPod_Control\\iTunes\\iTunesDB.bak");
   Tree expected = before;
@@ -118,9 +119,10 @@ TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   SetU32(damaged, 8, static_cast<std::uint32_t>(damaged.size() + 1));
   ASSERT_TRUE(WriteBytes(DatabasePath(root), damaged));
   EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_DAMAGED);
-  platform::SetCurrent(&faults);
-  EXPECT_EQ(KvDeleteTrack(Q(root), 1, nullptr), QO_RESULT_DAMAGED);
-  platform::SetCurrent(nullptr);
+  {
+    const test::InstalledPlatform installed(faults);
+    EXPECT_EQ(KvDeleteTrack(Q(root), 1, nullptr), QO_RESULT_DAMAGED);
+  }
 
   ByteVector signed_ = before.at(DatabasePath(root)).value();
   signed_[48] = std::byte{1};  // the header's hashing scheme

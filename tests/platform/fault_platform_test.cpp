@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "support/drive_env.h"
 #include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard {
 namespace {
@@ -12,12 +13,10 @@ using platform::Operation;
 
 class FaultPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetCurrent(&faults); }
-  void TearDown() override { platform::SetCurrent(nullptr); }
-
   test::DriveEnv env;
   std::u16string root = env.Mount('E', platform::DriveType::Removable);
   platform::FaultPlatform faults{platform::Native()};
+  test::InstalledPlatform installed{faults};
 };
 
 bool OpenForReading(const std::u16string& path) {

@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "support/drive_env.h"
 #include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard {
 namespace {
@@ -51,11 +52,14 @@ TEST_F(FileTest, SizeFailureReadsAsAllOnes) {
   ASSERT_TRUE(test::WriteText(path, "x"));
   platform::FaultPlatform faults(platform::Native());
   faults.Inject({platform::Operation::GetFileSize, 1, true});
-  platform::SetCurrent(&faults);
-  File reader;
-  const bool opened = reader.Open(path.c_str());
-  const auto size = reader.Size();
-  platform::SetCurrent(nullptr);
+  bool opened = false;
+  std::uint32_t size = 0;
+  {
+    const test::InstalledPlatform installed(faults);
+    File reader;
+    opened = reader.Open(path.c_str());
+    size = reader.Size();
+  }
   ASSERT_TRUE(opened);
   EXPECT_EQ(size, 0xFFFFFFFFu);
 }

@@ -31,6 +31,7 @@
 #include "support/db_checker.h"
 #include "support/fault_platform.h"
 #include "support/gpod_peer.h"
+#include "support/installed_platform.h"
 #include "support/test_data.h"
 
 namespace halyard::test {
@@ -189,9 +190,10 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
   Outcome RunOver(FaultPlatform& faults) {
     Reset();
     Outcome outcome;
-    platform::SetCurrent(&faults);
-    outcome.result = Run();
-    platform::SetCurrent(nullptr);
+    {
+      const test::InstalledPlatform installed(faults);
+      outcome.result = Run();
+    }
     outcome.database = ReadBytes(DatabasePath(root));
     outcome.backup = ReadBytes(DatabasePath(root) + u".bak");
     outcome.copies = Copies();

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "support/fault_platform.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
+#include "support/installed_platform.h"
 #include "support/log_capture.h"
 
 namespace halyard::test {
@@ -106,10 +107,9 @@ class AddFixture {
   std::int32_t Add(const std::u16string& source, const char16_t* title, TrackEntry* entry,
                    const char16_t* drive, QoWindow window = nullptr, DeviceSpace* space = nullptr,
                    std::int32_t durationMs = 1000) {
-    platform::SetCurrent(&faults);
-    const std::int32_t result =
-        KvWriteMusicEx(Q(source), Q(title), durationMs, Q(drive), entry, window, space);
-    platform::SetCurrent(nullptr);
+    const std::int32_t result = test::WithPlatform(faults, [&] {
+      return KvWriteMusicEx(Q(source), Q(title), durationMs, Q(drive), entry, window, space);
+    });
     return result;
   }
   std::int32_t Add(const std::u16string& source, TrackEntry* entry = nullptr) {

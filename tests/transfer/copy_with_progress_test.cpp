@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "Qo_Halyard.h"
-#include "support/fault_platform.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
+#include "support/installed_platform.h"
 #include "support/progress_window.h"
 
 namespace halyard {
@@ -135,10 +136,10 @@ TEST_F(CopyTest, FailureMidWayStopsWithoutTheFinalMessage) {
     const auto source = Source(5 * kMiB);
     platform::FaultPlatform faults(platform::Native());
     faults.Inject(c.fault);
-    platform::SetCurrent(&faults);
-    const bool copied = transfer::CopyWithProgress(source.c_str(), destination.c_str(),
-                                                   caseWindow.Handle(), QO_COPY_PROGRESS_MESSAGE);
-    platform::SetCurrent(nullptr);
+    const bool copied = test::WithPlatform(faults, [&] {
+      return transfer::CopyWithProgress(source.c_str(), destination.c_str(), caseWindow.Handle(),
+                                        QO_COPY_PROGRESS_MESSAGE);
+    });
     EXPECT_FALSE(copied);
     EXPECT_EQ(caseWindow.Messages(), c.messages);
     const auto whole = Pattern(5 * kMiB);
@@ -150,10 +151,9 @@ TEST_F(CopyTest, ShortWritesAreCompleted) {
   const auto source = Source(3 * kMiB);
   platform::FaultPlatform faults(platform::Native());
   faults.Inject(Fault{Operation::WriteFile, 2, false, {}, Fault::Kind::ShortWrite});
-  platform::SetCurrent(&faults);
-  const bool copied =
-      transfer::CopyWithProgress(source.c_str(), destination.c_str(), nullptr, 4027);
-  platform::SetCurrent(nullptr);
+  const bool copied = test::WithPlatform(faults, [&] {
+    return transfer::CopyWithProgress(source.c_str(), destination.c_str(), nullptr, 4027);
+  });
   EXPECT_TRUE(copied);
   EXPECT_TRUE(Holds(destination, Pattern(3 * kMiB)));
 }

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_platform.h"
 #include "support/drive_env.h"
+#include "support/fault_platform.h"
+#include "support/installed_platform.h"
 
 namespace halyard {
 namespace {
@@ -153,9 +154,7 @@ class SyntheticFolder final : public platform::Platform {
 };
 
 std::u16string NamedIn(SyntheticFolder& synthetic) {
-  platform::SetCurrent(&synthetic);
-  std::u16string named = Named(u"S:\\", u"mp3");
-  platform::SetCurrent(nullptr);
+  std::u16string named = test::WithPlatform(synthetic, [&] { return Named(u"S:\\", u"mp3"); });
   return named;
 }
 
@@ -224,9 +223,8 @@ TEST_F(DestinationNameTest, FirstFreeNameAsOneLookupPerNameFindsIt) {
     folder = caseFolder + u"\\";
     Make(c.entries);
     platform::FaultPlatform counter(platform::Native());
-    platform::SetCurrent(&counter);
-    const std::u16string named = Named(folder, c.extension);
-    platform::SetCurrent(nullptr);
+    const std::u16string named =
+        test::WithPlatform(counter, [&] { return Named(folder, c.extension); });
     EXPECT_EQ(named, OneLookupPerName(folder, c.extension));
     if (c.expected) {
       EXPECT_EQ(named, folder + *c.expected);
@@ -245,9 +243,7 @@ TEST_F(DestinationNameTest, CountsLikeBase26AcrossTheLastLetter) {
 TEST_F(DestinationNameTest, ListsTheFolderOnceInsteadOfLookingUpEachName) {
   Make(Sequence(60, u".mp3"));
   platform::FaultPlatform counter(platform::Native());
-  platform::SetCurrent(&counter);
-  const std::u16string named = Named(folder, u"mp3");
-  platform::SetCurrent(nullptr);
+  const std::u16string named = test::WithPlatform(counter, [&] { return Named(folder, u"mp3"); });
   EXPECT_EQ(named, folder + u"AACI.mp3");
   EXPECT_EQ(counter.Calls(Operation::ListFolder), 1);
   EXPECT_EQ(counter.Calls(Operation::FindEntry), 0) << "the listing answers alone";
@@ -257,18 +253,15 @@ TEST_F(DestinationNameTest, FailedListingFallsBackToOneLookupPerName) {
   Make(Sequence(5, u".mp3"));
   platform::FaultPlatform faults(platform::Native());
   faults.Inject(Fault{Operation::ListFolder});
-  platform::SetCurrent(&faults);
-  const std::u16string named = Named(folder, u"mp3");
-  platform::SetCurrent(nullptr);
+  const std::u16string named = test::WithPlatform(faults, [&] { return Named(folder, u"mp3"); });
   EXPECT_EQ(named, folder + u"AAAF.mp3");
   EXPECT_EQ(faults.Calls(Operation::FindEntry), 6);
 }
 
 TEST_F(DestinationNameTest, ExtensionWithASeparatorIsLookedUpPerName) {
   platform::FaultPlatform counter(platform::Native());
-  platform::SetCurrent(&counter);
-  const std::u16string named = Named(folder, u"old\\song");
-  platform::SetCurrent(nullptr);
+  const std::u16string named =
+      test::WithPlatform(counter, [&] { return Named(folder, u"old\\song"); });
   EXPECT_EQ(named, folder + u"AAAA.old\\song");
   EXPECT_EQ(counter.Calls(Operation::ListFolder), 0);
   EXPECT_EQ(counter.Calls(Operation::FindEntry), 1);
@@ -279,9 +272,7 @@ TEST_F(DestinationNameTest, FailedLookupCountsAsFree) {
   platform::FaultPlatform faults(platform::Native());
   faults.Inject(Fault{Operation::ListFolder});
   faults.Inject(Fault{Operation::FindEntry});
-  platform::SetCurrent(&faults);
-  const std::u16string named = Named(folder, u"mp3");
-  platform::SetCurrent(nullptr);
+  const std::u16string named = test::WithPlatform(faults, [&] { return Named(folder, u"mp3"); });
   EXPECT_EQ(named, folder + u"AAAA.mp3");
 }
 

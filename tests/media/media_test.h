@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,33 @@
 namespace halyard::test::media {
 
 using test::DataFile;
+
+// Compares two records whole: each field that differs is named with both values, then every
+// byte (the reserved ones too) is compared.
+inline void ExpectSameRecord(const MediaInfo& actual, const MediaInfo& expected,
+                             const std::string& name) {
+  EXPECT_EQ(actual.fileType, expected.fileType) << name;
+  EXPECT_EQ(actual.fileSize, expected.fileSize) << name;
+  EXPECT_EQ(actual.durationMs, expected.durationMs) << name;
+  EXPECT_EQ(actual.totalBitRate, expected.totalBitRate) << name;
+  EXPECT_EQ(actual.hasAudio, expected.hasAudio) << name;
+  EXPECT_EQ(actual.hasVideo, expected.hasVideo) << name;
+  EXPECT_EQ(actual.sampleRate, expected.sampleRate) << name;
+  EXPECT_EQ(actual.channels, expected.channels) << name;
+  EXPECT_EQ(actual.audioCodec, expected.audioCodec) << name;
+  EXPECT_EQ(actual.isVbr, expected.isVbr) << name;
+  EXPECT_EQ(actual.audioBitRate, expected.audioBitRate) << name;
+  EXPECT_EQ(actual.maxBitRate, expected.maxBitRate) << name;
+  EXPECT_EQ(actual.audioDuration, expected.audioDuration) << name;
+  EXPECT_EQ(actual.width, expected.width) << name;
+  EXPECT_EQ(actual.height, expected.height) << name;
+  EXPECT_EQ(actual.videoCodec, expected.videoCodec) << name;
+  EXPECT_EQ(actual.videoBitRate, expected.videoBitRate) << name;
+  EXPECT_EQ(actual.videoFrameCount, expected.videoFrameCount) << name;
+  EXPECT_DOUBLE_EQ(actual.frameRate, expected.frameRate) << name;
+  EXPECT_EQ(actual.videoDuration, expected.videoDuration) << name;
+  EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0) << name << ": every byte";
+}
 
 // Every media test works on a removable drive E: of its own.
 class MediaTest : public ::testing::Test {

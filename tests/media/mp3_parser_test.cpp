@@ -31,21 +31,16 @@ TEST_F(Mp3ParserTest, ConstantBitRateFileFillsEveryAudioField) {
   const auto info = Parse(kCbrFrames);
   ASSERT_TRUE(info);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(info->fileType, 0u) << "the dispatcher sets it";
-  EXPECT_EQ(info->fileSize, 8350u);
-  EXPECT_EQ(info->durationMs, kCbrMs);
-  EXPECT_EQ(info->audioDuration, kCbrMs);
-  EXPECT_EQ(info->hasAudio, 1u);
-  EXPECT_EQ(info->hasVideo, 0u);
-  EXPECT_EQ(info->audioCodec, halyard::media::kCodeMp3);
-  EXPECT_EQ(info->sampleRate, 44100u);
-  EXPECT_EQ(info->channels, 2u);
-  EXPECT_EQ(info->isVbr, 0u);
-  EXPECT_EQ(info->audioBitRate, 128000u);
-  EXPECT_EQ(info->maxBitRate, 0u);
-  EXPECT_EQ(info->totalBitRate, 0u);
-  EXPECT_EQ(info->width, 0u);
-  EXPECT_EQ(info->frameRate, 0.0);
+  MediaInfo expected{};  // the file type is the dispatcher's to set; no video, no VBR fields
+  expected.fileSize = 8350;
+  expected.durationMs = kCbrMs;
+  expected.audioDuration = kCbrMs;
+  expected.hasAudio = 1;
+  expected.audioCodec = halyard::media::kCodeMp3;
+  expected.sampleRate = 44100;
+  expected.channels = 2;
+  expected.audioBitRate = 128000;
+  ExpectSameRecord(*info, expected, "constant bit rate");
   EXPECT_EQ(log.Text(), u"");
 }
 

@@ -40,20 +40,17 @@ TEST_F(Mp4ParserTest, AudioTrackFillsTheAudioFields) {
   const Bytes movie = AudioMovie();
   const auto info = Parse(movie);
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->fileType, 0u) << "the dispatcher sets it";
-  EXPECT_EQ(info->fileSize, movie.size());
-  EXPECT_EQ(info->durationMs, 3000u);
-  EXPECT_EQ(info->totalBitRate, 128000u);
-  EXPECT_EQ(info->hasAudio, 1u);
-  EXPECT_EQ(info->hasVideo, 0u);
-  EXPECT_EQ(info->sampleRate, 44100u);
-  EXPECT_EQ(info->channels, 2u);
-  EXPECT_EQ(info->audioCodec, kCodeAac);
-  EXPECT_EQ(info->audioBitRate, 96000u) << "the decoder configuration's maximum";
-  EXPECT_EQ(info->audioDuration, 3000u);
-  EXPECT_EQ(info->isVbr, 0u);
-  EXPECT_EQ(info->maxBitRate, 0u);
-  EXPECT_EQ(info->videoBitRate, 0);
+  MediaInfo expected{};  // the file type is the dispatcher's to set; no video
+  expected.fileSize = static_cast<std::uint32_t>(movie.size());
+  expected.durationMs = 3000;
+  expected.totalBitRate = 128000;
+  expected.hasAudio = 1;
+  expected.sampleRate = 44100;
+  expected.channels = 2;
+  expected.audioCodec = kCodeAac;
+  expected.audioBitRate = 96000;  // the decoder configuration's maximum
+  expected.audioDuration = 3000;
+  ExpectSameRecord(*info, expected, "audio track");
   EXPECT_EQ(log.Text(), u"");
 }
 

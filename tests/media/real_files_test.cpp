@@ -106,30 +106,6 @@ class RealFiles : public MediaTest {
   }
 };
 
-void ExpectSame(const MediaInfo& actual, const MediaInfo& expected, const char* name) {
-  EXPECT_EQ(actual.fileType, expected.fileType) << name;
-  EXPECT_EQ(actual.fileSize, expected.fileSize) << name;
-  EXPECT_EQ(actual.durationMs, expected.durationMs) << name;
-  EXPECT_EQ(actual.totalBitRate, expected.totalBitRate) << name;
-  EXPECT_EQ(actual.hasAudio, expected.hasAudio) << name;
-  EXPECT_EQ(actual.hasVideo, expected.hasVideo) << name;
-  EXPECT_EQ(actual.sampleRate, expected.sampleRate) << name;
-  EXPECT_EQ(actual.channels, expected.channels) << name;
-  EXPECT_EQ(actual.audioCodec, expected.audioCodec) << name;
-  EXPECT_EQ(actual.isVbr, expected.isVbr) << name;
-  EXPECT_EQ(actual.audioBitRate, expected.audioBitRate) << name;
-  EXPECT_EQ(actual.maxBitRate, expected.maxBitRate) << name;
-  EXPECT_EQ(actual.audioDuration, expected.audioDuration) << name;
-  EXPECT_EQ(actual.width, expected.width) << name;
-  EXPECT_EQ(actual.height, expected.height) << name;
-  EXPECT_EQ(actual.videoCodec, expected.videoCodec) << name;
-  EXPECT_EQ(actual.videoBitRate, expected.videoBitRate) << name;
-  EXPECT_EQ(actual.videoFrameCount, expected.videoFrameCount) << name;
-  EXPECT_DOUBLE_EQ(actual.frameRate, expected.frameRate) << name;
-  EXPECT_EQ(actual.videoDuration, expected.videoDuration) << name;
-  EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0) << name << ": every byte";
-}
-
 TEST_F(RealFiles, EachFileGivesItsRecord) {
   LogCapture log;
   for (const auto& file : kFiles) {
@@ -137,7 +113,7 @@ TEST_F(RealFiles, EachFileGivesItsRecord) {
     MediaInfo record{};
     ASSERT_EQ(KvGetFileInfo(reinterpret_cast<const QoChar*>(path.c_str()), &record), 1)
         << file.name;
-    ExpectSame(record, file.info, file.name);
+    ExpectSameRecord(record, file.info, file.name);
   }
   EXPECT_EQ(log.Text(), u"");
 }
@@ -156,7 +132,7 @@ TEST_F(RealFiles, TinyReadAheadGivesTheSameRecords) {
       MediaInfo record{};
       ASSERT_EQ(parser.GetInfo(&record), 1);
       record.fileType = file.info.fileType;  // the dispatcher's part
-      ExpectSame(record, file.info, file.name);
+      ExpectSameRecord(record, file.info, file.name);
     }
   }
 }

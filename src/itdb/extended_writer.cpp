@@ -48,12 +48,6 @@ std::vector<Record*> MasterPlaylists(model::Database& database) {
   return masters;
 }
 
-// The text of the first string child of `type`, else of the first of `fallback`.
-std::u16string TextOr(const Record& record, std::uint32_t type, std::uint32_t fallback) {
-  std::u16string text = model::ChildText(record, type);
-  return text.empty() ? model::ChildText(record, fallback) : text;
-}
-
 void AddText(Record& record, std::uint32_t type, const std::u16string& text) {
   if (!text.empty()) record.children.push_back(model::MakeTextString(type, text));
 }
@@ -86,6 +80,26 @@ std::uint32_t NextItemPosition(const Record& playlist) {
 
 bool SameText(const std::u16string& a, const std::u16string& b) {
   return CompareIgnoringCase(a, b) == 0;
+}
+
+// True when the first string record of `type` in `record` holds `text`, letter case ignored;
+// read in place, since a deletion asks it of every track.
+bool HoldsText(const Record& record, std::uint32_t type, std::u16string_view text) {
+  for (const Record& string : record.children) {
+    if (string.kind != Kind::String || model::StringType(string) != type) continue;
+    const auto encoding = string.U32(mhod::kTextEncoding);
+    const auto length = string.U32(mhod::kStringLength);
+    if (encoding == mhod::kValueEncodingUtf16 && length && *length == 2 * text.size() &&
+        string.header.size() >= mhod::kText + *length) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto unit = static_cast<char16_t>(*string.U16(mhod::kText + 2 * i));
+        if (CompareIgnoringCase({&unit, 1}, text.substr(i, 1)) != 0) return false;
+      }
+      return true;
+    }
+    return SameText(model::TextOf(string).value_or(std::u16string()), std::u16string(text));
+  }
+  return false;
 }
 
 // The id of the album item for (album, artist) in `albums`, made when no item names them.
@@ -241,12 +255,51 @@ std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCo
 }  // namespace
 
 SortKeys SortKeysOf(const Record& track) {
+  // One pass over the string records: the first of each type counts, a sort field over its
+  // field.
   SortKeys keys;
-  keys.title = TextOr(track, st::kSortTitle, st::kTitle);
-  keys.album = TextOr(track, st::kSortAlbum, st::kAlbum);
-  keys.artist = TextOr(track, st::kSortArtist, st::kArtist);
-  keys.genre = model::ChildText(track, st::kGenre);
-  keys.composer = TextOr(track, st::kSortComposer, st::kComposer);
+  std::u16string sortTitle, sortAlbum, sortArtist, sortComposer;
+  const auto take = [](std::u16string& into, const Record& string) {
+    if (into.empty()) into = model::TextOf(string).value_or(std::u16string());
+  };
+  for (const Record& string : track.children) {
+    if (string.kind != Kind::String) continue;
+    switch (model::StringType(string)) {
+      case st::kTitle:
+        take(keys.title, string);
+        break;
+      case st::kAlbum:
+        take(keys.album, string);
+        break;
+      case st::kArtist:
+        take(keys.artist, string);
+        break;
+      case st::kGenre:
+        take(keys.genre, string);
+        break;
+      case st::kComposer:
+        take(keys.composer, string);
+        break;
+      case st::kSortTitle:
+        take(sortTitle, string);
+        break;
+      case st::kSortAlbum:
+        take(sortAlbum, string);
+        break;
+      case st::kSortArtist:
+        take(sortArtist, string);
+        break;
+      case st::kSortComposer:
+        take(sortComposer, string);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!sortTitle.empty()) keys.title = std::move(sortTitle);
+  if (!sortAlbum.empty()) keys.album = std::move(sortAlbum);
+  if (!sortArtist.empty()) keys.artist = std::move(sortArtist);
+  if (!sortComposer.empty()) keys.composer = std::move(sortComposer);
   keys.discNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kDiscNumber));
   keys.trackNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kTrackNumber));
   return keys;
@@ -260,6 +313,9 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
   for (const Record& track : tracks->children) keys.push_back(SortKeysOf(track));
   const auto trackCount = static_cast<std::uint32_t>(keys.size());
 
+  // Every master playlist holds an index and a jump table of each order: each order is sorted
+  // once.
+  SortOrders orders(keys);
   for (Record* master : MasterPlaylists(database)) {
     for (Record& string : master->children) {
       if (string.kind != Kind::String) continue;
@@ -274,7 +330,7 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
         }
         continue;
       }
-      const std::vector<std::uint32_t> order = SortOrder(sortType, keys);
+      const std::vector<std::uint32_t>& order = orders.Of(sortType);
       string = type == st::kSortIndex
                    ? RebuiltSortIndex(string, order)
                    : RebuiltJumpTable(string, JumpEntries(sortType, keys, order));
@@ -336,8 +392,8 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
   bool albumUsed = false;
   bool artistUsed = false;
   for (const Record& track : tracks->children) {
-    if (!removed.location.empty() &&
-        SameText(model::ChildText(track, st::kLocation), removed.location)) {
+    if (!removed.fileShared && !removed.location.empty() &&
+        HoldsText(track, st::kLocation, removed.location)) {
       removed.fileShared = true;
     }
     albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 #include "itdb/track_fields.h"
 
@@ -68,47 +69,6 @@ int CompareNumbers(std::int32_t a, std::int32_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// The comparison of one order, without the final tie on the position.
-int CompareBy(std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
-  int result = 0;
-  const auto text = [&](std::u16string SortKeys::*field) {
-    if (result == 0) result = CompareIgnoringCase(a.*field, b.*field);
-  };
-  const auto number = [&](std::int32_t SortKeys::*field) {
-    if (result == 0) result = CompareNumbers(a.*field, b.*field);
-  };
-  const auto albumTies = [&] {
-    text(&SortKeys::album);
-    number(&SortKeys::discNumber);
-    number(&SortKeys::trackNumber);
-    text(&SortKeys::title);
-  };
-  switch (sortType) {
-    case fields::sort_type::kTitle:
-      text(&SortKeys::title);
-      break;
-    case fields::sort_type::kAlbum:
-      albumTies();
-      break;
-    case fields::sort_type::kArtist:
-      text(&SortKeys::artist);
-      albumTies();
-      break;
-    case fields::sort_type::kGenre:
-      text(&SortKeys::genre);
-      text(&SortKeys::artist);
-      albumTies();
-      break;
-    case fields::sort_type::kComposer:
-      text(&SortKeys::composer);
-      albumTies();
-      break;
-    default:
-      break;
-  }
-  return result;
-}
-
 }  // namespace
 
 bool IsKnownSortType(std::uint32_t sortType) {
@@ -136,13 +96,67 @@ int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks) {
-  std::vector<std::uint32_t> order(tracks.size());
+  SortOrders orders(tracks);
+  return orders.Of(sortType);
+}
+
+SortOrders::SortOrders(std::span<const SortKeys> tracks) : ranks_(tracks.size()) {
+  // Each field's texts, folded, sorted once: equal texts share a rank.
+  std::vector<std::u16string> folded(tracks.size());
+  std::vector<std::uint32_t> byText(tracks.size());
+  const auto rank = [&](std::u16string SortKeys::*field, std::uint32_t Ranks::*into) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      folded[i] = tracks[i].*field;
+      for (char16_t& unit : folded[i]) unit = FoldCase(unit);
+    }
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return folded[x] < folded[y]; });
+    std::uint32_t current = 0;
+    for (std::size_t i = 0; i < byText.size(); ++i) {
+      if (i > 0 && folded[byText[i]] != folded[byText[i - 1]]) ++current;
+      ranks_[byText[i]].*into = current;
+    }
+  };
+  rank(&SortKeys::title, &Ranks::title);
+  rank(&SortKeys::album, &Ranks::album);
+  rank(&SortKeys::artist, &Ranks::artist);
+  rank(&SortKeys::genre, &Ranks::genre);
+  rank(&SortKeys::composer, &Ranks::composer);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    ranks_[i].discNumber = tracks[i].discNumber;
+    ranks_[i].trackNumber = tracks[i].trackNumber;
+  }
+}
+
+const std::vector<std::uint32_t>& SortOrders::Of(std::uint32_t sortType) {
+  for (const auto& [type, order] : orders_) {
+    if (type == sortType) return order;
+  }
+  std::vector<std::uint32_t> order(ranks_.size());
   std::iota(order.begin(), order.end(), 0u);
-  if (!IsKnownSortType(sortType)) return order;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return CompareBy(sortType, tracks[x], tracks[y]) < 0;
-  });
-  return order;
+  if (IsKnownSortType(sortType)) {
+    const auto key = [&](std::uint32_t i) {
+      const Ranks& r = ranks_[i];
+      const auto album = std::make_tuple(r.album, r.discNumber, r.trackNumber, r.title);
+      switch (sortType) {
+        case fields::sort_type::kTitle:
+          return std::tuple_cat(std::make_tuple(r.title, 0u, 0u), std::make_tuple(0u, 0, 0, 0u));
+        case fields::sort_type::kAlbum:
+          return std::tuple_cat(std::make_tuple(0u, 0u, 0u), album);
+        case fields::sort_type::kArtist:
+          return std::tuple_cat(std::make_tuple(r.artist, 0u, 0u), album);
+        case fields::sort_type::kGenre:
+          return std::tuple_cat(std::make_tuple(r.genre, r.artist, 0u), album);
+        default:
+          return std::tuple_cat(std::make_tuple(r.composer, 0u, 0u), album);
+      }
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+  }
+  orders_.emplace_back(sortType, std::move(order));
+  return orders_.back().second;
 }
 
 char16_t JumpLetter(std::u16string_view text) {

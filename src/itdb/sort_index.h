@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halyard::itdb {
@@ -40,6 +41,23 @@ struct SortKeys {
 // in track-list order for a sort type that is not known.
 [[nodiscard]] std::vector<std::uint32_t> SortOrder(std::uint32_t sortType,
                                                    std::span<const SortKeys> tracks);
+
+// The orders of one set of tracks, each sorted once when first asked for: the texts are
+// compared by their rank among all texts of their field, found by one sort per field.
+class SortOrders {
+ public:
+  explicit SortOrders(std::span<const SortKeys> tracks);
+  // As SortOrder(sortType, tracks) gives it.
+  [[nodiscard]] const std::vector<std::uint32_t>& Of(std::uint32_t sortType);
+
+ private:
+  struct Ranks {
+    std::uint32_t title, album, artist, genre, composer;
+    std::int32_t discNumber, trackNumber;
+  };
+  std::vector<Ranks> ranks_;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> orders_;
+};
 
 // Negative, 0 or positive as `a` sorts before, with or after `b`, letter case ignored.
 [[nodiscard]] int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);

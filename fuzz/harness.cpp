@@ -15,6 +15,7 @@
 #include "itdb/database_model.h"
 #include "platform/emulated/emulated_platform.h"
 #include "support/db_checker.h"
+#include "support/library_check.h"
 
 namespace halyard::fuzz {
 namespace fs = std::filesystem;
@@ -157,6 +158,13 @@ void CheckModelRewrite(Bytes input, bool succeeded,
   const auto ids = ModelIds(*database);
   if (!ids) Broken("the rewritten database does not read");
   if (expectedIds && *ids != *expectedIds) Broken("the rewritten database holds the wrong tracks");
+  if (test::CheckLibrary(input).Consistent()) {
+    const test::LibraryCheck check = test::CheckLibrary(*database);
+    if (!check.Consistent()) {
+      std::fprintf(stderr, "%s", check.Report().c_str());
+      Broken("a consistent library was rewritten into an inconsistent one");
+    }
+  }
 }
 
 std::int32_t TrackIdToDelete(Bytes input) {

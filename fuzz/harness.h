@@ -60,8 +60,9 @@ void CheckRewrite(Bytes input, bool succeeded,
                   const std::optional<std::vector<std::int32_t>>& expectedIds);
 
 // The promises of the metadata writer's rewrite, on any database the model reads: succeeded,
-// the previous database is iTunesDB.bak and the new one reads, holding `expectedIds` in order;
-// failed, iTunesDB is still `input`. (The independent checker knows only the first writers'
+// the previous database is iTunesDB.bak and the new one reads, holding `expectedIds` in order,
+// and is consistent by the independent library check when `input` was; failed, iTunesDB is
+// still `input`. (The independent checker knows only the first writers'
 // layouts, in which every later string record of the master playlist is a sort index.)
 void CheckModelRewrite(Bytes input, bool succeeded,
                        const std::optional<std::vector<std::int32_t>>& expectedIds);

@@ -252,6 +252,52 @@ std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCo
   return order;
 }
 
+// The place in the sort index `index` that names `position`; none when no entry does.
+std::optional<std::uint32_t> PlaceOf(const Record& index, std::uint32_t position) {
+  const std::uint32_t count = U32Or0(index, fields::sort_index::kEntryCount);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto entry =
+        index.U32(fields::sort_index::kEntries + std::size_t{fields::sort_index::kEntrySize} * i);
+    if (!entry) break;
+    if (*entry == position) return i;
+  }
+  return std::nullopt;
+}
+
+// The jump table of an order this library does not know, kept with the index's change applied:
+// the run holding the removed place one shorter (and gone when empty), the runs after it moved
+// up; or the last run one longer for the track appended at the index's end.
+Record CarriedJumpTable(const Record& old, bool removal, std::optional<std::uint32_t> place) {
+  namespace jt = fields::jump_table;
+  std::vector<JumpEntry> entries;
+  const std::uint32_t count = U32Or0(old, jt::kEntryCount);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = jt::kEntries + std::size_t{jt::kEntrySize} * i;
+    const auto letter = old.U16(at);
+    const auto start = old.U32(at + 4);
+    const auto length = old.U32(at + 8);
+    if (!letter || !start || !length) break;
+    entries.push_back(JumpEntry{static_cast<char16_t>(*letter), *start, *length});
+  }
+  if (!removal) {
+    if (entries.empty()) {
+      entries.push_back(JumpEntry{u'0', 0, 1});
+    } else {
+      ++entries.back().count;
+    }
+  } else if (place) {
+    for (JumpEntry& entry : entries) {
+      if (entry.start > *place) {
+        --entry.start;
+      } else if (*place - entry.start < entry.count) {
+        --entry.count;
+      }
+    }
+    std::erase_if(entries, [](const JumpEntry& entry) { return entry.count == 0; });
+  }
+  return RebuiltJumpTable(old, entries);
+}
+
 }  // namespace
 
 SortKeys SortKeysOf(const Record& track) {
@@ -317,16 +363,33 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
   // once.
   SortOrders orders(keys);
   for (Record* master : MasterPlaylists(database)) {
+    // Where the removed track stood in each index of an order this library does not know, as
+    // its jump table needs it.
+    std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> removedPlaces;
+    if (removedPosition) {
+      for (const Record& string : master->children) {
+        if (string.kind == Kind::String && model::StringType(string) == st::kSortIndex) {
+          removedPlaces.emplace_back(U32Or0(string, fields::sort_index::kSortType),
+                                     PlaceOf(string, *removedPosition));
+        }
+      }
+    }
     for (Record& string : master->children) {
       if (string.kind != Kind::String) continue;
       const std::uint32_t type = model::StringType(string);
       if (type != st::kSortIndex && type != st::kJumpTable) continue;
       const std::uint32_t sortType = U32Or0(string, fields::sort_index::kSortType);
       if (!IsKnownSortType(sortType)) {
-        // An order this library cannot compute: the index keeps its order, a jump table over it
-        // stays as it was.
+        // An order this library cannot compute: the index keeps its order and its jump table
+        // its runs, with the track list's change applied.
         if (type == st::kSortIndex) {
           string = RebuiltSortIndex(string, CarriedOrder(string, trackCount, removedPosition));
+        } else {
+          std::optional<std::uint32_t> place;
+          for (const auto& [indexType, at] : removedPlaces) {
+            if (indexType == sortType) place = at;
+          }
+          string = CarriedJumpTable(string, removedPosition.has_value(), place);
         }
         continue;
       }

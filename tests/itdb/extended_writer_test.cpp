@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/gpod_peer.h"
+#include "support/library_check.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 
@@ -181,6 +183,23 @@ test::GpodLibrary Without(test::GpodLibrary library, std::optional<std::uint32_t
   return library;
 }
 
+// The independent check finds `after` as consistent as `before`, and its sort indexes and jump
+// tables, which every rewrite rebuilds, right whatever they were. (Some real databases hold
+// records past their data set count; others were indexed in an order of their own.)
+void ExpectConsistentAsBefore(const ByteVector& before, const ByteVector& after) {
+  const auto problems = [](const ByteVector& image, bool indexes) {
+    std::set<std::string> found;
+    for (const std::string& problem : test::CheckLibrary(image).problems) {
+      const bool index = problem.find("sort index") != std::string::npos ||
+                         problem.find("jump table") != std::string::npos;
+      if (index == indexes) found.insert(problem.substr(problem.find(':') + 2));
+    }
+    return found;
+  };
+  EXPECT_EQ(problems(after, false), problems(before, false));
+  EXPECT_EQ(problems(after, true), std::set<std::string>{});
+}
+
 TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
   for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.name);
@@ -197,6 +216,7 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
     EXPECT_EQ(added->trackId, static_cast<std::int32_t>(largest + 1));
     const ByteVector afterAdd = Bytes(database);
     ExpectUntouched(original, Model(afterAdd), std::nullopt);
+    ExpectConsistentAsBefore(layout.bytes, afterAdd);
 
     const std::size_t headerLength = model::TrackList(database)->children.back().header.size();
     const auto& tracks = model::TrackList(original)->children;
@@ -212,6 +232,7 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
     EXPECT_FALSE(gone->fileShared);
     const ByteVector afterDelete = Bytes(database);
     ExpectUntouched(Model(afterAdd), Model(afterDelete), id);
+    ExpectConsistentAsBefore(layout.bytes, afterDelete);
 
     if (!test::Gpod::Available()) continue;
     const auto before = test::GpodLibraryPeer::Read(layout.bytes);
@@ -317,7 +338,8 @@ TEST(ExtendedWriter, IndexesInTheOrderLibgpodWrites) {
     EXPECT_EQ(mine.size(), 6u) << sortType;
     EXPECT_EQ(mine, titles(rewritten, IndexOrder(rewritten, sortType))) << sortType;
   }
-  EXPECT_TRUE(model::ParseDatabase(ours).has_value());
+  const test::LibraryCheck check = test::CheckLibrary(ours);
+  EXPECT_TRUE(check.Consistent()) << check.Report();
 }
 
 TEST(ExtendedWriter, IdentifiersAlbumsAndArtists) {

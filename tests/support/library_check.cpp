@@ -161,7 +161,8 @@ class Walker {
         const std::size_t first = type == 52 ? 72 : 40;
         const std::size_t size = type == 52 ? 4 : 12;
         if (first + size * entries != *end - at)
-          Problem(at, "an index's length is not its entries'");
+          Problem(at, std::string(type == 52 ? "sort index" : "jump table") +
+                          " length is not its entries'");
         for (std::uint32_t e = 0; e < entries && at + first + size * (e + 1) <= *end; ++e) {
           const std::size_t entry = at + first + size * e;
           if (type == 52) {

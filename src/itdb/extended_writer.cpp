@@ -281,7 +281,7 @@ Record CarriedJumpTable(const Record& old, bool removal, std::optional<std::uint
   }
   if (!removal) {
     if (entries.empty()) {
-      entries.push_back(JumpEntry{u'0', 0, 1});
+      entries.push_back(JumpEntry{0, 0, 1});
     } else {
       ++entries.back().count;
     }

@@ -9,6 +9,9 @@
 namespace halyard::itdb {
 namespace {
 
+// The rank of an empty text, past every other's.
+constexpr std::uint32_t kEmptyRank = 0xFFFFFFFFu;
+
 // Lower case of one UTF-16 unit for the scripts whose capitals the device's menus fold: Latin
 // (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic. Other units compare as they are.
 char16_t FoldCase(char16_t unit) {
@@ -65,6 +68,42 @@ bool IsLetterOrDigit(char16_t unit) {
   return unit != 0xFEFF;
 }
 
+// The letter a small Latin-1 letter is filed under: its accent dropped ("ê" under "e").
+char16_t BaseLetter(char16_t unit) {
+  // From U+00E0 on: àáâãäåæ çèéêë ìíîï ðñòóôõö ÷ øùúûü ýþÿ
+  constexpr char16_t kBases[] = u"aaaaaaaceeeeiiiidnooooo\xF7ouuuuy\xFEy";
+  if (unit < 0xE0 || unit > 0xFF) return unit;
+  return kBases[unit - 0xE0];
+}
+
+// What an order compares of a text, as the device software files it: punctuation not counted
+// (spaces after the first letter or digit do count), letters in lower case without their
+// accents, texts that begin
+// with a letter before those that begin with a digit (or hold no letter or digit at all); then,
+// between texts that are alike so far, the whole text. Empty for an empty text.
+std::u16string CollationKey(std::u16string_view text) {
+  constexpr char16_t kLetterFirst = 1;
+  constexpr char16_t kDigitFirst = 2;
+  std::size_t first = 0;
+  while (first < text.size() && !IsLetterOrDigit(text[first])) ++first;
+  if (text.empty()) return {};
+  if (first == text.size()) return std::u16string(1, kDigitFirst);
+  std::u16string key(1, IsDigit(text[first]) ? kDigitFirst : kLetterFirst);
+  key.reserve(text.size() - first + 1);
+  for (std::size_t i = first; i < text.size(); ++i) {
+    if (text[i] == u' ' || IsLetterOrDigit(text[i])) key.push_back(BaseLetter(FoldCase(text[i])));
+  }
+  // Texts equal but for their punctuation follow each other by the whole text.
+  key.push_back(0);
+  for (const char16_t unit : text) key.push_back(FoldCase(unit));
+  return key;
+}
+
+// A disc or track number as the orders compare it: a track without one (0) after the others.
+std::uint32_t NumberRank(std::int32_t number) {
+  return number <= 0 ? kEmptyRank : static_cast<std::uint32_t>(number);
+}
+
 int CompareNumbers(std::int32_t a, std::int32_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
@@ -105,17 +144,15 @@ SortOrders::SortOrders(std::span<const SortKeys> tracks) : ranks_(tracks.size())
   std::vector<std::u16string> folded(tracks.size());
   std::vector<std::uint32_t> byText(tracks.size());
   const auto rank = [&](std::u16string SortKeys::*field, std::uint32_t Ranks::*into) {
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-      folded[i] = tracks[i].*field;
-      for (char16_t& unit : folded[i]) unit = FoldCase(unit);
-    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) folded[i] = CollationKey(tracks[i].*field);
     std::iota(byText.begin(), byText.end(), 0u);
     std::sort(byText.begin(), byText.end(),
               [&](std::uint32_t x, std::uint32_t y) { return folded[x] < folded[y]; });
+    // Empty texts come last: they sort first, so the ranks wrap them past the largest.
     std::uint32_t current = 0;
     for (std::size_t i = 0; i < byText.size(); ++i) {
       if (i > 0 && folded[byText[i]] != folded[byText[i - 1]]) ++current;
-      ranks_[byText[i]].*into = current;
+      ranks_[byText[i]].*into = folded[byText[i]].empty() ? kEmptyRank : current;
     }
   };
   rank(&SortKeys::title, &Ranks::title);
@@ -124,8 +161,8 @@ SortOrders::SortOrders(std::span<const SortKeys> tracks) : ranks_(tracks.size())
   rank(&SortKeys::genre, &Ranks::genre);
   rank(&SortKeys::composer, &Ranks::composer);
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    ranks_[i].discNumber = tracks[i].discNumber;
-    ranks_[i].trackNumber = tracks[i].trackNumber;
+    ranks_[i].discNumber = NumberRank(tracks[i].discNumber);
+    ranks_[i].trackNumber = NumberRank(tracks[i].trackNumber);
   }
 }
 
@@ -141,7 +178,7 @@ const std::vector<std::uint32_t>& SortOrders::Of(std::uint32_t sortType) {
       const auto album = std::make_tuple(r.album, r.discNumber, r.trackNumber, r.title);
       switch (sortType) {
         case fields::sort_type::kTitle:
-          return std::tuple_cat(std::make_tuple(r.title, 0u, 0u), std::make_tuple(0u, 0, 0, 0u));
+          return std::tuple_cat(std::make_tuple(r.title, 0u, 0u), std::make_tuple(0u, 0u, 0u, 0u));
         case fields::sort_type::kAlbum:
           return std::tuple_cat(std::make_tuple(0u, 0u, 0u), album);
         case fields::sort_type::kArtist:
@@ -160,6 +197,7 @@ const std::vector<std::uint32_t>& SortOrders::Of(std::uint32_t sortType) {
 }
 
 char16_t JumpLetter(std::u16string_view text) {
+  if (text.empty()) return 0;
   for (const char16_t unit : text) {
     if (!IsLetterOrDigit(unit)) continue;
     return IsDigit(unit) ? u'0' : RaiseCase(unit);

@@ -3,8 +3,11 @@
 // tables (where each initial letter's run begins in an index). Without them, or with stale ones,
 // the device lists new tracks at the end or not at all.
 //
-// Each order compares texts case-insensitively, a track's sort field standing in for its field
-// when it has one, with the ties the device software uses:
+// Each order compares texts as the device software files them: a track's sort field standing in
+// for its field when it has one, letter case and punctuation not counted, texts beginning with a
+// letter before those beginning with a digit, and an empty text after every other (the tracks
+// without an album, genre or composer), as a missing disc or track number (0) comes after the
+// others; with the device software's ties:
 //   title     title
 //   album     album, disc, track number, title
 //   artist    artist, album, disc, track number, title
@@ -53,7 +56,7 @@ class SortOrders {
  private:
   struct Ranks {
     std::uint32_t title, album, artist, genre, composer;
-    std::int32_t discNumber, trackNumber;
+    std::uint32_t discNumber, trackNumber;
   };
   std::vector<Ranks> ranks_;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> orders_;
@@ -64,13 +67,14 @@ class SortOrders {
 
 // One run of tracks whose texts begin with the same letter, in an index of `sortType`.
 struct JumpEntry {
-  char16_t letter = u'0';
+  char16_t letter = 0;
   std::uint32_t start = 0;  // place in the index of the run's first track
   std::uint32_t count = 0;
 };
 
 // The letter a text files under in a jump table: its first letter or digit, letters in upper
-// case, every digit (and a text with neither) as '0'.
+// case, every digit (and a text with neither) as '0'; an empty text under 0, the device
+// software's group of tracks without the text.
 [[nodiscard]] char16_t JumpLetter(std::u16string_view text);
 
 // The text of `keys` that the order `sortType` files the track under first.

@@ -200,6 +200,14 @@ void ExpectConsistentAsBefore(const ByteVector& before, const ByteVector& after)
   EXPECT_EQ(problems(after, true), std::set<std::string>{});
 }
 
+bool IndexesInOrder(const ByteVector& image) {
+  const auto problems = test::CheckLibrary(image).problems;
+  return std::none_of(problems.begin(), problems.end(), [](const std::string& problem) {
+    return problem.find("sort index") != std::string::npos ||
+           problem.find("jump table") != std::string::npos;
+  });
+}
+
 TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
   for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.name);
@@ -233,6 +241,11 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
     const ByteVector afterDelete = Bytes(database);
     ExpectUntouched(Model(afterAdd), Model(afterDelete), id);
     ExpectConsistentAsBefore(layout.bytes, afterDelete);
+    // Where the database's own indexes already follow the device's order, adding and deleting
+    // a track gives back the very same file.
+    if (IndexesInOrder(layout.bytes)) {
+      EXPECT_EQ(afterDelete, layout.bytes);
+    }
 
     if (!test::Gpod::Available()) continue;
     const auto before = test::GpodLibraryPeer::Read(layout.bytes);

@@ -28,22 +28,35 @@ TEST(SortOrder, EachOrderWithItsTies) {
     std::vector<std::uint32_t> expected;
   };
   const Case cases[] = {
-      // Equal titles ignoring case keep their track-list order (1 before 4).
-      {sort::kTitle, {5, 1, 4, 3, 2, 0}},
+      // Equal titles ignoring case keep their track-list order (1 before 4); no title comes
+      // last.
+      {sort::kTitle, {1, 4, 3, 2, 0, 5}},
       // Album, then disc, then track number.
-      {sort::kAlbum, {5, 3, 2, 1, 0, 4}},
+      {sort::kAlbum, {3, 2, 1, 0, 4, 5}},
       // Artist, then album, disc, track.
-      {sort::kArtist, {5, 1, 0, 4, 3, 2}},
+      {sort::kArtist, {1, 0, 4, 3, 2, 5}},
       // Genre, then artist, album, disc, track.
-      {sort::kGenre, {5, 1, 0, 4, 3, 2}},
-      // Composer, then album, disc, track.
-      {sort::kComposer, {5, 1, 4, 3, 2, 0}},
+      {sort::kGenre, {1, 0, 4, 3, 2, 5}},
+      // Composer, then album, disc, track; the tracks without one after the others, by album.
+      {sort::kComposer, {3, 2, 0, 1, 4, 5}},
       // An order this library does not know keeps the track list's.
       {0x1D, {0, 1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SortOrder(c.sortType, kTracks), c.expected) << "sort type " << c.sortType;
   }
+}
+
+TEST(SortOrder, FilesTitlesAsTheDeviceSoftwareDoes) {
+  // Punctuation and accents do not count, then the whole text does; digits (and texts without a
+  // letter or digit) after letters; no title last.
+  const std::vector<std::u16string> titles = {
+      u"99 Luftballons", u"",          u"\"Zebra\"", u"(Live) beta", u"alpha",  u"...",  u"Beta",
+      u"On'n'On",        u"One Thing", u"Rocambole", u"Rêverie",     u"Disco.", u"Disco"};
+  std::vector<SortKeys> tracks;
+  for (const auto& title : titles) tracks.push_back(SortKeys{title, {}, {}, {}, {}, 0, 0});
+  EXPECT_EQ(SortOrder(sort::kTitle, tracks),
+            (std::vector<std::uint32_t>{4, 6, 12, 11, 3, 8, 7, 10, 9, 2, 5, 0, 1}));
 }
 
 TEST(SortOrder, ComparesLettersOfEveryCaseAlike) {
@@ -65,17 +78,17 @@ TEST(JumpTable, LettersAndTheirRuns) {
   };
   const Case letters[] = {
       {u"abba", u'A'},  {u"(Live) beta", u'L'}, {u"...zebra", u'Z'}, {u"99 Luftballons", u'0'},
-      {u"", u'0'},      {u"!?", u'0'},          {u"élan", u'É'},     {u"łódź", u'Ł'},
+      {u"", 0},         {u"!?", u'0'},          {u"élan", u'É'},     {u"łódź", u'Ł'},
       {u"σοφία", u'Σ'}, {u"я", u'Я'},
   };
   for (const Case& c : letters) EXPECT_EQ(JumpLetter(c.text), c.letter);
 
-  // Over the title order 5, 1, 4, 3, 2, 0: "" (0), Alpha, alpha (A), Bravo (B), charlie (C),
-  // delta (D).
+  // Over the title order 1, 4, 3, 2, 0, 5: Alpha, alpha (A), Bravo (B), charlie (C), delta (D),
+  // and the track without a title (0).
   const auto order = SortOrder(sort::kTitle, kTracks);
   const auto entries = JumpEntries(sort::kTitle, kTracks, order);
   const std::vector<std::tuple<char16_t, std::uint32_t, std::uint32_t>> expected = {
-      {u'0', 0, 1}, {u'A', 1, 2}, {u'B', 3, 1}, {u'C', 4, 1}, {u'D', 5, 1}};
+      {u'A', 0, 2}, {u'B', 2, 1}, {u'C', 3, 1}, {u'D', 4, 1}, {0, 5, 1}};
   ASSERT_EQ(entries.size(), expected.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].letter, std::get<0>(expected[i])) << i;

@@ -113,6 +113,11 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
     return path;
   }
 
+  // Which writer made the database as it is now: only the metadata writer keeps the indexes in
+  // order (the first writers append to them and put them in track-list order on a deletion,
+  // libgpod orders by its collation).
+  enum class Writer { Metadata, Other };
+
   void Run(Step step, std::mt19937& random) {
     std::map<std::u16string, std::int32_t> ids;
     Tracks(&ids);
@@ -128,6 +133,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         TrackDetails added{};
         added.structSize = sizeof added;
         ASSERT_EQ(KvAddTrack(Q(source), &tags, Q(root), &added, nullptr, nullptr), 0);
+        writer_ = Writer::Metadata;
         const std::u16string path(reinterpret_cast<const char16_t*>(added.devicePath));
         std::u16string location = u":" + path.substr(root.size());
         for (char16_t& unit : location) unit = unit == u'\\' ? u':' : unit;
@@ -144,6 +150,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
             basic ? KvDeleteMusicEx(Q(root), victim->second, Q(DevicePath(victim->first)), nullptr)
                   : KvDeleteTrack(Q(root), victim->second, nullptr);
         ASSERT_EQ(result, 0);
+        writer_ = basic ? Writer::Other : Writer::Metadata;
         EXPECT_FALSE(Exists(DevicePath(victim->first)));
         library_.tracks.erase(victim->first);
         for (auto& [name, members] : library_.playlists) members.erase(victim->first);
@@ -158,6 +165,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
           return;
         }
         ASSERT_EQ(result, 0);
+        writer_ = Writer::Other;
         const std::u16string path(reinterpret_cast<const char16_t*>(entry.devicePath));
         std::u16string location = u":" + path.substr(root.size());
         for (char16_t& unit : location) unit = unit == u'\\' ? u':' : unit;
@@ -169,6 +177,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         const auto rewritten = GpodLibraryPeer::Rewrite(Database());
         ASSERT_TRUE(rewritten);
         ASSERT_TRUE(WriteBytes(DatabasePath(root), *rewritten));
+        writer_ = Writer::Other;
         break;
       }
     }
@@ -180,9 +189,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
     for (const std::string& problem : check.problems) {
       const bool index = problem.find("sort index") != std::string::npos ||
                          problem.find("jump table") != std::string::npos;
-      // The first writers append a new track to the indexes and put them in track-list order
-      // after a deletion, leaving jump tables as they were; libgpod orders by its collation.
-      if (index && step != Step::Add && step != Step::Delete) continue;
+      if (index && writer_ != Writer::Metadata) continue;
       ADD_FAILURE() << problem;
     }
     EXPECT_EQ(Tracks(), library_.tracks);
@@ -210,6 +217,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
   std::u16string media_ = env.Mount('H', platform::DriveType::Fixed);
   std::vector<std::u16string> sources_;
   Library library_;
+  Writer writer_ = Writer::Other;
 };
 
 TEST_P(ExtendedRoundTrip, EveryStepLeavesTheModelledLibrary) {

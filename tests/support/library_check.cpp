@@ -332,6 +332,8 @@ class Walker {
                          artist = Or(t.sortArtist, t.artist),
                          composer = Or(t.sortComposer, t.composer);
     const auto number = [](std::int32_t n) {
+      // A missing number (0) after every other.
+      if (n <= 0) n = 2147483647;
       // Fixed width, so that numbers compare as texts.
       std::u16string digits(11, u'0');
       std::uint64_t v = static_cast<std::uint64_t>(static_cast<std::int64_t>(n) + 2147483648LL);
@@ -365,13 +367,36 @@ class Walker {
     }
     for (auto& text : key) {
       if (!Ascii(text)) return std::nullopt;
-      text = Lower(text);
+      text = Filed(text);
     }
     return key;
   }
 
-  static char16_t Letter(const std::u16string& text) {
-    for (const char16_t c : text) {
+  // An ASCII text as the device software files it: tracks without the text after all others,
+  // those beginning with a digit (or with no letter or digit) after those beginning with a
+  // letter, leading punctuation and letter case not counted.
+  static std::u16string Filed(const std::u16string& text) {
+    if (text.empty()) return u"~~";
+    std::size_t first = 0;
+    const auto alnum = [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    while (first < text.size() && !alnum(text[first])) ++first;
+    if (first == text.size()) return u"~";
+    const bool digit = text[first] >= u'0' && text[first] <= u'9';
+    // Punctuation does not count; spaces do.
+    std::u16string kept;
+    for (std::size_t i = first; i < text.size(); ++i) {
+      if (text[i] == u' ' || alnum(text[i])) kept.push_back(text[i]);
+    }
+    // Texts alike so far follow each other by the whole text.
+    return (digit ? u"~" : u"") + Lower(kept) + u'\x01' + Lower(text);
+  }
+
+  static char16_t Letter(const std::u16string& filed) {
+    if (filed == u"~~") return 0;
+    for (const char16_t c : filed) {
+      if (c == u'\x01') break;
       if (c >= u'0' && c <= u'9') return u'0';
       if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
       if (c >= u'A' && c <= u'Z') return c;

@@ -7,7 +7,8 @@
 //     every track exactly once;
 //   - every sort index of a master playlist holds each track position once, and one of a known
 //     order (title, album, artist, genre, composer) lists the tracks in that order: texts by
-//     their sort field when they have one, letter case ignored, with the device's ties;
+//     their sort field when they have one, letter case and punctuation ignored, digits after
+//     letters, empty texts and missing numbers last, with the device's ties;
 //   - every jump table covers its index in runs, one per letter, that follow each other;
 //   - a track's album and artist references name items of the album and artist lists, when the
 //     database keeps those lists.

@@ -2,6 +2,7 @@
 // tests/bindings/csharp_binding_test.sh, which passes in the environment:
 //   HALYARD_RECORD_LAYOUT  the program that prints the header's record layouts
 //   HALYARD_TEST_DATA      tests/data
+//   HALYARD_DEVICE_FOLDER  a blank device folder, which the library has as the drive E:
 // Prints one line per check and exits with 1 when any failed.
 using System;
 using System.Collections.Generic;
@@ -129,9 +130,97 @@ static class BindingTest
         }
     }
 
+    static void RoundTripOnABlankDevice()
+    {
+        string folder = Environment.GetEnvironmentVariable("HALYARD_DEVICE_FOLDER");
+        var device = new Device(@"E:\");
+        Equal(0, device.Tracks().Count, "a blank device has no tracks");
+
+        Track added = device.Add(Song, "First song");
+        Equal(1, added.Id, "add: the first track's identifier");
+        Equal("First song.mp3", added.FileName, "add: the track's name");
+        Equal(@"E:\iPod_Control\Music\F23\AAAA.mp3", added.DevicePath, "add: the device path");
+        string copy = Path.Combine(folder, "iPod_Control", "Music", "F23", "AAAA.mp3");
+        Check(File.Exists(copy) &&
+                  File.ReadAllBytes(copy).SequenceEqual(File.ReadAllBytes(Song)),
+              "add: an exact copy on the device");
+
+        var tracks = device.Tracks();
+        Equal(1, tracks.Count, "list after the add: one track");
+        if (tracks.Count == 1)
+        {
+            Equal(added.Id, tracks[0].Id, "list: the added track's identifier");
+            Equal(added.FileName, tracks[0].FileName, "list: the added track's name");
+            Equal(added.DevicePath, tracks[0].DevicePath, "list: the added track's path");
+            Equal((int)new FileInfo(Song).Length, tracks[0].FileSize, "list: the file's size");
+        }
+        DeviceSpace space = device.Space();
+        Check(space.TotalMb > 0 && space.FreeMb <= space.TotalMb, "space: free within total");
+
+        device.Delete(added);
+        Equal(0, device.Tracks().Count, "list after the delete: no track");
+        Check(!File.Exists(copy), "delete: the copy is gone");
+
+        try
+        {
+            new Device(@"H:\").Tracks();
+            Check(false, "a drive without a device throws");
+        }
+        catch (HalyardException failure)
+        {
+            Equal(-1, failure.Result, "a drive without a device throws with -1");
+        }
+    }
+
+    static string HostPath(string folder, string devicePath)
+    {
+        return Path.Combine(folder, devicePath.Substring(3).Replace('\\', '/'));
+    }
+
+    static void AddTrackAndDeleteTrackOnABlankDevice()
+    {
+        string folder = Environment.GetEnvironmentVariable("HALYARD_DEVICE_FOLDER");
+        var device = new Device(@"E:\");
+        MediaTags given = MediaTags.Create();
+        given.Title = "Given title";
+        given.Artist = "Zo\u00eb \U0001F3B5";
+        given.Year = 1999;
+        given.TrackNumber = 3;
+        TrackDetails added = device.AddTrack(Song, given);
+        Equal("Given title", added.Title, "add track: the given title");
+        Equal("Zo\u00eb \U0001F3B5", added.Artist, "add track: the given artist, UTF-16 whole");
+        Equal(1999, added.Year, "add track: the given year");
+        Equal(3, added.TrackNumber, "add track: the given track number");
+        Equal((uint)Marshal.SizeOf(typeof(TrackDetails)), added.StructSize,
+              "add track: the record's size");
+        string copy = HostPath(folder, added.DevicePath);
+        Check(File.Exists(copy) &&
+                  File.ReadAllBytes(copy).SequenceEqual(File.ReadAllBytes(Song)),
+              "add track: an exact copy on the device");
+        var listed = device.Tracks();
+        Check(listed.Count == 1 && listed[0].Id == added.TrackId &&
+                  listed[0].FileName == "Given title.mp3",
+              "list: the added track");
+
+        device.DeleteTrack(added.TrackId);
+        Equal(0, device.Tracks().Count, "delete track: no track left");
+        Check(!File.Exists(copy), "delete track: the copy is gone");
+        try
+        {
+            device.DeleteTrack(added.TrackId);
+            Check(false, "deleting a deleted track throws");
+        }
+        catch (HalyardException failure)
+        {
+            Equal(12, failure.Result, "deleting a deleted track throws with 12");
+        }
+    }
+
     static int Main()
     {
-        var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile };
+        var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
+                                   RoundTripOnABlankDevice,
+                                   AddTrackAndDeleteTrackOnABlankDevice };
         foreach (var test in tests)
         {
             try

@@ -3,8 +3,9 @@
 Run by ctest (tests/bindings), which passes in the environment:
   QO_HALYARD_LIBRARY     libQo_Halyard.so of the build
   HALYARD_RECORD_LAYOUT  the program that prints the header's record layouts
-  HALYARD_TOOL           the sample host, whose `init` makes a blank device folder
   HALYARD_TEST_DATA      tests/data
+  HALYARD_DEVICE_FOLDER  a blank device folder, which the library has as the drive E:
+The tests on the device run in file order, each leaving it blank again.
 """
 
 import ctypes
@@ -79,3 +80,60 @@ def test_inspect_of_what_is_not_media_raises(tmp_path):
         qh.inspect(str(text))
     assert failure.value.export == "KvGetFileInfo"
     assert qh.duration_ms(str(text)) == 0
+
+
+@pytest.fixture
+def device_folder():
+    return os.environ["HALYARD_DEVICE_FOLDER"]
+
+
+def test_round_trip_on_a_blank_device(song, device_folder):
+    device = qh.Device("E:\\")
+    assert device.tracks() == []
+
+    added = device.add(song, title="First song")
+    assert added == qh.Track(1, os.path.getsize(song), "First song.mp3",
+                             "E:\\iPod_Control\\Music\\F23\\AAAA.mp3")
+    copy = os.path.join(device_folder, "iPod_Control", "Music", "F23", "AAAA.mp3")
+    assert filecmp.cmp(song, copy, shallow=False)
+    assert device.tracks() == [added]
+    space = device.space()
+    assert 0 <= space.free_mb <= space.total_mb and space.total_mb > 0
+
+    device.delete(added)
+    assert device.tracks() == []
+    assert not os.path.exists(copy)
+
+
+def test_a_drive_without_a_device_raises():
+    with pytest.raises(qh.HalyardError) as failure:
+        qh.Device("H:\\").tracks()
+    assert (failure.value.export, failure.value.result) == ("KvGetMusicInfoEx", -1)
+
+
+def host_path(device_folder, device_path):
+    """The file of the device folder that a device path (E:\\...) names."""
+    assert device_path.startswith("E:\\")
+    return os.path.join(device_folder, *device_path[3:].split("\\"))
+
+
+def test_add_track_and_delete_track_on_a_blank_device(song, device_folder):
+    device = qh.Device("E:\\")
+    given = qh.MediaTags(structSize=ctypes.sizeof(qh.MediaTags), year=1999, trackNumber=3)
+    qh.set_text(given.title, "Given title")
+    qh.set_text(given.artist, "Zo\u00eb \U0001F3B5")
+    added = device.add_track(song, given)
+    assert (added["title"], added["artist"]) == ("Given title", "Zo\u00eb \U0001F3B5")
+    assert (added["year"], added["trackNumber"]) == (1999, 3)
+    assert added["structSize"] == ctypes.sizeof(qh.TrackDetails)
+    copy = host_path(device_folder, added["devicePath"])
+    assert filecmp.cmp(song, copy, shallow=False)
+    assert [(t.track_id, t.file_name) for t in device.tracks()] == [
+        (added["trackId"], "Given title.mp3")]
+
+    device.delete_track(added["trackId"])
+    assert device.tracks() == []
+    assert not os.path.exists(copy)
+    with pytest.raises(qh.HalyardError) as failure:
+        device.delete_track(added["trackId"])
+    assert (failure.value.export, failure.value.result) == ("KvDeleteTrack", 12)

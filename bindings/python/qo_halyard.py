@@ -17,7 +17,8 @@ On Windows five exports have no names and are resolved by ordinal; the functions
 ``WINAPI``, which ``ctypes.WinDLL`` calls correctly on x86 and x64.
 
 On Linux the library runs over an emulated Windows whose drives are folders: it reads its drive
-table once, from the environment, before the first call (see docs/hosts.md).
+table once, from HALYARD_EMULATED_DRIVES ("E=removable:/home/me/ipod"), at its first call; set
+it in os.environ before that (see docs/hosts.md).
 """
 
 import ctypes

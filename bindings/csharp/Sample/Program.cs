@@ -5,6 +5,8 @@
 // Build it with the bindings (Windows: csc; Linux: Mono's mcs, with Qo_Halyard.dll.config
 // copied beside it as Sample.exe.config and libQo_Halyard.so on the library path):
 //   csc -out:Sample.exe Sample/Program.cs QoHalyard.cs QoHalyard.Native.cs ProgressWindow.cs
+// On Linux the device is a folder that the library's emulated Windows has as a drive:
+//   HALYARD_EMULATED_DRIVES="E=removable:/tmp/ipod" mono Sample.exe --drive 'E:\' song.mp3
 using System;
 using QoHalyard;
 using QoHalyard.Native;

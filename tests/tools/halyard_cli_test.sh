@@ -66,12 +66,14 @@ if [[ -n "$gpod_dump" ]]; then
 fi
 
 # The library adds to a blank device: the first track gets the identifier 1, lands in F23 and is
-# the master playlist's one member. Piped, the progress is plain percentages, not a bar.
+# the master playlist's one member. Piped, the progress is plain percentages, not a bar, and goes
+# to standard error with the warnings.
 run "add to a blank device" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" --title "First song" \
   --device "$device"
 expect_text "add to a blank device" "$out" "added track 1: First song.mp3"
-expect_text "add to a blank device" "$out" "  cbr64-mono: 100%"
-[[ "$out" != *$'\r'* && "$out" != *"[#"* ]] || fail "add to a blank device: a bar in a pipe"
+expect_text "add to a blank device" "$err" "  cbr64-mono: 100%"
+[[ "$err" != *$'\r'* && "$err" != *"[#"* ]] || fail "add to a blank device: a bar in a pipe"
+[[ "$out" != *"100%"* ]] || fail "add to a blank device: progress on standard output"
 cmp -s "$data/cbr64-mono.mp3" "$device/iPod_Control/Music/F23/AAAA.mp3" ||
   fail "add to a blank device: no exact copy in F23"
 run "list --json after the add" 0 "$halyard" list --device "$device" --json
@@ -92,11 +94,76 @@ cmp -s "$data/cbr128-stereo-plain.mp3" "$device/iPod_Control/Music/F23/AAAB.mp3"
   fail "add with metadata: no exact copy in F23"
 run "add of a file that is no media" 1 "$halyard" add "$device/iPod_Control/iTunes/iTunesDB" \
   --device "$device"
-expect_text "add of a file that is no media" "$err" "KvAddTrack returned 9"
+expect_text "add of a file that is no media" "$err" "is not a media file the library can inspect"
+[[ ! -e "$device/iPod_Control/Music/F23/AAAC" ]] || fail "add of a file that is no media: copied"
+cp "$data/cbr64-mono.mp3" "$work/Cover.jpg.mp3"
+printf 'not audio' >"$work/notes.mp3"
+run "add --force of a file that is no media" 0 "$halyard" add --basic "$work/notes.mp3" --force \
+  --quiet --device "$device"
+expect_text "add --force of a file that is no media" "$out" "AAAC.mp3"
+[[ -z "$err" ]] || fail "add --force --quiet: something on standard error: $err"
 run "delete with metadata" 0 "$halyard" delete 2 --device "$device"
 [[ ! -e "$device/iPod_Control/Music/F23/AAAB.mp3" ]] || fail "delete with metadata: file kept"
 run "delete of a deleted track" 1 "$halyard" delete 2 --device "$device"
-expect_text "delete of a deleted track" "$err" "KvDeleteTrack returned 12"
+expect_text "delete of a deleted track" "$err" "there is no track 2 on the device"
+
+# Several files in one call, one progress line each; a file already on the device (same size and
+# title) is added again with a warning.
+run "add of several files" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" "$data/mpeg2-22050.mp3" \
+  "$data/cbr64-mono.mp3" --device "$device"
+expect_text "add of several files" "$out" "added track 4: cbr64-mono.mp3"
+expect_text "add of several files" "$out" "added track 5: mpeg2-22050.mp3"
+expect_text "add of several files" "$out" "added track 6: cbr64-mono.mp3"
+expect_text "add of several files" "$err" "  mpeg2-22050: 100%"
+expect_text "add of several files" "$err" "warning: $data/cbr64-mono.mp3 looks like track 4"
+# The copies' names on the device, as the add printed them.
+copy_of() { echo "$out" | sed -n "s/^added track $1: .* at E:.iPod_Control.Music.F23.\(....\.mp3\)$/\1/p"; }
+four="$(copy_of 4)"
+five="$(copy_of 5)"
+six="$(copy_of 6)"
+run "add of several files with one title" 2 "$halyard" add "$data/cbr64-mono.mp3" \
+  "$data/mpeg2-22050.mp3" --title "Same" --device "$device"
+
+# delete --basic deletes through KvDeleteMusicEx, which deletes any path it is given: the host
+# takes only the track's own file.
+run "delete --path of another track's file" 1 "$halyard" delete 4 \
+  --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$device"
+expect_text "delete --path of another track's file" "$err" "is not the file of track 4"
+[[ -e "$device/iPod_Control/Music/F23/AAAA.mp3" && -e "$device/iPod_Control/Music/F23/$four" ]] ||
+  fail "delete --path of another track's file: a file went"
+run "delete --path of the database" 1 "$halyard" delete 4 \
+  --path 'E:\iPod_Control\iTunes\iTunesDB' --device "$device"
+[[ -s "$device/iPod_Control/iTunes/iTunesDB" ]] || fail "delete --path of the database: it went"
+run "delete --path of an unknown track" 1 "$halyard" delete 99 \
+  --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$device"
+expect_text "delete --path of an unknown track" "$err" "there is no track 99"
+# The track's file as Windows also names it: another case, '/' for '\'.
+lower="$(echo "$four" | tr 'A-Z' 'a-z')"
+run "delete --path of the track's file" 0 "$halyard" delete 4 \
+  --path "e:/IPOD_CONTROL/music/F23/$lower" --device "$device"
+[[ ! -e "$device/iPod_Control/Music/F23/$four" ]] || fail "delete --path: the file stayed"
+run "delete --basic without a path" 0 "$halyard" delete 5 --basic --device "$device"
+[[ ! -e "$device/iPod_Control/Music/F23/$five" ]] || fail "delete --basic: the file stayed"
+run "delete of the duplicate" 0 "$halyard" delete 6 --device "$device"
+[[ ! -e "$device/iPod_Control/Music/F23/$six" ]] || fail "delete of the duplicate: the file stayed"
+
+# doctor reads the device and changes nothing without --fix.
+run "doctor of a sound device" 0 "$halyard" doctor --device "$device"
+expect_text "doctor of a sound device" "$out" "iTunesDB: whole"
+expect_text "doctor of a sound device" "$out" "nothing to repair"
+printf 'left by an interrupted add' >"$device/iPod_Control/Music/F23/ZZZZ.mp3"
+mv "$device/iPod_Control/Music/F23/AAAA.mp3" "$work/AAAA.mp3"
+run "doctor finds an orphan and a missing file" 1 "$halyard" doctor --device "$device"
+expect_text "doctor finds an orphan and a missing file" "$out" "orphan: $device/iPod_Control/Music/F23/ZZZZ.mp3"
+expect_text "doctor finds an orphan and a missing file" "$out" 'missing: E:\iPod_Control\Music\F23\AAAA.mp3'
+[[ -e "$device/iPod_Control/Music/F23/ZZZZ.mp3" ]] || fail "doctor without --fix deleted a file"
+run "doctor --json" 1 "$halyard" doctor --json --device "$device"
+expect_text "doctor --json" "$out" '"orphans": ["'
+expect_text "doctor --json" "$out" '"healthy": false}'
+run "doctor --fix" 1 "$halyard" doctor --fix --device "$device"
+expect_text "doctor --fix" "$out" "fixed: deleted $device/iPod_Control/Music/F23/ZZZZ.mp3"
+[[ ! -e "$device/iPod_Control/Music/F23/ZZZZ.mp3" ]] || fail "doctor --fix kept the orphan"
+mv "$work/AAAA.mp3" "$device/iPod_Control/Music/F23/AAAA.mp3"
 
 # init keeps an existing device unless told otherwise.
 before="$(cksum <"$device/iPod_Control/iTunes/iTunesDB")"
@@ -140,14 +207,29 @@ run "init of the damaged device" 0 "$halyard" init "$damaged"
 head -c 30 "$device/iPod_Control/iTunes/iTunesDB" >"$damaged/iPod_Control/iTunes/iTunesDB"
 run "delete on a damaged database" 1 "$halyard" delete 7 \
   --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$damaged"
-expect_text "delete on a damaged database" "$err" "KvDeleteMusicEx returned 7 (the database"
+expect_text "delete on a damaged database" "$err" "KvGetMusicInfoEx returned -1"
 run "info of a missing file" 1 "$halyard" info "$work/missing.mp3"
 expect_text "info of a missing file" "$err" "KvGetFileInfo returned 0"
-run "unknown command" 1 "$halyard" frobnicate
+run "unknown command" 2 "$halyard" frobnicate
+expect_text "unknown command" "$err" "usage: halyard <command>"
+run "no command" 2 "$halyard"
+# Strict options: an option a command does not take, or one without its value, is refused with
+# the command's usage on standard error.
+run "unknown option" 2 "$halyard" list --jsno --device "$device"
+expect_text "unknown option" "$err" "unknown option --jsno"
+expect_text "unknown option" "$err" "usage: halyard list"
+[[ -z "$out" ]] || fail "unknown option: printed '$out'"
+run "option without its value" 2 "$halyard" add "$data/cbr64-mono.mp3" --title
+expect_text "option without its value" "$err" "--title needs a value"
 run "every command has --help" 0 "$halyard" --help
+expect_text "every command has --help" "$out" "--device DIR"
+long="$(echo "$out" | awk 'length($0) > 80')"
+[[ -z "$long" ]] || fail "--help: lines past 80 columns: $long"
 for command in $(echo "$out" | awk '/^  [a-z]/ {print $1}'); do
   run "$command --help" 0 "$halyard" "$command" --help
   expect_text "$command --help" "$out" "usage: halyard $command"
+  long="$(echo "$out" | awk 'length($0) > 80')"
+  [[ -z "$long" ]] || fail "$command --help: lines past 80 columns: $long"
 done
 
 if [[ $failures -ne 0 ]]; then

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "progress.h"
@@ -56,104 +57,200 @@ bool ParseNumber(const std::string& text, int32_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// The extended add: the options' metadata over nothing else (no option: the library takes the
-// title from the file name).
-int AddWithMetadata(Args& args) {
-  MediaTags tags{};
-  tags.structSize = sizeof tags;
-  bool given = false;
-  for (const TextOption& option : kTextOptions) {
-    if (!args.HasOption(option.name)) continue;
-    CopyText(tags.*option.field, ToQo(args.Option(option.name)));
-    given = true;
+// What the add needs of each file beyond its path.
+struct Source {
+  std::string file;
+  std::basic_string<QoChar> path;
+  MediaInfo info{};
+  bool inspects = false;
+};
+
+// A track already on the device: its size and the title the listing gives (title.extension).
+struct Listed {
+  std::int32_t id = 0;
+  std::uint32_t size = 0;
+  std::string name;
+};
+
+std::vector<Listed> ListedTracks(const QoChar* root) {
+  std::vector<Listed> listed;
+  const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
+  if (count <= 0) return listed;
+  std::vector<TrackEntry> entries(static_cast<std::size_t>(count) + 1);
+  const int32_t filled =
+      KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
+  for (int32_t i = 0; i < filled; ++i) {
+    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
+    listed.push_back(
+        {entry.trackId, static_cast<std::uint32_t>(entry.fileSize), FromQo(entry.fileName)});
   }
-  for (const NumberOption& option : kNumberOptions) {
-    if (!args.HasOption(option.name)) continue;
-    if (!ParseNumber(args.Option(option.name), tags.*option.field)) {
-      return Fail(std::string(option.name) + " takes a whole number");
+  return listed;
+}
+
+std::string ExtensionOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of("\\/");
+  const std::size_t dot = file.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+             ? std::string()
+             : file.substr(dot + 1);
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+// Warns when a track of the same size and title is on the device already.
+void WarnIfThere(const Source& source, const std::string& title,
+                 const std::vector<Listed>& listed) {
+  if (!source.inspects) return;
+  const std::string name = Folded(title + "." + ExtensionOf(source.file));
+  for (const Listed& track : listed) {
+    if (track.size == source.info.fileSize && Folded(track.name) == name) {
+      Warn(source.file + " looks like track " + std::to_string(track.id) +
+           ", already on the device (same size and title); adding it again");
+      return;
     }
-    given = true;
   }
-  const auto drive = DriveArgument(args);
-  const auto& files = args.Positional();
-  if (files.size() != 1) return Fail("usage: halyard add FILE [--title T] [--artist A] ...");
-  const std::string& file = files[0];
-  const auto source = ToQo(file);
-  if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(file)));
+}
+
+// The extended add of one file: the options' metadata over nothing else (no option: the
+// library takes the title from the file name).
+int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool given,
+                    const std::basic_string<QoChar>& drive, std::vector<Listed>& listed) {
+  MediaTags tags = optionTags;
+  if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(source.file)));
+  WarnIfThere(source, given ? FromQo(tags.title) : TitleOf(source.file), listed);
 
   TrackDetails added{};
   added.structSize = sizeof added;
   DeviceSpace space{};
   int32_t result = 0;
   {
-    ProgressDisplay display(TitleOf(file));
+    ProgressDisplay display(TitleOf(source.file));
     ProgressWindow window(QO_ADD_PROGRESS_MESSAGE, display);
-    result = KvAddTrack(source.c_str(), given ? &tags : nullptr,
+    result = KvAddTrack(source.path.c_str(), given ? &tags : nullptr,
                         drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
   }
-  if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + file);
+  if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + source.file);
   std::printf("added track %d: %s by %s on %s (%d bytes, %u ms) at %s\n", added.trackId,
               FromQo(added.title).c_str(), FromQo(added.artist).c_str(),
               FromQo(added.album).c_str(), added.fileSize, added.durationMs,
               FromQo(added.devicePath).c_str());
   std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  listed.push_back({added.trackId, static_cast<std::uint32_t>(added.fileSize),
+                    FromQo(added.title) + "." + ExtensionOf(source.file)});
   return 0;
 }
 
-int Add(Args& args) {
-  if (!args.Flag("--basic")) return AddWithMetadata(args);
-  const bool titleGiven = args.HasOption("--title");
-  std::string title = args.Option("--title");
-  const std::string durationText = args.Option("--duration");
-  const auto drive = DriveArgument(args);
-  const auto& files = args.Positional();
-  if (files.size() != 1) {
-    return Fail("usage: halyard add FILE [--title T] [--duration MS] [--drive E:\\]");
-  }
-  const std::string& file = files[0];
-  const auto source = ToQo(file);
-  if (!titleGiven) title = TitleOf(file);
-
+// The first exports' add of one file, with a title alone.
+int AddBasic(const Source& source, const std::string& givenTitle, bool titleGiven,
+             const std::string& durationText, const std::basic_string<QoChar>& drive,
+             std::vector<Listed>& listed) {
+  const std::string title = titleGiven ? givenTitle : TitleOf(source.file);
   int32_t durationMs = 0;
   if (!durationText.empty()) {
     const auto [end, error] =
         std::from_chars(durationText.data(), durationText.data() + durationText.size(), durationMs);
     if (error != std::errc() || end != durationText.data() + durationText.size()) {
-      return Fail("--duration takes a whole number of milliseconds");
+      return UsageError("--duration takes a whole number of milliseconds");
     }
   } else {
-    durationMs = KvGetFileDuration(source.c_str());
-    if (durationMs == 0) {
-      std::fprintf(stderr, "halyard: %s cannot be inspected; adding it with duration 0\n",
-                   file.c_str());
-    }
+    durationMs = KvGetFileDuration(source.path.c_str());
+    if (durationMs == 0)
+      Warn(source.file + " has no duration the library can read; adding it with 0");
   }
+  WarnIfThere(source, title, listed);
 
   const auto titleText = ToQo(title);
   TrackEntry entry{};
   DeviceSpace space{};
   int32_t result = 0;
   {
-    ProgressDisplay display(TitleOf(file));
+    ProgressDisplay display(TitleOf(source.file));
     ProgressWindow window(QO_ADD_PROGRESS_MESSAGE, display);
     result =
-        KvWriteMusicEx(source.c_str(), titleText.c_str(), durationMs,
+        KvWriteMusicEx(source.path.c_str(), titleText.c_str(), durationMs,
                        drive.empty() ? nullptr : drive.c_str(), &entry, window.Handle(), &space);
   }
-  if (result != QO_WRITE_OK) return FailWithResult(Export::WriteMusic, result, "add " + file);
+  if (result != QO_WRITE_OK) {
+    return FailWithResult(Export::WriteMusic, result, "add " + source.file);
+  }
   std::printf("added track %d: %s (%u bytes, %d ms) at %s\n", entry.trackId,
               FromQo(entry.fileName).c_str(), static_cast<unsigned>(entry.fileSize), durationMs,
               FromQo(entry.devicePath).c_str());
   std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  listed.push_back(
+      {entry.trackId, static_cast<std::uint32_t>(entry.fileSize), FromQo(entry.fileName)});
   return 0;
+}
+
+int Add(Args& args) {
+  const bool basic = args.Flag("--basic");
+  const bool force = args.Flag("--force");
+  MediaTags tags{};
+  tags.structSize = sizeof tags;
+  bool given = false;
+  const bool titleGiven = args.HasOption("--title");
+  std::string title;
+  std::string durationText;
+  if (basic) {
+    title = args.Option("--title");
+    durationText = args.Option("--duration");
+  } else {
+    for (const TextOption& option : kTextOptions) {
+      if (!args.HasOption(option.name)) continue;
+      CopyText(tags.*option.field, ToQo(args.Option(option.name)));
+      given = true;
+    }
+    for (const NumberOption& option : kNumberOptions) {
+      if (!args.HasOption(option.name)) continue;
+      if (!ParseNumber(args.Option(option.name), tags.*option.field)) {
+        return UsageError(std::string(option.name) + " takes a whole number");
+      }
+      given = true;
+    }
+  }
+  const auto drive = DriveArgument(args);
+  const auto& files = args.Positional();
+  if (files.empty()) return UsageError("add needs at least one file");
+  if (titleGiven && files.size() > 1) {
+    return UsageError("--title names one track: give one file with it");
+  }
+
+  std::vector<Listed> listed = ListedTracks(drive.empty() ? nullptr : drive.c_str());
+  int failed = 0;
+  for (const std::string& file : files) {
+    Source source{file, ToQo(file)};
+    source.inspects = KvGetFileInfo(source.path.c_str(), &source.info) == 1;
+    if (!source.inspects && !force) {
+      Fail(file + " is not a media file the library can inspect (MP3, MP4, M4A or M4V), or " +
+           "does not open: not added (--force adds it all the same)");
+      ++failed;
+      continue;
+    }
+    const int status = basic ? AddBasic(source, title, titleGiven, durationText, drive, listed)
+                             : AddWithMetadata(source, tags, given, drive, listed);
+    if (status == 2) return status;
+    if (status != 0) ++failed;
+  }
+  if (files.size() > 1 && failed > 0) {
+    Fail(std::to_string(failed) + " of " + std::to_string(files.size()) + " files not added");
+  }
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 HALYARD_COMMAND(add, "add",
-                "add FILE [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
+                "add FILE... [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
                 "[--composer C] [--comment C] [--year Y] [--track N] [--tracks N] [--disc N] "
-                "[--discs N] [--drive E:\\] | add --basic FILE [--title T] [--duration MS]",
-                "copy a media file onto the device as a new track with its metadata", Add);
+                "[--discs N] [--force] [--drive E:\\] | add --basic FILE... [--title T] "
+                "[--duration MS] [--force]",
+                "copy media files onto the device as new tracks with their metadata (--force: "
+                "also files that do not inspect)",
+                Add);
 
 }  // namespace halyard::tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace halyard::tool {
 
@@ -105,6 +106,86 @@ std::string FromQo(const QoChar* text) {
     AppendUtf8(out, code);
   }
   return out;
+}
+
+namespace {
+
+// The value of an option in a usage text: "[--title T]", "[--drive E:\]" - a word in capitals
+// (or a drive) that closes the option's brackets. "--basic FILE" is a flag and a positional.
+bool IsOptionValue(std::string_view word) {
+  return !word.empty() && word.front() >= 'A' && word.front() <= 'Z' && word.back() == ']';
+}
+
+bool IsOptionWord(std::string_view word) {
+  // "-" alone names standard input, and "-5" is a number.
+  return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
+}
+
+}  // namespace
+
+std::vector<OptionSpec> OptionsOf(std::string_view usage) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < usage.size();) {
+    const std::size_t end = std::min(usage.find(' ', at), usage.size());
+    if (end > at) words.push_back(usage.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<OptionSpec> options;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    while (!word.empty() && word.front() == '[') word.remove_prefix(1);
+    while (!word.empty() && (word.back() == ']' || word.back() == '|')) word.remove_suffix(1);
+    if (word.size() < 3 || word.substr(0, 2) != "--") continue;
+    const bool value = i + 1 < words.size() && IsOptionValue(words[i + 1]);
+    options.push_back({std::string(word), value});
+  }
+  return options;
+}
+
+std::optional<std::string> CheckOptions(const std::vector<std::string>& words,
+                                        const std::vector<OptionSpec>& options) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!IsOptionWord(words[i])) continue;
+    const auto known = std::find_if(options.begin(), options.end(),
+                                    [&](const OptionSpec& o) { return o.name == words[i]; });
+    if (known == options.end()) return "unknown option " + words[i];
+    if (known->takesValue) {
+      if (i + 1 == words.size()) return words[i] + " needs a value";
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+const Command* currentCommand = nullptr;
+bool quiet = false;
+}  // namespace
+
+void SetCurrentCommand(const Command* command) {
+  currentCommand = command;
+}
+
+void SetQuiet(bool value) {
+  quiet = value;
+}
+
+bool Quiet() {
+  return quiet;
+}
+
+void Warn(const std::string& message) {
+  if (!quiet) std::fprintf(stderr, "halyard: warning: %s\n", message.c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "halyard: %s\n", message.c_str());
+  if (currentCommand != nullptr) {
+    std::fprintf(stderr, "usage: halyard %s\n", currentCommand->usage);
+  } else {
+    std::fprintf(stderr, "usage: halyard <command> [options] (see halyard --help)\n");
+  }
+  return 2;
 }
 
 int Fail(const std::string& message) {

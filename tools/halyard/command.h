@@ -1,6 +1,7 @@
 // The sample host's commands: each file of this folder defines one command and registers it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@ namespace halyard::tool {
 class Args {
  public:
   explicit Args(std::vector<std::string> words) : words_(std::move(words)) {}
+  // Puts a word back, as if it had been given (a command run as another's short form).
+  void Add(std::string word) { words_.push_back(std::move(word)); }
   // Takes "--name VALUE" out of the words; empty when absent.
   std::string Option(std::string_view name);
   bool HasOption(std::string_view name) const;
@@ -27,10 +30,24 @@ class Args {
 
 struct Command {
   const char* name;
-  const char* usage;    // "list [--drive E:\\] [--json]"
+  // "list [--drive E:\\] [--json]": also the options the command accepts. An option takes a
+  // value when a word in capitals (or a drive) closes its brackets: "[--title T]" does,
+  // "[--json]" and the "--basic" of "--basic FILE" do not.
+  const char* usage;
   const char* summary;  // one line
   int (*run)(Args& args);
 };
+
+// An option of a command, as its usage names it.
+struct OptionSpec {
+  std::string name;  // "--title"
+  bool takesValue = false;
+};
+std::vector<OptionSpec> OptionsOf(std::string_view usage);
+// Why `words` are not a command line that `options` accept (an unknown option, an option
+// without its value); none when they are.
+std::optional<std::string> CheckOptions(const std::vector<std::string>& words,
+                                        const std::vector<OptionSpec>& options);
 
 // Registers a command for main's dispatch; used through HALYARD_COMMAND.
 bool Register(const Command& command);
@@ -46,6 +63,17 @@ std::string FromQo(const QoChar* text);
 
 // Prints "halyard: <message>" to stderr and returns 1.
 int Fail(const std::string& message);
+// A command line the command cannot take: prints "halyard: <message>" and the command's usage to
+// stderr and returns 2.
+int UsageError(const std::string& message);
+// The command being run (for UsageError); set by main.
+void SetCurrentCommand(const Command* command);
+
+// --quiet: no progress and no warnings, only results and errors.
+void SetQuiet(bool quiet);
+bool Quiet();
+// Prints "halyard: warning: <message>" to stderr unless quiet.
+void Warn(const std::string& message);
 
 // --drive E:\ (empty when not given: the library finds the device).
 std::basic_string<QoChar> DriveArgument(Args& args);

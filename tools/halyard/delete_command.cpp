@@ -1,8 +1,10 @@
 // halyard delete ID: removes a track from the device's database, every playlist and the device
-// (KvDeleteTrack). --basic (or --path P) deletes through KvDeleteMusicEx, the file's path taken
-// from the listing unless given.
+// (KvDeleteTrack, which needs no path and refuses an identifier no track has). --basic deletes
+// through KvDeleteMusicEx, which does neither: the track and its file are looked up in the
+// listing first, and --path P must name that very file, or nothing is deleted.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "command.h"
@@ -11,49 +13,92 @@
 namespace halyard::tool {
 namespace {
 
-// The device path the listing reports for `trackId`; empty when it lists no such track.
-std::basic_string<QoChar> PathFromListing(const QoChar* root, int32_t trackId) {
+// Upper-case ASCII with '/' as '\', trailing dots and spaces of each name dropped: the form in
+// which Windows finds a path's file the same.
+std::string PathKey(const std::string& path) {
+  std::string key;
+  for (char c : path) {
+    if (c == '/') c = '\\';
+    if (c == '\\') {
+      while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+      if (!key.empty() && key.back() == '\\') continue;
+    }
+    key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  return key;
+}
+
+// The device path of `trackId` as the listing reports it; none when no track has that id, and
+// the listing's result when the database cannot be read.
+struct Found {
+  int32_t listResult = 0;
+  std::optional<std::string> path;
+};
+Found FindTrack(const QoChar* root, int32_t trackId) {
+  Found found;
   const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
-  if (count <= 0) return {};
-  std::vector<TrackEntry> entries(static_cast<std::size_t>(count));
-  const int32_t listed = KvGetMusicInfoEx(root, entries.data(), count, nullptr);
+  if (count < 0) {
+    found.listResult = count;
+    return found;
+  }
+  std::vector<TrackEntry> entries(static_cast<std::size_t>(count) + 1);
+  const int32_t listed =
+      KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
+  if (listed < 0) {
+    found.listResult = listed;
+    return found;
+  }
   for (int32_t i = 0; i < listed; ++i) {
     const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
-    if (entry.trackId == trackId) return entry.devicePath;
+    if (entry.trackId == trackId) found.path = FromQo(entry.devicePath);
   }
-  return {};
+  return found;
 }
 
 int Delete(Args& args) {
   const auto drive = DriveArgument(args);
   const QoChar* root = drive.empty() ? nullptr : drive.c_str();
   const bool basic = args.Flag("--basic") || args.HasOption("--path");
-  auto path = ToQo(args.Option("--path"));
-  if (args.Positional().size() != 1) return Fail("usage: halyard delete ID [--basic [--path P]]");
+  const bool pathGiven = args.HasOption("--path");
+  const std::string givenPath = args.Option("--path");
+  if (args.Positional().size() != 1) return UsageError("delete needs one track identifier");
+  const std::string& idText = args.Positional()[0];
   char* end = nullptr;
-  const long id = std::strtol(args.Positional()[0].c_str(), &end, 10);
-  if (end == args.Positional()[0].c_str() || *end != 0) return Fail("ID must be a number");
+  const long id = std::strtol(idText.c_str(), &end, 10);
+  if (end == idText.c_str() || *end != 0)
+    return UsageError("the track identifier must be a number");
   const auto trackId = static_cast<int32_t>(id);
+  DeviceSpace space{};
   if (!basic) {
-    DeviceSpace space{};
     const int32_t result = KvDeleteTrack(root, trackId, &space);
+    if (result == QO_RESULT_NO_SUCH_TRACK) {
+      return Fail("there is no track " + idText + " on the device (see halyard list)");
+    }
     if (result != QO_RESULT_OK) {
-      return FailWithResult(Export::DeleteTrack, result, "delete track " + args.Positional()[0]);
+      return FailWithResult(Export::DeleteTrack, result, "delete track " + idText);
     }
     std::printf("deleted track %d; free %d MiB of %d MiB\n", trackId, space.freeMb, space.totalMb);
     return 0;
   }
-  if (path.empty()) {
-    path = PathFromListing(root, trackId);
-    if (path.empty()) return Fail("the listing has no track " + args.Positional()[0]);
+  // KvDeleteMusicEx succeeds for any identifier and deletes whatever path it is given: the
+  // track and its file are checked here first.
+  const Found found = FindTrack(root, trackId);
+  if (found.listResult < 0) {
+    return FailWithResult(Export::GetMusicInfo, found.listResult, "find track " + idText);
   }
-  DeviceSpace space{};
+  if (!found.path) return Fail("there is no track " + idText + " on the device (see halyard list)");
+  if (pathGiven && PathKey(givenPath) != PathKey(*found.path)) {
+    return Fail(givenPath + " is not the file of track " + idText + ", which is " + *found.path +
+                "; nothing deleted");
+  }
+  const auto path = ToQo(*found.path);
   const int32_t result = KvDeleteMusicEx(root, trackId, path.c_str(), &space);
   if (result != QO_DELETE_OK) {
-    return FailWithResult(Export::DeleteMusic, result, "delete track " + args.Positional()[0]);
+    return FailWithResult(Export::DeleteMusic, result, "delete track " + idText);
   }
-  std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId,
-              FromQo(path.c_str()).c_str(), space.freeMb, space.totalMb);
+  std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId, found.path->c_str(),
+              space.freeMb, space.totalMb);
   return 0;
 }
 

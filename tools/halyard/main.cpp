@@ -1,44 +1,97 @@
-// halyard: a sample host over the library's seven exports.
+// halyard: a sample host over the library's exports.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command.h"
+#include "console.h"
 #include "device_option.h"
 
 namespace {
 
 #ifdef _WIN32
 constexpr const char* kDeviceOptionHelp =
-    "The device commands find the device themselves, or take its drive with --drive E:\\.\n";
+    "The device commands find the device themselves, or take its drive with\n"
+    "--drive E:\\.\n";
 #else
 constexpr const char* kDeviceOptionHelp =
-    "The device commands take --device DIR: the folder (made by 'halyard init DIR') that\n"
-    "stands for the device, mounted as the removable drive E: of the emulated Windows\n"
-    "(it sets HALYARD_EMULATED_DRIVES=\"E=removable:DIR\", which can name more drives,\n"
-    "separated by ';', each as LETTER=TYPE:FOLDER).\n";
+    "The device commands take --device DIR: the folder (made by 'halyard init DIR')\n"
+    "that stands for the device, mounted as the removable drive E: of the emulated\n"
+    "Windows (it sets HALYARD_EMULATED_DRIVES=\"E=removable:DIR\", which can name more\n"
+    "drives, separated by ';', each as LETTER=TYPE:FOLDER).\n";
 #endif
 
-void PrintUsage() {
-  std::printf("usage: halyard <command> [options]\n\ncommands:\n");
-  for (const auto& command : halyard::tool::Commands()) {
-    std::printf("  %-44s %s\n", command.usage, command.summary);
+constexpr const char* kCommonHelp =
+    "Options every command takes: --quiet (no progress, no warnings), --help.\n"
+    "'halyard <command> --help' describes one command. Progress and warnings go to\n"
+    "standard error. A failure prints one line saying its cause (for a library call:\n"
+    "the export, its result and what it means) and exits with status 1; a command\n"
+    "line that cannot be taken exits with status 2.\n"
+    "'halyard --version' prints the version of the library it was built with.\n";
+
+// Prints `text` from column `indent` (later lines from `rest`), broken between words so that no
+// line passes column 79.
+void PrintWrapped(std::string_view text, std::size_t indent, std::size_t rest) {
+  constexpr std::size_t kWidth = 79;
+  std::size_t column = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    if (column > indent && column + 1 + word.size() > kWidth) {
+      std::printf("\n");
+      column = 0;
+      indent = rest;
+    }
+    if (column == 0) {
+      std::printf("%*s", static_cast<int>(indent), "");
+      column = indent;
+    } else {
+      std::printf(" ");
+      ++column;
+    }
+    std::printf("%.*s", static_cast<int>(word.size()), word.data());
+    column += word.size();
   }
-  std::printf(
-      "\n%s'halyard <command> --help' describes one command. A failure prints one line\n"
-      "naming the export, its result and what it means, and exits with status 1.\n"
-      "'halyard --version' prints the version of the library it was built with.\n",
-      kDeviceOptionHelp);
+  std::printf("\n");
 }
 
-}  // namespace
+void PrintCommandHelp(const halyard::tool::Command& command) {
+  PrintWrapped(std::string("usage: halyard ") + command.usage, 0, 4);
+  PrintWrapped(command.summary, 2, 2);
+  std::printf("\n%s%s", kDeviceOptionHelp, kCommonHelp);
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-    PrintUsage();
-    return words.empty() ? 1 : 0;
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: halyard <command> [options]\n\ncommands:\n");
+  std::fflush(out);
+  for (const auto& command : halyard::tool::Commands()) {
+    if (out == stdout) {
+      PrintWrapped(command.usage, 2, 4);
+      PrintWrapped(command.summary, 6, 6);
+    } else {
+      std::fprintf(out, "  %s\n", command.name);
+    }
+  }
+  std::fprintf(out, "\n%s%s", kDeviceOptionHelp, kCommonHelp);
+}
+
+// The options every command takes besides its own.
+std::vector<halyard::tool::OptionSpec> CommonOptions() {
+  return {{"--help", false}, {"-h", false}, {"--quiet", false}, {"--device", true}};
+}
+
+int Run(std::vector<std::string> words) {
+  using namespace halyard::tool;
+  if (words.empty()) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    PrintUsage(stdout);
+    return 0;
   }
   if (words[0] == "--version") {
     std::printf("halyard %s\n", QO_HALYARD_VERSION);
@@ -46,16 +99,43 @@ int main(int argc, char** argv) {
   }
   const std::string name = words[0];
   words.erase(words.begin());
-  for (const auto& command : halyard::tool::Commands()) {
+  for (const auto& command : Commands()) {
     if (name != command.name) continue;
-    halyard::tool::Args args(std::move(words));
+    SetCurrentCommand(&command);
+    auto options = OptionsOf(command.usage);
+    for (auto& common : CommonOptions()) options.push_back(common);
+    if (const auto problem = CheckOptions(words, options)) return UsageError(*problem);
+    Args args(std::move(words));
     if (args.Flag("--help") || args.Flag("-h")) {
-      std::printf("usage: halyard %s\n  %s\n\n%s", command.usage, command.summary,
-                  kDeviceOptionHelp);
+      PrintCommandHelp(command);
       return 0;
     }
-    if (!halyard::tool::ApplyDeviceOption(args)) return 1;
+    SetQuiet(args.Flag("--quiet"));
+    if (!ApplyDeviceOption(args)) return 1;
     return command.run(args);
   }
-  return halyard::tool::Fail("unknown command '" + name + "' (see halyard --help)");
+  std::fprintf(stderr, "halyard: unknown command '%s'\n", name.c_str());
+  PrintUsage(stderr);
+  return 2;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line as Windows holds it, in UTF-16, so that no character is lost to the ANSI code
+// page; everything the host prints is UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  halyard::tool::UseUtf8Console();
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::basic_string<QoChar> wide;
+    for (const wchar_t* p = argv[i]; *p != 0; ++p) wide.push_back(static_cast<QoChar>(*p));
+    words.push_back(halyard::tool::FromQo(wide.c_str()));
+  }
+  return Run(std::move(words));
+}
+#else
+int main(int argc, char** argv) {
+  return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

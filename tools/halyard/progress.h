@@ -9,8 +9,9 @@
 
 namespace halyard::tool {
 
-// On a terminal, a bar redrawn in place ("  AAAA.mp3 [########            ]  40%"); otherwise,
-// so that logs and pipes stay readable, one line of the percentages as they arrive
+// On standard error (nothing with --quiet). On a terminal, a bar redrawn in place ("  AAAA.mp3
+// [########            ]  40%"); otherwise, so that logs and pipes stay readable, one line of the
+// percentages as they arrive
 // ("  AAAA.mp3: 40% 80% 100%"). A repeated percentage is shown once.
 class ProgressDisplay {
  public:

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "command.h"
 #include "progress.h"
 
 #ifdef _WIN32
@@ -20,33 +21,33 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 ProgressDisplay::ProgressDisplay(std::string label)
-    : label_(std::move(label)), terminal_(HALYARD_ISATTY(HALYARD_FILENO(stdout)) != 0) {}
+    : label_(std::move(label)), terminal_(HALYARD_ISATTY(HALYARD_FILENO(stderr)) != 0) {}
 
 ProgressDisplay::~ProgressDisplay() {
   Finish();
 }
 
 void ProgressDisplay::Show(std::int64_t percent) {
-  if (finished_ || percent == last_) return;
+  if (finished_ || percent == last_ || Quiet()) return;
   last_ = percent;
   const std::int64_t shown = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
   if (terminal_) {
     const auto filled = static_cast<int>(shown * kBarWidth / 100);
-    std::printf("\r  %-20s [%.*s%*s] %3d%%", label_.c_str(), filled,
-                "##############################", kBarWidth - filled, "", static_cast<int>(shown));
+    std::fprintf(stderr, "\r  %-20s [%.*s%*s] %3d%%", label_.c_str(), filled,
+                 "##############################", kBarWidth - filled, "", static_cast<int>(shown));
   } else {
-    if (!started_) std::printf("  %s:", label_.c_str());
-    std::printf(" %d%%", static_cast<int>(shown));
+    if (!started_) std::fprintf(stderr, "  %s:", label_.c_str());
+    std::fprintf(stderr, " %d%%", static_cast<int>(shown));
   }
   started_ = true;
-  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 void ProgressDisplay::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (started_) std::printf("\n");
-  std::fflush(stdout);
+  if (started_) std::fprintf(stderr, "\n");
+  std::fflush(stderr);
 }
 
 void ProgressWindow::Receive(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

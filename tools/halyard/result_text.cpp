@@ -82,6 +82,12 @@ constexpr Meaning kDeleteTrack[] = {
     {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
 };
 
+constexpr Meaning kListTracks[] = {
+    {QO_LIST_NOT_READ, true, "no device, or its database is missing or cannot be read"},
+    {QO_LIST_BAD_SIZE, true, "the record size is not one the library knows"},
+    {QO_LIST_DAMAGED, true, "the database is damaged"},
+};
+
 template <std::size_t N>
 const Meaning* Find(const Meaning (&table)[N], std::int32_t result) {
   for (const auto& meaning : table) {
@@ -110,6 +116,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kAddTrack, result);
     case Export::DeleteTrack:
       return Find(kDeleteTrack, result);
+    case Export::ListTracks:
+      return Find(kListTracks, result);
   }
   return nullptr;
 }
@@ -136,27 +144,57 @@ const char* ExportName(Export which) {
       return "KvAddTrack";
     case Export::DeleteTrack:
       return "KvDeleteTrack";
+    case Export::ListTracks:
+      return "KvListTracks";
   }
   return "?";
 }
 
 std::string ResultMeaning(Export which, std::int32_t result) {
   if (const Meaning* meaning = Lookup(which, result)) return meaning->text;
-  if (which == Export::GetMusicInfo && result >= 0) return "a track count";
+  if ((which == Export::GetMusicInfo || which == Export::ListTracks) && result >= 0) {
+    return "a track count";
+  }
   if (which == Export::GetFileDuration && result > 0) return "a duration in milliseconds";
   return "an undocumented result";
 }
 
 bool IsFailure(Export which, std::int32_t result) {
   if (const Meaning* meaning = Lookup(which, result)) return meaning->failure;
-  if (which == Export::GetMusicInfo) return result < 0;
+  if (which == Export::GetMusicInfo || which == Export::ListTracks) return result < 0;
   if (which == Export::GetFileDuration) return result < 0;
   return true;  // a result outside the documented set is a fault of the library
 }
 
+namespace {
+
+// What the user can do about a failure whose cause is plain.
+const char* Hint(Export which, std::int32_t result) {
+  const bool extended = which == Export::AddTrack || which == Export::DeleteTrack;
+  if ((extended && result == QO_RESULT_NOT_READ) ||
+      (which == Export::ListTracks && result == QO_LIST_NOT_READ)) {
+    return "; 'halyard doctor' looks for the cause, 'halyard init DIR' makes a blank device";
+  }
+  if ((extended && result == QO_RESULT_DAMAGED) ||
+      (which == Export::ListTracks && result == QO_LIST_DAMAGED)) {
+    return "; 'halyard doctor' tells more";
+  }
+  if (extended && result == QO_RESULT_NO_DEVICE) {
+#ifdef _WIN32
+    return "; is the device connected? --drive E:\\ names its drive";
+#else
+    return "; --device DIR names the device's folder";
+#endif
+  }
+  return "";
+}
+
+}  // namespace
+
 int FailWithResult(Export which, std::int32_t result, std::string_view action) {
-  std::fprintf(stderr, "halyard: %.*s: %s returned %d (%s)\n", static_cast<int>(action.size()),
-               action.data(), ExportName(which), result, ResultMeaning(which, result).c_str());
+  std::fprintf(stderr, "halyard: %.*s: %s returned %d (%s)%s\n", static_cast<int>(action.size()),
+               action.data(), ExportName(which), result, ResultMeaning(which, result).c_str(),
+               Hint(which, result));
   return 1;
 }
 

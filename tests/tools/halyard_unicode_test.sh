@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# halyard.exe under Wine with text beyond ASCII: a file named "Café 東京.mp3" is inspected and
+# added with the title "Ünïcödé 東京", and the listing prints both back in UTF-8.
+#   unicode_test.sh WINE_RUN PREFIX HALYARD_EXE DATA_DIR
+set -uo pipefail
+
+wine_run="$1"
+prefix="$2"
+halyard="$3"
+data="$4"
+device="$(mktemp -d "${TMPDIR:-/tmp}/halyard-unicode.XXXXXX")"
+media="$(mktemp -d "${TMPDIR:-/tmp}/halyard-unicode-media.XXXXXX")"
+trap 'rm -rf "$device" "$media" "$device.err"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+on_device() { "$wine_run" --prefix "$prefix" --drive "E=$device" "$@" 2>"$device.err"; }
+
+title="Ünïcödé 東京"
+cp "$data/cbr64-mono.mp3" "$media/Café 東京.mp3"
+source="Z:${media//\//\\}\\Café 東京.mp3"
+
+on_device "$halyard" init 'E:\' >/dev/null || fail "init: $(cat "$device.err")"
+out="$(on_device "$halyard" info "$source")" || fail "info of a file named beyond ASCII: $(cat "$device.err")"
+[[ "$out" == *"MP3"* ]] || fail "info: $out"
+out="$(on_device "$halyard" add "$source" --title "$title" --drive 'E:\')" ||
+  fail "add: $(cat "$device.err")"
+[[ "$out" == *"$title"* ]] || fail "add does not print the title in UTF-8: $out"
+out="$(on_device "$halyard" list --json --drive 'E:\')" || fail "list: $(cat "$device.err")"
+[[ "$out" == *"$title"* ]] || fail "the listing does not give the title back: $out"
+[[ "$out" != *"?"* ]] || fail "a character was lost on the way: $out"
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"

@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "console.h"
+
+namespace halyard::tool {
+
+void UseUtf8Console() {
+  SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace halyard::tool

@@ -33,6 +33,9 @@ install(TARGETS Qo_Halyard Qo_Log
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS halyard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(halyard_man_page)
+  install(FILES ${halyard_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/Qo_Halyard.h
               ${PROJECT_BINARY_DIR}/include/Qo_Halyard_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -221,6 +221,29 @@ expect_text "unknown option" "$err" "usage: halyard list"
 [[ -z "$out" ]] || fail "unknown option: printed '$out'"
 run "option without its value" 2 "$halyard" add "$data/cbr64-mono.mp3" --title
 expect_text "option without its value" "$err" "--title needs a value"
+# --json on every command that prints: one JSON document on standard output.
+expect_json() {  # NAME
+  python3 -c 'import json, sys; json.load(sys.stdin)' <<<"$out" ||
+    fail "$1: not JSON: $out"
+}
+jsondev="$work/jsondev"
+run "init --json" 0 "$halyard" init "$jsondev" --json
+expect_json "init --json"
+for command in count space generation locate list doctor; do
+  run "$command --json" 0 "$halyard" "$command" --json --device "$jsondev"
+  expect_json "$command --json"
+done
+run "add --json" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" "$data/mpeg2-22050.mp3" --json \
+  --device "$jsondev"
+expect_json "add --json"
+expect_text "add --json" "$out" '"trackId": 2, "fileName": "mpeg2-22050.mp3"'
+run "delete --json" 0 "$halyard" delete 1 --json --device "$jsondev"
+expect_json "delete --json"
+run "copy --json" 0 "$halyard" copy "$data/cbr64-mono.mp3" "$work/copied.mp3" --json
+expect_json "copy --json"
+run "info --json" 0 "$halyard" info "$data/cbr64-mono.mp3" --json
+expect_json "info --json"
+
 run "every command has --help" 0 "$halyard" --help
 expect_text "every command has --help" "$out" "--device DIR"
 long="$(echo "$out" | awk 'length($0) > 80')"

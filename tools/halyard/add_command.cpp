@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "json_text.h"
 #include "progress.h"
 #include "result_text.h"
 
@@ -119,7 +120,8 @@ void WarnIfThere(const Source& source, const std::string& title,
 // The extended add of one file: the options' metadata over nothing else (no option: the
 // library takes the title from the file name).
 int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool given,
-                    const std::basic_string<QoChar>& drive, std::vector<Listed>& listed) {
+                    const std::basic_string<QoChar>& drive, std::vector<Listed>& listed,
+                    std::vector<std::string>* json) {
   MediaTags tags = optionTags;
   if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(source.file)));
   WarnIfThere(source, given ? FromQo(tags.title) : TitleOf(source.file), listed);
@@ -135,11 +137,22 @@ int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool give
                         drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
   }
   if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + source.file);
-  std::printf("added track %d: %s by %s on %s (%d bytes, %u ms) at %s\n", added.trackId,
-              FromQo(added.title).c_str(), FromQo(added.artist).c_str(),
-              FromQo(added.album).c_str(), added.fileSize, added.durationMs,
-              FromQo(added.devicePath).c_str());
-  std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  if (json != nullptr) {
+    json->push_back("{\"trackId\": " + std::to_string(added.trackId) +
+                    ", \"title\": " + JsonString(FromQo(added.title)) +
+                    ", \"artist\": " + JsonString(FromQo(added.artist)) +
+                    ", \"album\": " + JsonString(FromQo(added.album)) +
+                    ", \"fileSize\": " + std::to_string(added.fileSize) +
+                    ", \"durationMs\": " + std::to_string(added.durationMs) +
+                    ", \"devicePath\": " + JsonString(FromQo(added.devicePath)) +
+                    ", \"freeMb\": " + std::to_string(space.freeMb) + "}");
+  } else {
+    std::printf("added track %d: %s by %s on %s (%d bytes, %u ms) at %s\n", added.trackId,
+                FromQo(added.title).c_str(), FromQo(added.artist).c_str(),
+                FromQo(added.album).c_str(), added.fileSize, added.durationMs,
+                FromQo(added.devicePath).c_str());
+    std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  }
   listed.push_back({added.trackId, static_cast<std::uint32_t>(added.fileSize),
                     FromQo(added.title) + "." + ExtensionOf(source.file)});
   return 0;
@@ -148,7 +161,7 @@ int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool give
 // The first exports' add of one file, with a title alone.
 int AddBasic(const Source& source, const std::string& givenTitle, bool titleGiven,
              const std::string& durationText, const std::basic_string<QoChar>& drive,
-             std::vector<Listed>& listed) {
+             std::vector<Listed>& listed, std::vector<std::string>* json) {
   const std::string title = titleGiven ? givenTitle : TitleOf(source.file);
   int32_t durationMs = 0;
   if (!durationText.empty()) {
@@ -178,10 +191,19 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
   if (result != QO_WRITE_OK) {
     return FailWithResult(Export::WriteMusic, result, "add " + source.file);
   }
-  std::printf("added track %d: %s (%u bytes, %d ms) at %s\n", entry.trackId,
-              FromQo(entry.fileName).c_str(), static_cast<unsigned>(entry.fileSize), durationMs,
-              FromQo(entry.devicePath).c_str());
-  std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  if (json != nullptr) {
+    json->push_back("{\"trackId\": " + std::to_string(entry.trackId) +
+                    ", \"fileName\": " + JsonString(FromQo(entry.fileName)) +
+                    ", \"fileSize\": " + std::to_string(static_cast<unsigned>(entry.fileSize)) +
+                    ", \"durationMs\": " + std::to_string(durationMs) +
+                    ", \"devicePath\": " + JsonString(FromQo(entry.devicePath)) +
+                    ", \"freeMb\": " + std::to_string(space.freeMb) + "}");
+  } else {
+    std::printf("added track %d: %s (%u bytes, %d ms) at %s\n", entry.trackId,
+                FromQo(entry.fileName).c_str(), static_cast<unsigned>(entry.fileSize), durationMs,
+                FromQo(entry.devicePath).c_str());
+    std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  }
   listed.push_back(
       {entry.trackId, static_cast<std::uint32_t>(entry.fileSize), FromQo(entry.fileName)});
   return 0;
@@ -190,6 +212,9 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
 int Add(Args& args) {
   const bool basic = args.Flag("--basic");
   const bool force = args.Flag("--force");
+  const bool jsonWanted = args.Flag("--json");
+  std::vector<std::string> jsonObjects;
+  std::vector<std::string>* json = jsonWanted ? &jsonObjects : nullptr;
   MediaTags tags{};
   tags.structSize = sizeof tags;
   bool given = false;
@@ -231,10 +256,18 @@ int Add(Args& args) {
       ++failed;
       continue;
     }
-    const int status = basic ? AddBasic(source, title, titleGiven, durationText, drive, listed)
-                             : AddWithMetadata(source, tags, given, drive, listed);
+    const int status = basic
+                           ? AddBasic(source, title, titleGiven, durationText, drive, listed, json)
+                           : AddWithMetadata(source, tags, given, drive, listed, json);
     if (status == 2) return status;
     if (status != 0) ++failed;
+  }
+  if (jsonWanted) {
+    std::printf("[");
+    for (std::size_t i = 0; i < jsonObjects.size(); ++i) {
+      std::printf("%s\n %s", i == 0 ? "" : ",", jsonObjects[i].c_str());
+    }
+    std::printf("%s]\n", jsonObjects.empty() ? "" : "\n");
   }
   if (files.size() > 1 && failed > 0) {
     Fail(std::to_string(failed) + " of " + std::to_string(files.size()) + " files not added");
@@ -247,8 +280,8 @@ int Add(Args& args) {
 HALYARD_COMMAND(add, "add",
                 "add FILE... [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
                 "[--composer C] [--comment C] [--year Y] [--track N] [--tracks N] [--disc N] "
-                "[--discs N] [--force] [--drive E:\\] | add --basic FILE... [--title T] "
-                "[--duration MS] [--force]",
+                "[--discs N] [--force] [--json] [--drive E:\\] | add --basic FILE... "
+                "[--title T] [--duration MS] [--force] [--json] [--drive E:\\]",
                 "copy media files onto the device as new tracks with their metadata (--force: "
                 "also files that do not inspect)",
                 Add);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "json_text.h"
 #include "progress.h"
 #include "result_text.h"
 
@@ -11,8 +12,9 @@ namespace halyard::tool {
 namespace {
 
 int Copy(Args& args) {
+  const bool json = args.Flag("--json");
   const auto& paths = args.Positional();
-  if (paths.size() != 2) return Fail("usage: halyard copy SRC DST");
+  if (paths.size() != 2) return UsageError("copy needs a source and a destination");
   const auto source = ToQo(paths[0]);
   const auto destination = ToQo(paths[1]);
   int32_t result = 0;
@@ -25,13 +27,18 @@ int Copy(Args& args) {
   if (result != 1) {
     return FailWithResult(Export::CopyFile, result, "copy " + paths[0] + " to " + paths[1]);
   }
-  std::printf("copied %s to %s\n", paths[0].c_str(), paths[1].c_str());
+  if (json) {
+    std::printf("{\"copied\": %s, \"to\": %s}\n", JsonString(paths[0]).c_str(),
+                JsonString(paths[1]).c_str());
+  } else {
+    std::printf("copied %s to %s\n", paths[0].c_str(), paths[1].c_str());
+  }
   return 0;
 }
 
 }  // namespace
 
-HALYARD_COMMAND(copy, "copy", "copy SRC DST", "copy any file to any path, showing its progress",
-                Copy);
+HALYARD_COMMAND(copy, "copy", "copy SRC DST [--json]",
+                "copy any file to any path, showing its progress", Copy);
 
 }  // namespace halyard::tool

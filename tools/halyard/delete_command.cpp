@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "json_text.h"
 #include "result_text.h"
 
 namespace halyard::tool {
@@ -56,7 +57,20 @@ Found FindTrack(const QoChar* root, int32_t trackId) {
   return found;
 }
 
+void PrintDeleted(bool json, int32_t trackId, const std::string& path, const DeviceSpace& space) {
+  if (json) {
+    std::printf("{\"deleted\": %d, \"devicePath\": %s, \"freeMb\": %d, \"totalMb\": %d}\n", trackId,
+                path.empty() ? "null" : JsonString(path).c_str(), space.freeMb, space.totalMb);
+  } else if (path.empty()) {
+    std::printf("deleted track %d; free %d MiB of %d MiB\n", trackId, space.freeMb, space.totalMb);
+  } else {
+    std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId, path.c_str(),
+                space.freeMb, space.totalMb);
+  }
+}
+
 int Delete(Args& args) {
+  const bool json = args.Flag("--json");
   const auto drive = DriveArgument(args);
   const QoChar* root = drive.empty() ? nullptr : drive.c_str();
   const bool basic = args.Flag("--basic") || args.HasOption("--path");
@@ -78,7 +92,7 @@ int Delete(Args& args) {
     if (result != QO_RESULT_OK) {
       return FailWithResult(Export::DeleteTrack, result, "delete track " + idText);
     }
-    std::printf("deleted track %d; free %d MiB of %d MiB\n", trackId, space.freeMb, space.totalMb);
+    PrintDeleted(json, trackId, "", space);
     return 0;
   }
   // KvDeleteMusicEx succeeds for any identifier and deletes whatever path it is given: the
@@ -97,14 +111,13 @@ int Delete(Args& args) {
   if (result != QO_DELETE_OK) {
     return FailWithResult(Export::DeleteMusic, result, "delete track " + idText);
   }
-  std::printf("deleted track %d (%s); free %d MiB of %d MiB\n", trackId, found.path->c_str(),
-              space.freeMb, space.totalMb);
+  PrintDeleted(json, trackId, *found.path, space);
   return 0;
 }
 
 }  // namespace
 
-HALYARD_COMMAND(delete, "delete", "delete ID [--basic [--path P]] [--drive E:\\]",
+HALYARD_COMMAND(delete, "delete", "delete ID [--basic [--path P]] [--json] [--drive E:\\]",
                 "delete a track from every playlist and its file", Delete);
 
 }  // namespace halyard::tool

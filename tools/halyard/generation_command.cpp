@@ -8,16 +8,22 @@
 namespace halyard::tool {
 namespace {
 
-int Generation(Args&) {
+int Generation(Args& args) {
+  const bool json = args.Flag("--json");
   const int32_t result = KvGetIpodGeneration();
   switch (result) {
     case QO_GENERATION_LATER:
-      std::printf(
-          "1 (later kind: more than four data sets; tracks are listed, never added or "
-          "deleted)\n");
-      return 0;
     case QO_GENERATION_EARLIER:
-      std::printf("0 (tracks can be added and deleted)\n");
+      if (json) {
+        std::printf("{\"generation\": %d, \"rewritable\": %s}\n", result,
+                    result == QO_GENERATION_EARLIER ? "true" : "false");
+      } else if (result == QO_GENERATION_LATER) {
+        std::printf(
+            "1 (later kind: more than four data sets; tracks are listed, never added or "
+            "deleted)\n");
+      } else {
+        std::printf("0 (tracks can be added and deleted)\n");
+      }
       return 0;
     default:
       return FailWithResult(Export::GetIpodGeneration, result, "ask the database kind");
@@ -26,7 +32,7 @@ int Generation(Args&) {
 
 }  // namespace
 
-HALYARD_COMMAND(generation, "generation", "generation",
+HALYARD_COMMAND(generation, "generation", "generation [--json]",
                 "tell whether the first device's database is of the later kind", Generation);
 
 }  // namespace halyard::tool

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command.h"
+#include "json_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -230,6 +231,7 @@ Image BlankDatabase() {
 
 int Init(Args& args) {
   const bool force = args.Flag("--force");
+  const bool json = args.Flag("--json");
   if (args.Positional().size() != 1) return Fail("init needs one folder (see halyard init --help)");
   // On Windows the argument arrives in the ANSI code page, which the path type converts from.
   const std::filesystem::path root(args.Positional()[0]);
@@ -254,6 +256,12 @@ int Init(Args& args) {
   file.close();
   if (!file) return Fail("cannot write '" + database.string() + "'");
 
+  if (json) {
+    std::printf("{\"device\": %s, \"database\": %s, \"databaseBytes\": %zu, \"music\": %s}\n",
+                JsonString(root.string()).c_str(), JsonString(database.string()).c_str(),
+                image.size(), JsonString(music.string()).c_str());
+    return 0;
+  }
   std::printf("made a blank device in %s\n", root.string().c_str());
   std::printf("  %s (%zu bytes: no tracks, the master playlist)\n", database.string().c_str(),
               image.size());
@@ -263,7 +271,7 @@ int Init(Args& args) {
 
 }  // namespace
 
-HALYARD_COMMAND(init, "init", "init DIR [--force]",
+HALYARD_COMMAND(init, "init", "init DIR [--force] [--json]",
                 "make a blank device folder in DIR (an empty database and the music folder)", Init);
 
 }  // namespace halyard::tool

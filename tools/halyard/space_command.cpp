@@ -8,6 +8,7 @@ namespace halyard::tool {
 namespace {
 
 int Space(Args& args) {
+  const bool json = args.Flag("--json");
   const auto drive = DriveArgument(args);
   DeviceSpace space{};
   // Space mode of the listing: no entries, a count of 0.
@@ -15,13 +16,14 @@ int Space(Args& args) {
       KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
   if (IsFailure(Export::GetMusicInfo, result))
     return FailWithResult(Export::GetMusicInfo, result, "space");
-  std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
+  std::printf(json ? "{\"totalMb\": %d, \"freeMb\": %d}\n" : "total %d MiB, free %d MiB\n",
+              space.totalMb, space.freeMb);
   return 0;
 }
 
 }  // namespace
 
-HALYARD_COMMAND(space, "space", "space [--drive E:\\]", "report the device's total and free space",
-                Space);
+HALYARD_COMMAND(space, "space", "space [--json] [--drive E:\\]",
+                "report the device's total and free space", Space);
 
 }  // namespace halyard::tool

@@ -6,6 +6,7 @@
 #include "Qo_Halyard.h"
 #include "support/gpod_peer.h"
 #include "support/installed_platform.h"
+#include "support/progress_window.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 #include "transfer/add_fixture.h"
@@ -41,9 +42,10 @@ class ExtendedAddDelete : public AddFixture, public ::testing::Test {
     tags.year = 1999;
   }
 
-  std::int32_t AddTrack(const MediaTags* with, TrackDetails* added, const char16_t* drive) {
+  std::int32_t AddTrack(const MediaTags* with, TrackDetails* added, const char16_t* drive,
+                        QoWindow window = nullptr) {
     const std::int32_t result = test::WithPlatform(
-        faults, [&] { return KvAddTrack(Q(source), with, Q(drive), added, nullptr, nullptr); });
+        faults, [&] { return KvAddTrack(Q(source), with, Q(drive), added, window, nullptr); });
     return result;
   }
 
@@ -93,11 +95,15 @@ TEST_F(ExtendedAddDelete, AddsToTheEmptiestFolderAndDeletesAgain) {
   EXPECT_EQ(check.TrackIds(), (std::vector<std::int32_t>{1, 2}));
 }
 
-TEST_F(ExtendedAddDelete, WithoutTagsTheTitleIsTheFileName) {
+TEST_F(ExtendedAddDelete, WithoutTagsTheTitleIsTheFileNameAndTheCopyReportsItsProgress) {
   TrackDetails added{};
   added.structSize = sizeof(TrackDetails);
-  ASSERT_EQ(AddTrack(nullptr, &added, nullptr), QO_RESULT_OK);
+  ProgressWindow window;
+  ASSERT_EQ(AddTrack(nullptr, &added, nullptr, window.Handle()), QO_RESULT_OK);
   EXPECT_EQ(FromQo(added.title), u"Song");
+  // One block, then the final message, both with the add's message number.
+  EXPECT_EQ(window.Messages(), (std::vector<ProgressMessage>{{QO_ADD_PROGRESS_MESSAGE, 0, 100},
+                                                             {QO_ADD_PROGRESS_MESSAGE, 100, 0}}));
 }
 
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {

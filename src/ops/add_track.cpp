@@ -9,6 +9,7 @@
 #include "itdb/track_builder.h"
 #include "log/log.h"
 #include "media/inspect.h"
+#include "media/mp4_parser.h"
 #include "ops/describe_copy.h"
 #include "ops/device_database.h"
 #include "ops/replace_database.h"
@@ -62,6 +63,19 @@ std::uint32_t Now() {
   return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
 }
 
+bool IsM4b(std::u16string_view extension) {
+  return extension.size() == 3 && (extension[0] | 0x20) == u'm' && extension[1] == u'4' &&
+         (extension[2] | 0x20) == u'b';
+}
+
+// The figures of the source as KvGetFileInfo gives them, an audiobook (.m4b) inspected as the
+// MP4 file it is.
+bool Inspect(const char16_t* path, MediaInfo& info) {
+  if (!IsM4b(transfer::SourceExtension(path))) return media::GetFileInfo(path, &info) == 1;
+  media::Mp4Parser parser;
+  return parser.Parse(path) != 0 && parser.GetInfo(&info) != 0;
+}
+
 // The source's size; none when it does not open.
 std::optional<std::uint64_t> SourceSize(const char16_t* path) {
   auto& os = platform::Current();
@@ -83,7 +97,9 @@ itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags, const
   track.bitRate =
       (info.audioBitRate != 0 ? info.audioBitRate : info.totalBitRate) / kBitsPerKilobit;
   track.sampleRate = info.sampleRate;
-  track.mediaKind = info.hasVideo != 0 ? QO_MEDIA_KIND_MOVIE : QO_MEDIA_KIND_MUSIC;
+  track.mediaKind = IsM4b(transfer::SourceExtension(sourcePath)) ? QO_MEDIA_KIND_AUDIOBOOK
+                    : info.hasVideo != 0                         ? QO_MEDIA_KIND_MOVIE
+                                                                 : QO_MEDIA_KIND_MUSIC;
   track.addedTime = Now();
   if (tags != nullptr) {
     track.title = Text(tags->title);
@@ -120,7 +136,7 @@ class AddOperation {
       return QO_RESULT_TOO_LARGE;
     }
     MediaInfo info{};
-    if (!size || media::GetFileInfo(sourcePath, &info) != 1) {
+    if (!size || !Inspect(sourcePath, info)) {
       log::Format(u"KvAddTrack error: not a media file: %s\r", sourcePath);
       return QO_RESULT_NOT_MEDIA;
     }

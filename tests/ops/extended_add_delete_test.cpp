@@ -106,6 +106,17 @@ TEST_F(ExtendedAddDelete, WithoutTagsTheTitleIsTheFileNameAndTheCopyReportsItsPr
                                                              {QO_ADD_PROGRESS_MESSAGE, 100, 0}}));
 }
 
+TEST_F(ExtendedAddDelete, AnAudiobookInspectsAsTheMp4FileItIs) {
+  source = media + u"Book.M4B";
+  ASSERT_TRUE(WriteBytes(source, DataFile("aac-stereo.m4a")));
+  TrackDetails added{};
+  added.structSize = sizeof(TrackDetails);
+  ASSERT_EQ(AddTrack(nullptr, &added, root.c_str()), QO_RESULT_OK);
+  EXPECT_EQ(FromQo(added.devicePath), root + u"iPod_Control\\Music\\F01\\AAAA.m4b");
+  EXPECT_EQ(added.mediaKind, static_cast<std::uint32_t>(QO_MEDIA_KIND_AUDIOBOOK));
+  EXPECT_GT(added.sampleRate, 0u);
+}
+
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   const Tree before = Snapshot(root);
   MediaTags wrongSize = tags;

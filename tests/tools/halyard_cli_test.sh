@@ -209,7 +209,11 @@ run "delete on a damaged database" 1 "$halyard" delete 7 \
   --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$damaged"
 expect_text "delete on a damaged database" "$err" "KvGetMusicInfoEx returned -1"
 run "info of a missing file" 1 "$halyard" info "$work/missing.mp3"
-expect_text "info of a missing file" "$err" "KvGetFileInfo returned 0"
+expect_text "info of a missing file" "$err" "no such file: $work/missing.mp3"
+run "info of a file that is no media" 1 "$halyard" info "$work/notes.mp3"
+expect_text "info of a file that is no media" "$err" "KvGetFileInfo returned 0"
+run "add of a missing file" 1 "$halyard" add "$work/missing.mp3" --device "$device"
+expect_text "add of a missing file" "$err" "no such file: $work/missing.mp3"
 run "unknown command" 2 "$halyard" frobnicate
 expect_text "unknown command" "$err" "usage: halyard <command>"
 run "no command" 2 "$halyard"

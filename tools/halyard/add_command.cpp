@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "drives.h"
 #include "json_text.h"
 #include "progress.h"
 #include "result_text.h"
@@ -117,6 +119,40 @@ void WarnIfThere(const Source& source, const std::string& title,
   }
 }
 
+// A copy or a rewrite that failed on a device whose music folder or database cannot be written.
+int FailNamingReadOnly(Export which, int32_t result, const Source& source,
+                       const std::basic_string<QoChar>& drive) {
+  std::u16string root(drive.begin(), drive.end());
+  if (root.empty()) {
+    if (const auto device = FindDevice()) root = device->root;
+  }
+  bool readOnly = false;
+  for (const char16_t* tail : {u"iPod_Control\\Music\\F23", u"iPod_Control\\iTunes\\iTunesDB"}) {
+    std::error_code error;
+    const auto path = HostPath(root, tail);
+    if (!path) continue;
+    const auto status = std::filesystem::status(*path, error);
+    if (!error && (status.permissions() & std::filesystem::perms::owner_write) ==
+                      std::filesystem::perms::none) {
+      readOnly = true;
+    }
+  }
+  FailWithResult(which, result, "add " + source.file);
+  if (readOnly) Fail("the device is read-only: its music folder or database cannot be written");
+  return 1;
+}
+
+// The device full: how large the file is, and how much room the device has.
+int FailForSpace(const Source& source, const std::basic_string<QoChar>& drive) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(LocalPath(source.file), error);
+  DeviceSpace space{};
+  (void)KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
+  return Fail("add " + source.file + ": the device is full: the file takes " +
+              std::to_string((error ? 0 : bytes) >> 20) + " MiB, the device has " +
+              std::to_string(space.freeMb) + " MiB free of " + std::to_string(space.totalMb));
+}
+
 // The extended add of one file: the options' metadata over nothing else (no option: the
 // library takes the title from the file name).
 int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool given,
@@ -135,6 +171,10 @@ int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool give
     ProgressWindow window(QO_ADD_PROGRESS_MESSAGE, display);
     result = KvAddTrack(source.path.c_str(), given ? &tags : nullptr,
                         drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
+  }
+  if (result == QO_RESULT_NO_SPACE) return FailForSpace(source, drive);
+  if (result == QO_RESULT_COPY_FAILED || result == QO_RESULT_NOT_REWRITTEN) {
+    return FailNamingReadOnly(Export::AddTrack, result, source, drive);
   }
   if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + source.file);
   if (json != nullptr) {
@@ -187,6 +227,10 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
     result =
         KvWriteMusicEx(source.path.c_str(), titleText.c_str(), durationMs,
                        drive.empty() ? nullptr : drive.c_str(), &entry, window.Handle(), &space);
+  }
+  if (result == QO_WRITE_NO_SPACE) return FailForSpace(source, drive);
+  if (result == QO_WRITE_COPY_FAILED || result == QO_WRITE_NOT_WRITTEN) {
+    return FailNamingReadOnly(Export::WriteMusic, result, source, drive);
   }
   if (result != QO_WRITE_OK) {
     return FailWithResult(Export::WriteMusic, result, "add " + source.file);
@@ -248,6 +292,11 @@ int Add(Args& args) {
   std::vector<Listed> listed = ListedTracks(drive.empty() ? nullptr : drive.c_str());
   int failed = 0;
   for (const std::string& file : files) {
+    if (!IsFile(file)) {
+      Fail("no such file: " + file + "; not added");
+      ++failed;
+      continue;
+    }
     Source source{file, ToQo(file)};
     source.inspects = KvGetFileInfo(source.path.c_str(), &source.info) == 1;
     if (!source.inspects && !force) {

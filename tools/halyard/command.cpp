@@ -188,6 +188,16 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+std::filesystem::path LocalPath(const std::string& utf8) {
+  const auto wide = ToQo(utf8);
+  return std::filesystem::path(std::u16string(wide.begin(), wide.end()));
+}
+
+bool IsFile(const std::string& utf8) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(LocalPath(utf8), error);
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "halyard: %s\n", message.c_str());
   return 1;

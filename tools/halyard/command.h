@@ -1,6 +1,7 @@
 // The sample host's commands: each file of this folder defines one command and registers it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ const std::vector<Command>& Commands();
 // Text for the exports: UTF-8 from the command line to the host's UTF-16 and back.
 std::basic_string<QoChar> ToQo(std::string_view utf8);
 std::string FromQo(const QoChar* text);
+
+// A path from the command line as this machine's file functions take it.
+std::filesystem::path LocalPath(const std::string& utf8);
+// True when `utf8` names a file that exists (a folder does not count).
+bool IsFile(const std::string& utf8);
 
 // Prints "halyard: <message>" to stderr and returns 1.
 int Fail(const std::string& message);

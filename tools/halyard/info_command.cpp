@@ -71,7 +71,8 @@ void PrintText(const MediaInfo& info) {
 int Info(Args& args) {
   const bool json = args.Flag("--json");
   const auto& files = args.Positional();
-  if (files.size() != 1) return Fail("usage: halyard info FILE [--json]");
+  if (files.size() != 1) return UsageError("info needs one file");
+  if (!IsFile(files[0])) return Fail("no such file: " + files[0]);
   const auto path = ToQo(files[0]);
   MediaInfo info{};
   const int32_t result = KvGetFileInfo(path.c_str(), &info);

@@ -451,9 +451,9 @@ std::optional<std::u16string> TextOf(const Record& string) {
 }
 
 std::u16string ChildText(const Record& record, std::uint32_t type) {
-  for (const Record& child : record.children) {
-    if (child.kind == Kind::String && StringType(child) == type) {
-      return TextOf(child).value_or(std::u16string());
+  for (auto child = record.children.rbegin(); child != record.children.rend(); ++child) {
+    if (child->kind == Kind::String && StringType(*child) == type) {
+      return TextOf(*child).value_or(std::u16string());
     }
   }
   return {};

@@ -1,9 +1,9 @@
 #include "ops/track_details.h"
 
 #include <cstring>
+#include <string>
 
 #include "itdb/track_fields.h"
-#include "ops/device_database.h"
 
 namespace halyard::ops {
 namespace {
@@ -22,6 +22,15 @@ void SetText(QoChar (&field)[kTextUnits + 1], std::u16string_view text) {
     --length;
   }
   for (std::size_t i = 0; i < length; ++i) field[i] = static_cast<QoChar>(text[i]);
+}
+
+// As the first listing gives it: the root, then the location without its leading ':' and with
+// every other ':' made '\'; empty for a track without a location.
+std::u16string DevicePathOf(const DriveRoot& root, std::u16string_view location) {
+  if (location.empty()) return {};
+  std::u16string path(root.view());
+  for (const char16_t unit : location.substr(1)) path.push_back(unit == u':' ? u'\\' : unit);
+  return path;
 }
 
 }  // namespace
@@ -53,8 +62,7 @@ void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
   SetText(details.album, itdb::model::ChildText(track, st::kAlbum));
   SetText(details.genre, itdb::model::ChildText(track, st::kGenre));
   SetText(details.composer, itdb::model::ChildText(track, st::kComposer));
-  const auto path = PathOfLocation(root, itdb::model::ChildText(track, st::kLocation));
-  if (path) SetText(details.devicePath, path->view());
+  SetText(details.devicePath, DevicePathOf(root, itdb::model::ChildText(track, st::kLocation)));
 }
 
 }  // namespace halyard::ops

@@ -9,7 +9,8 @@ namespace halyard::ops {
 
 // Fills `details` (its structSize kept) from `track` on the device at `root`: numbers from the
 // record's header where it holds them (0 beyond its end), texts cut between characters at 255
-// units, devicePath the file's path on the device.
+// units, devicePath the drive root and the stored location as a Windows path (as the first
+// listing gives it), whatever the location names.
 void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
                       TrackDetails& details);
 

@@ -1,32 +1,83 @@
 /*
  * gpod_dump: prints what libgpod reads from one database file, for the tests to compare with.
  *
- *   gpod_dump FILE
+ *   gpod_dump [--details] FILE
  *
  * One line per record, tab-separated:
  *   track    ID  SIZE  TITLE  IPOD_PATH
  *   playlist MPL NAME  MEMBER_COUNT      (MPL is 1 for the master playlist, else 0)
  *   member   ID                          (the members of the playlist line above, in order)
+ * With --details, one line per track instead, and no playlists:
+ *   details  ID DBID SIZE LENGTH BITRATE SAMPLERATE MEDIATYPE FILETYPE_MARKER YEAR TRACK_NR
+ *            TRACKS CD_NR CDS PLAYCOUNT RATING TITLE ARTIST ALBUMARTIST ALBUM GENRE COMPOSER
+ *            IPOD_PATH
+ *   (numbers in decimal; in the texts a backslash, tab, line feed or carriage return is written
+ *   as \\, \t, \n or \r)
  * Exit status 0 when the file parsed, 2 when libgpod refused it (its message goes to stderr).
  */
 #include <gpod/itdb.h>
 #include <stdio.h>
+#include <string.h>
 
 static const char* OrEmpty(const char* text) {
   return text != NULL ? text : "";
 }
 
+/* A text field of a details line, escaped so that it stays one field. */
+static void PrintText(const char* text) {
+  putchar('\t');
+  for (const char* c = OrEmpty(text); *c != '\0'; ++c) {
+    switch (*c) {
+      case '\\':
+        fputs("\\\\", stdout);
+        break;
+      case '\t':
+        fputs("\\t", stdout);
+        break;
+      case '\n':
+        fputs("\\n", stdout);
+        break;
+      case '\r':
+        fputs("\\r", stdout);
+        break;
+      default:
+        putchar(*c);
+    }
+  }
+}
+
+static void PrintDetails(const Itdb_Track* t) {
+  printf("details\t%u\t%llu\t%u\t%d\t%d\t%u\t%u\t%u\t%d\t%d\t%d\t%d\t%d\t%u\t%u", t->id,
+         (unsigned long long)t->dbid, t->size, t->tracklen, t->bitrate, (unsigned)t->samplerate,
+         t->mediatype, t->filetype_marker, t->year, t->track_nr, t->tracks, t->cd_nr, t->cds,
+         t->playcount, t->rating);
+  PrintText(t->title);
+  PrintText(t->artist);
+  PrintText(t->albumartist);
+  PrintText(t->album);
+  PrintText(t->genre);
+  PrintText(t->composer);
+  PrintText(t->ipod_path);
+  putchar('\n');
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: gpod_dump FILE\n");
+  const int details = argc == 3 && strcmp(argv[1], "--details") == 0;
+  if (argc != 2 && !details) {
+    fprintf(stderr, "usage: gpod_dump [--details] FILE\n");
     return 1;
   }
   GError* error = NULL;
-  Itdb_iTunesDB* db = itdb_parse_file(argv[1], &error);
+  Itdb_iTunesDB* db = itdb_parse_file(argv[argc - 1], &error);
   if (db == NULL) {
     fprintf(stderr, "gpod_dump: %s\n", error != NULL ? error->message : "parse failed");
     if (error != NULL) g_error_free(error);
     return 2;
+  }
+  if (details) {
+    for (GList* node = db->tracks; node != NULL; node = node->next) PrintDetails(node->data);
+    itdb_free(db);
+    return 0;
   }
   for (GList* node = db->tracks; node != NULL; node = node->next) {
     const Itdb_Track* track = node->data;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/db_builder.h"
+#include "support/gpod_peer.h"
 #include "support/test_data.h"
 
 namespace halyard {
@@ -112,6 +113,26 @@ TEST(DatabaseModelTest, RealDatabasesWriteBackByteForByte) {
     const ByteVector bytes = test::FileBytes(file);
     ASSERT_FALSE(bytes.empty());
     ExpectRoundTrip(bytes);
+  }
+}
+
+// libgpod writes eight data sets (two of them track lists of types the library does not read,
+// an artist list), podcasts grouped in their own data set and smart playlists with their rules.
+TEST(DatabaseModelTest, LibgpodDatabasesWriteBackByteForByte) {
+  if (!test::Gpod::Available()) GTEST_SKIP() << "libgpod was not found at build time";
+  for (const int count : {0, 1, 100}) {
+    SCOPED_TRACE(testing::Message() << count << " tracks");
+    const auto image = test::Gpod::Write({}, {.generate = count, .extras = count > 0});
+    ASSERT_TRUE(image);
+    ExpectRoundTrip(*image);
+    const auto database = ParseDatabase(*image);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(DataSetTypes(*database), (std::vector<std::uint32_t>{1, 3, 2, 4, 8, 6, 10, 5}));
+    EXPECT_EQ(itdb::model::TrackList(*database)->children.size(), static_cast<std::size_t>(count));
+    const Record* artists = itdb::model::FindList(*database, itdb::model::data_set::kArtists);
+    ASSERT_NE(artists, nullptr);
+    EXPECT_EQ(artists->children.empty(), count == 0);
+    EXPECT_EQ(itdb::model::ListOf(database->root.children[5]), nullptr);  // type 6: kept as is
   }
 }
 

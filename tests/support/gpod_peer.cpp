@@ -108,7 +108,72 @@ std::optional<GpodDatabase> ParseDump(const std::string& output) {
   return db;
 }
 
+// A text field of a details line, its escapes undone.
+std::string Unescape(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      text += field[i];
+      continue;
+    }
+    const char next = field[++i];
+    text += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return text;
+}
+
+std::optional<std::vector<GpodDetails>> ParseDetails(const std::string& output) {
+  std::vector<GpodDetails> tracks;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto f = SplitTabs(line);
+    if (f.size() != 23 || f[0] != "details") return std::nullopt;
+    auto u32 = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(f[i])); };
+    auto i32 = [&](std::size_t i) { return static_cast<std::int32_t>(std::stol(f[i])); };
+    GpodDetails t;
+    t.id = u32(1);
+    t.dbid = std::stoull(f[2]);
+    t.size = u32(3);
+    t.length = u32(4);
+    t.bitrate = u32(5);
+    t.samplerate = u32(6);
+    t.mediatype = u32(7);
+    t.filetypeMarker = u32(8);
+    t.year = i32(9);
+    t.trackNr = i32(10);
+    t.tracks = i32(11);
+    t.cdNr = i32(12);
+    t.cds = i32(13);
+    t.playcount = u32(14);
+    t.rating = u32(15);
+    t.title = Unescape(f[16]);
+    t.artist = Unescape(f[17]);
+    t.albumArtist = Unescape(f[18]);
+    t.album = Unescape(f[19]);
+    t.genre = Unescape(f[20]);
+    t.composer = Unescape(f[21]);
+    t.ipodPath = Unescape(f[22]);
+    tracks.push_back(std::move(t));
+  }
+  return tracks;
+}
+
 }  // namespace
+
+std::optional<std::vector<GpodDetails>> Gpod::Details(std::span<const std::byte> image) {
+  if (!kBuilt) return std::nullopt;
+  TempFile file;
+  {
+    std::ofstream out(file.path(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    if (!out) return std::nullopt;
+  }
+  const RunResult run = Run(Quote(kDump) + " --details " + Quote(file.path()));
+  if (!run.succeeded) return std::nullopt;
+  return ParseDetails(run.output);
+}
 
 const GpodPlaylist* GpodDatabase::Master() const {
   for (const auto& playlist : playlists) {
@@ -144,10 +209,14 @@ std::optional<GpodDatabase> Gpod::Parse(std::span<const std::byte> image, std::s
   return ParseDump(run.output);
 }
 
-std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack>& tracks) {
+std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack>& tracks,
+                                                  const GpodWriteOptions& options) {
   if (!kBuilt) return std::nullopt;
   TempFile file;
-  std::string command = Quote(kWrite) + " " + Quote(file.path());
+  std::string command = Quote(kWrite);
+  if (options.generate > 0) command += " --generate " + std::to_string(options.generate);
+  if (options.extras) command += " --extras";
+  command += " " + Quote(file.path());
   for (const auto& track : tracks) {
     command += " " + Quote(track.title + "|" + track.ipodPath + "|" + std::to_string(track.size) +
                            "|" + track.fileType);

@@ -51,6 +51,28 @@ struct GpodNewTrack {
   std::string fileType = "MPEG audio file";
 };
 
+// Every field of a track that libgpod reads and the listing reports (gpod_dump --details).
+struct GpodDetails {
+  std::uint32_t id = 0;
+  std::uint64_t dbid = 0;
+  std::uint32_t size = 0;
+  std::uint32_t length = 0;  // ms
+  std::uint32_t bitrate = 0;
+  std::uint32_t samplerate = 0;
+  std::uint32_t mediatype = 0;
+  std::uint32_t filetypeMarker = 0;
+  std::int32_t year = 0, trackNr = 0, tracks = 0, cdNr = 0, cds = 0;
+  std::uint32_t playcount = 0, rating = 0;
+  std::string title, artist, albumArtist, album, genre, composer, ipodPath;  // UTF-8
+};
+
+struct GpodWriteOptions {
+  // Tracks added after the given ones, each with every text and number set (gpod_write).
+  int generate = 0;
+  // A podcasts playlist of every fifth track and a smart playlist with a rule.
+  bool extras = false;
+};
+
 class Gpod {
  public:
   static bool Available();
@@ -59,7 +81,10 @@ class Gpod {
                                            std::string* error = nullptr);
   // A database written by libgpod with these tracks, a master playlist of all of them and a
   // playlist "Odd" of the first, third, ... track; none when libgpod failed.
-  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodNewTrack>& tracks);
+  static std::optional<std::vector<std::byte>> Write(const std::vector<GpodNewTrack>& tracks,
+                                                     const GpodWriteOptions& options = {});
+  // Every track of `image` as libgpod reads it, in its order; none when it refuses the file.
+  static std::optional<std::vector<GpodDetails>> Details(std::span<const std::byte> image);
 };
 
 // libgpod's view of a whole library with its metadata (tests/gpod/gpod_library.c).

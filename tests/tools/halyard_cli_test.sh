@@ -76,8 +76,17 @@ expect_text "add to a blank device" "$err" "  cbr64-mono: 100%"
 [[ "$out" != *"100%"* ]] || fail "add to a blank device: progress on standard output"
 cmp -s "$data/cbr64-mono.mp3" "$device/iPod_Control/Music/F23/AAAA.mp3" ||
   fail "add to a blank device: no exact copy in F23"
+run "list --basic --json after the add" 0 "$halyard" list --device "$device" --basic --json
+expect_text "list --basic --json after the add" "$out" '"trackId": 1, "fileName": "First song.mp3"'
 run "list --json after the add" 0 "$halyard" list --device "$device" --json
-expect_text "list --json after the add" "$out" '"trackId": 1, "fileName": "First song.mp3"'
+expect_text "list --json after the add" "$out" '"trackId": 1, "databaseId": '
+expect_text "list --json after the add" "$out" '"fileSize": 24449, '
+expect_text "list --json after the add" "$out" '"fileType": "MP3 "'
+expect_text "list --json after the add" "$out" '"title": "First song"'
+run "list after the add" 0 "$halyard" list --device "$device"
+expect_text "list after the add" "$out" "First song"
+expect_text "list after the add" "$out" "24449"
+expect_text "list after the add" "$out" "1 track"
 if [[ -n "$gpod_dump" ]]; then
   run "libgpod reads the first track" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
   expected=$'track\t1\t24449\tFirst song\t:iPod_Control:Music:F23:AAAA.mp3\n'

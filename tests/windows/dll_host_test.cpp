@@ -229,6 +229,11 @@ class DllHostTest : public testing::Test {
         reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
   }
 
+  template <typename Function>
+  Function ByName(const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+
   // The test program lives in a folder without DLLs; the build's DLLs are in ..\bin.
   const std::wstring built = ProgramFolder() + L"..\\bin\\";
   TempFolder folder_;
@@ -363,6 +368,20 @@ TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
   EXPECT_GE(space.freeMb, 0);
   EXPECT_EQ(generation(), QO_GENERATION_EARLIER);
 
+  // The extended listing, by name and by ordinal alike.
+  auto listTracks = ByName<KvListTracksFn>("KvListTracks");
+  ASSERT_NE(listTracks, nullptr);
+  EXPECT_EQ(listTracks, ByOrdinal<KvListTracksFn>(QO_ORDINAL_LIST_TRACKS));
+  std::vector<TrackDetails> details(2);
+  std::memset(details.data(), 0, 2 * sizeof(TrackDetails));
+  details[0].structSize = sizeof(TrackDetails);
+  ASSERT_EQ(listTracks(nullptr, details.data(), 2, nullptr), 1);
+  EXPECT_EQ(details[0].trackId, added.trackId);
+  EXPECT_EQ(details[0].fileSize, added.fileSize);
+  EXPECT_EQ(details[0].durationMs, 1000u);
+  EXPECT_EQ(std::wstring(details[0].title), L"Song");
+  EXPECT_EQ(std::wstring(details[0].devicePath), std::wstring(added.devicePath));
+
   EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 1);
   std::vector<TrackEntry> listed(2);
   ASSERT_EQ(getMusicInfo(L"E:\\", listed.data(), 2, nullptr), 1);
@@ -417,6 +436,9 @@ TEST_F(DllHostTest, EachExportAnswersWithoutADevice) {
   EXPECT_EQ(fileInfo(missing.c_str(), &record), 0);
   EXPECT_EQ(reinterpret_cast<const unsigned char*>(&record)[0], 0xA5) << "record was touched";
   EXPECT_EQ(generation(), QO_GENERATION_NONE);
+  auto listTracks = ByName<KvListTracksFn>("KvListTracks");
+  ASSERT_NE(listTracks, nullptr);
+  EXPECT_EQ(listTracks(nullptr, nullptr, 0, nullptr), QO_LIST_NOT_READ);
   EXPECT_TRUE(window.Received().empty());
   // The lines reached Qo_Log.dll through its ordinals.
   const std::string log = ReadFileBytes(logPath_);

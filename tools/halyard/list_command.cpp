@@ -1,6 +1,9 @@
-// halyard list: the tracks on the device, one row each (id, name, size, path), or one JSON
-// object each with --json.
+// halyard list: the tracks on the device with their metadata, one row each (title, artist,
+// album, duration, size), or one JSON object each with every field (--json). --basic lists
+// through the first export instead: id, name, size of the file, path.
+#include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "command.h"
@@ -10,7 +13,7 @@
 namespace halyard::tool {
 namespace {
 
-void PrintJson(const std::vector<TrackEntry>& entries, int32_t listed) {
+void PrintBasicJson(const std::vector<TrackEntry>& entries, int32_t listed) {
   std::printf("[");
   for (int32_t i = 0; i < listed; ++i) {
     const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
@@ -22,10 +25,7 @@ void PrintJson(const std::vector<TrackEntry>& entries, int32_t listed) {
   std::printf("%s]\n", listed == 0 ? "" : "\n");
 }
 
-int List(Args& args) {
-  const bool json = args.Flag("--json");
-  const auto drive = DriveArgument(args);
-  const QoChar* root = drive.empty() ? nullptr : drive.c_str();
+int ListBasic(const QoChar* root, bool json) {
   // Count first, then list into an array of that many entries.
   const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
   if (count < 0) return FailWithResult(Export::GetMusicInfo, count, "count the tracks");
@@ -34,7 +34,7 @@ int List(Args& args) {
       KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
   if (listed < 0) return FailWithResult(Export::GetMusicInfo, listed, "list the tracks");
   if (json) {
-    PrintJson(entries, listed);
+    PrintBasicJson(entries, listed);
     return 0;
   }
   std::printf("%10s  %-40s %12s  %s\n", "id", "name", "size", "path");
@@ -47,9 +47,93 @@ int List(Args& args) {
   return 0;
 }
 
+// "MP3 " from the code whose most significant byte is the first letter.
+std::string FourCc(uint32_t code) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const auto letter = static_cast<unsigned char>(code >> shift);
+    text += letter >= 0x20 && letter < 0x7F ? static_cast<char>(letter) : '?';
+  }
+  return text;
+}
+
+void PrintDetailsJson(const TrackDetails& t, bool first) {
+  std::printf(
+      "%s\n {\"trackId\": %d, \"databaseId\": %" PRIu64
+      ", \"fileSize\": %u, \"durationMs\": %u, "
+      "\"bitRate\": %u, \"sampleRate\": %u, \"mediaKind\": %u, \"fileType\": %s, \"year\": %d, "
+      "\"trackNumber\": %d, \"trackCount\": %d, \"discNumber\": %d, \"discCount\": %d, "
+      "\"playCount\": %u, \"rating\": %u, \"title\": %s, \"artist\": %s, \"albumArtist\": %s, "
+      "\"album\": %s, \"genre\": %s, \"composer\": %s, \"devicePath\": %s}",
+      first ? "" : ",", t.trackId, static_cast<uint64_t>(t.databaseId),
+      static_cast<unsigned>(t.fileSize), t.durationMs, t.bitRate, t.sampleRate, t.mediaKind,
+      JsonString(FourCc(t.fileType)).c_str(), t.year, t.trackNumber, t.trackCount, t.discNumber,
+      t.discCount, t.playCount, t.rating, JsonString(FromQo(t.title)).c_str(),
+      JsonString(FromQo(t.artist)).c_str(), JsonString(FromQo(t.albumArtist)).c_str(),
+      JsonString(FromQo(t.album)).c_str(), JsonString(FromQo(t.genre)).c_str(),
+      JsonString(FromQo(t.composer)).c_str(), JsonString(FromQo(t.devicePath)).c_str());
+}
+
+// A text cut to `width` characters (UTF-8 continuation bytes do not count), for the table.
+std::string Column(const std::string& text, std::size_t width) {
+  std::string cut;
+  std::size_t characters = 0;
+  for (const char c : text) {
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (!continuation && characters == width) break;
+    if (!continuation) ++characters;
+    cut += c;
+  }
+  return cut + std::string(width - characters, ' ');
+}
+
+std::string Duration(uint32_t ms) {
+  const uint32_t seconds = (ms + 500) / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
+  return text;
+}
+
+int ListDetails(const QoChar* root, bool json) {
+  const int32_t count = KvListTracks(root, nullptr, 0, nullptr);
+  if (count < 0) return FailWithResult(Export::ListTracks, count, "count the tracks");
+  std::vector<TrackDetails> tracks(static_cast<std::size_t>(count) + 1);
+  tracks[0].structSize = sizeof(TrackDetails);
+  const int32_t listed =
+      KvListTracks(root, tracks.data(), static_cast<int32_t>(tracks.size()), nullptr);
+  if (listed < 0) return FailWithResult(Export::ListTracks, listed, "list the tracks");
+  if (json) {
+    std::printf("[");
+    for (int32_t i = 0; i < listed; ++i)
+      PrintDetailsJson(tracks[static_cast<std::size_t>(i)], i == 0);
+    std::printf("%s]\n", listed == 0 ? "" : "\n");
+    return 0;
+  }
+  std::printf("%s %s %s %8s %12s\n", Column("title", 32).c_str(), Column("artist", 24).c_str(),
+              Column("album", 24).c_str(), "duration", "size");
+  for (int32_t i = 0; i < listed; ++i) {
+    const TrackDetails& t = tracks[static_cast<std::size_t>(i)];
+    std::printf("%s %s %s %8s %12u\n", Column(FromQo(t.title), 32).c_str(),
+                Column(FromQo(t.artist), 24).c_str(), Column(FromQo(t.album), 24).c_str(),
+                Duration(t.durationMs).c_str(), static_cast<unsigned>(t.fileSize));
+  }
+  std::printf("%d track%s\n", listed, listed == 1 ? "" : "s");
+  return 0;
+}
+
+int List(Args& args) {
+  const bool json = args.Flag("--json");
+  const bool basic = args.Flag("--basic");
+  const auto drive = DriveArgument(args);
+  const QoChar* root = drive.empty() ? nullptr : drive.c_str();
+  return basic ? ListBasic(root, json) : ListDetails(root, json);
+}
+
 }  // namespace
 
-HALYARD_COMMAND(list, "list", "list [--drive E:\\] [--json]",
-                "list the tracks on the device: id, name, size, path", List);
+HALYARD_COMMAND(list, "list", "list [--drive E:\\] [--json] [--basic]",
+                "list the tracks on the device: title, artist, album, duration, size (--basic: "
+                "id, name, size, path)",
+                List);
 
 }  // namespace halyard::tool

@@ -1,0 +1,63 @@
+#include "ops/list_tracks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/device.h"
+#include "device/device_paths.h"
+#include "itdb/database_model.h"
+#include "log/log.h"
+#include "ops/load_database.h"
+#include "ops/track_details.h"
+
+namespace halyard::ops {
+
+std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32_t maxCount,
+                        DeviceSpace* space) {
+  log::Text(u"In the function of KvListTracks.\r");
+  const bool listing = entries != nullptr && maxCount > 0;
+  std::uint32_t stride = 0;
+  if (listing) {
+    std::memcpy(&stride, entries, sizeof stride);
+    if (stride != sizeof(TrackDetails)) {
+      log::Format(u"List tracks error: record size %d is not known.\r",
+                  static_cast<std::int32_t>(stride));
+      return QO_LIST_BAD_SIZE;
+    }
+  }
+
+  DriveRoot root;
+  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready) {
+    return QO_LIST_NOT_READ;
+  }
+  DevicePath databasePath;
+  if (!device::BuildDatabasePath(root, databasePath)) return QO_LIST_NOT_READ;
+  const itdb::Buffer image = LoadDatabase(databasePath.c_str());
+  if (image.empty()) {
+    log::Format(u"List tracks error: read DB file failed: %s\r", databasePath.c_str());
+    return QO_LIST_NOT_READ;
+  }
+  const auto database = itdb::model::ParseDatabase(image.bytes());
+  const itdb::model::Record* tracks = database ? itdb::model::TrackList(*database) : nullptr;
+  if (tracks == nullptr) {
+    log::Format(u"List tracks error: the database is damaged: %s\r", databasePath.c_str());
+    return QO_LIST_DAMAGED;
+  }
+
+  const auto trackCount = static_cast<std::int32_t>(tracks->children.size());
+  std::int32_t result = trackCount;
+  if (entries != nullptr) {
+    result = std::clamp(maxCount, 0, trackCount);
+    auto* at = reinterpret_cast<unsigned char*>(entries);
+    for (std::int32_t i = 0; i < result; ++i, at += stride) {
+      TrackDetails details;
+      details.structSize = sizeof(TrackDetails);
+      FillTrackDetails(tracks->children[static_cast<std::size_t>(i)], root, details);
+      std::memcpy(at, &details, sizeof details);
+    }
+  }
+  if (space != nullptr) device::ReportSpace(space, root.c_str());
+  return result;
+}
+
+}  // namespace halyard::ops

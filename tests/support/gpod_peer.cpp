@@ -1,6 +1,7 @@
 #include "gpod_peer.h"
 
-#include <chrono>
+#include "support/unix_shell.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,24 +26,20 @@ constexpr const char* kLibrary = HALYARD_GPOD_LIBRARY;
 constexpr const char* kLibrary = "";
 #endif
 
-// A file in the host's temporary folder, removed when done.
+// A file in the machine's /tmp, removed when done: path() as this process opens it, shell() as
+// the peer's tools are given it.
 class TempFile {
  public:
-  TempFile() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("halyard-gpod-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-             std::to_string(++counter));
-  }
+  TempFile() : path_(NewScratchPath("halyard-gpod")) {}
   ~TempFile() {
     std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    std::filesystem::remove(path_.open, ignored);
   }
-  std::string path() const { return path_.string(); }
+  std::string path() const { return path_.open; }
+  std::string shell() const { return path_.shell; }
 
  private:
-  std::filesystem::path path_;
+  ScratchPath path_;
 };
 
 std::string Quote(const std::string& word) {
@@ -57,24 +54,11 @@ std::string Quote(const std::string& word) {
   return quoted + "'";
 }
 
-struct RunResult {
-  bool succeeded = false;  // started and exited with 0
-  std::string output;      // standard output; standard error goes to the test's own
-};
+using RunResult = ShellResult;
 
 RunResult Run(const std::string& command) {
-  RunResult result;
-#if defined(HALYARD_GPOD_DUMP)
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  result.succeeded = ::pclose(pipe) == 0;
-#else
-  (void)command;
-#endif
-  return result;
+  if (!kBuilt) return {};
+  return RunShell(command);
 }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
@@ -170,7 +154,7 @@ std::optional<std::vector<GpodDetails>> Gpod::Details(std::span<const std::byte>
               static_cast<std::streamsize>(image.size()));
     if (!out) return std::nullopt;
   }
-  const RunResult run = Run(Quote(kDump) + " --details " + Quote(file.path()));
+  const RunResult run = Run(Quote(kDump) + " --details " + Quote(file.shell()));
   if (!run.succeeded) return std::nullopt;
   return ParseDetails(run.output);
 }
@@ -201,7 +185,7 @@ std::optional<GpodDatabase> Gpod::Parse(std::span<const std::byte> image, std::s
               static_cast<std::streamsize>(image.size()));
     if (!out) return std::nullopt;
   }
-  const RunResult run = Run(Quote(kDump) + " " + Quote(file.path()));
+  const RunResult run = Run(Quote(kDump) + " " + Quote(file.shell()));
   if (!run.succeeded) {
     if (error != nullptr) *error = "libgpod refused the file (its message is on stderr)";
     return std::nullopt;
@@ -216,7 +200,7 @@ std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack
   std::string command = Quote(kWrite);
   if (options.generate > 0) command += " --generate " + std::to_string(options.generate);
   if (options.extras) command += " --extras";
-  command += " " + Quote(file.path());
+  command += " " + Quote(file.shell());
   for (const auto& track : tracks) {
     command += " " + Quote(track.title + "|" + track.ipodPath + "|" + std::to_string(track.size) +
                            "|" + track.fileType);
@@ -309,7 +293,7 @@ std::optional<GpodLibrary> GpodLibraryPeer::Read(std::span<const std::byte> imag
   if (!kBuilt) return std::nullopt;
   TempFile file;
   if (!WriteWhole(file.path(), image)) return std::nullopt;
-  const RunResult run = Run(Quote(kLibrary) + " dump " + Quote(file.path()));
+  const RunResult run = Run(Quote(kLibrary) + " dump " + Quote(file.shell()));
   if (!run.succeeded) return std::nullopt;
   return ParseLibrary(run.output);
 }
@@ -319,7 +303,8 @@ std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(std::span<const s
   TempFile in;
   TempFile out;
   if (!WriteWhole(in.path(), image)) return std::nullopt;
-  if (!Run(Quote(kLibrary) + " rewrite " + Quote(in.path()) + " " + Quote(out.path())).succeeded) {
+  if (!Run(Quote(kLibrary) + " rewrite " + Quote(in.shell()) + " " + Quote(out.shell()))
+           .succeeded) {
     return std::nullopt;
   }
   return ReadWhole(out.path());
@@ -329,7 +314,7 @@ std::optional<std::vector<std::byte>> GpodLibraryPeer::Write(
     const std::vector<GpodLibraryNewTrack>& tracks) {
   if (!kBuilt) return std::nullopt;
   TempFile file;
-  std::string command = Quote(kLibrary) + " write " + Quote(file.path());
+  std::string command = Quote(kLibrary) + " write " + Quote(file.shell());
   for (const auto& t : tracks) {
     command += " " + Quote(t.title + "|" + t.artist + "|" + t.album + "|" + t.genre + "|" +
                            std::to_string(t.trackNr) + "|" + t.ipodPath);

@@ -1,0 +1,65 @@
+// Under Wine: /bin/sh started through CreateProcessW. Wine hands a Unix program neither a
+// Windows pipe nor its exit code, so the shell writes the command's output and status to files
+// in /tmp and renames them into place when done; the test waits for the status file.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "support/unix_shell.h"
+
+namespace halyard::test {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+ShellResult RunShell(const std::string& command) {
+  ShellResult result;
+  const ScratchPath out = NewScratchPath("halyard-sh-out");
+  const ScratchPath status = NewScratchPath("halyard-sh-status");
+  const std::string script = "(" + command + ") >" + out.shell + ".part; echo $? >" + status.shell +
+                             ".part; mv -f " + out.shell + ".part " + out.shell + "; mv -f " +
+                             status.shell + ".part " + status.shell;
+  std::wstring line = L"Z:\\bin\\sh -c \"";
+  for (const char c : script) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  line += L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return result;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // A command that never finishes is a broken peer; give up after five minutes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  std::error_code error;
+  while (!std::filesystem::exists(status.open, error)) {
+    if (std::chrono::steady_clock::now() > deadline) return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  result.output = ReadWhole(out.open);
+  result.succeeded = ReadWhole(status.open) == "0\n";
+  std::filesystem::remove(out.open, error);
+  std::filesystem::remove(status.open, error);
+  return result;
+}
+
+ScratchPath NewScratchPath(const std::string& prefix) {
+  static int counter = 0;
+  const std::string name =
+      prefix + "-w" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  return {"Z:\\tmp\\" + name, "/tmp/" + name};
+}
+
+}  // namespace halyard::test

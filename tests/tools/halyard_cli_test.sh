@@ -105,7 +105,11 @@ run "add of a file that is no media" 1 "$halyard" add "$device/iPod_Control/iTun
   --device "$device"
 expect_text "add of a file that is no media" "$err" "is not a media file the library can inspect"
 [[ ! -e "$device/iPod_Control/Music/F23/AAAC" ]] || fail "add of a file that is no media: copied"
-cp "$data/cbr64-mono.mp3" "$work/Cover.jpg.mp3"
+# KvAddTrack inspects the file itself: the host adds what it takes, an audiobook among them.
+cp "$data/aac-stereo.m4a" "$work/book.m4b"
+run "add of an audiobook" 0 "$halyard" add "$work/book.m4b" --quiet --device "$device"
+expect_text "add of an audiobook" "$out" "added track 3: book"
+run "delete of the audiobook" 0 "$halyard" delete 3 --quiet --device "$device"
 printf 'not audio' >"$work/notes.mp3"
 run "add --force of a file that is no media" 0 "$halyard" add --basic "$work/notes.mp3" --force \
   --quiet --device "$device"

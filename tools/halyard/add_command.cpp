@@ -64,8 +64,7 @@ bool ParseNumber(const std::string& text, int32_t& value) {
 struct Source {
   std::string file;
   std::basic_string<QoChar> path;
-  MediaInfo info{};
-  bool inspects = false;
+  std::uint64_t size = 0;
 };
 
 // A track already on the device: its size and the title the listing gives (title.extension).
@@ -108,10 +107,9 @@ std::string Folded(std::string text) {
 // Warns when a track of the same size and title is on the device already.
 void WarnIfThere(const Source& source, const std::string& title,
                  const std::vector<Listed>& listed) {
-  if (!source.inspects) return;
   const std::string name = Folded(title + "." + ExtensionOf(source.file));
   for (const Listed& track : listed) {
-    if (track.size == source.info.fileSize && Folded(track.name) == name) {
+    if (track.size == source.size && Folded(track.name) == name) {
       Warn(source.file + " looks like track " + std::to_string(track.id) +
            ", already on the device (same size and title); adding it again");
       return;
@@ -141,6 +139,9 @@ int FailNamingReadOnly(Export which, int32_t result, const Source& source,
   if (readOnly) Fail("the device is read-only: its music folder or database cannot be written");
   return 1;
 }
+
+// What AddWithMetadata returns for a file that does not inspect, having printed nothing.
+constexpr int kNotMedia = 3;
 
 // The device full: how large the file is, and how much room the device has.
 int FailForSpace(const Source& source, const std::basic_string<QoChar>& drive) {
@@ -172,6 +173,7 @@ int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool give
     result = KvAddTrack(source.path.c_str(), given ? &tags : nullptr,
                         drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
   }
+  if (result == QO_RESULT_NOT_MEDIA) return kNotMedia;
   if (result == QO_RESULT_NO_SPACE) return FailForSpace(source, drive);
   if (result == QO_RESULT_COPY_FAILED || result == QO_RESULT_NOT_REWRITTEN) {
     return FailNamingReadOnly(Export::AddTrack, result, source, drive);
@@ -298,16 +300,24 @@ int Add(Args& args) {
       continue;
     }
     Source source{file, ToQo(file)};
-    source.inspects = KvGetFileInfo(source.path.c_str(), &source.info) == 1;
-    if (!source.inspects && !force) {
-      Fail(file + " is not a media file the library can inspect (MP3, MP4, M4A or M4V), or " +
-           "does not open: not added (--force adds it all the same)");
-      ++failed;
-      continue;
+    std::error_code error;
+    source.size = std::filesystem::file_size(LocalPath(file), error);
+    // KvWriteMusicEx takes any file, so the host inspects it first; KvAddTrack inspects it
+    // itself, and --force then adds it through KvWriteMusicEx all the same.
+    int status = kNotMedia;
+    if (!basic) status = AddWithMetadata(source, tags, given, drive, listed, json);
+    if (basic || (status == kNotMedia && force)) {
+      MediaInfo info{};
+      if (force || KvGetFileInfo(source.path.c_str(), &info) == 1) {
+        const bool named = titleGiven || (given && tags.title[0] != 0);
+        const std::string name = basic ? title : FromQo(tags.title);
+        status = AddBasic(source, name, named, durationText, drive, listed, json);
+      }
     }
-    const int status = basic
-                           ? AddBasic(source, title, titleGiven, durationText, drive, listed, json)
-                           : AddWithMetadata(source, tags, given, drive, listed, json);
+    if (status == kNotMedia) {
+      Fail(file + " is not a media file the library can inspect, or does not open: not added " +
+           "(--force adds it all the same)");
+    }
     if (status == 2) return status;
     if (status != 0) ++failed;
   }

@@ -201,9 +201,23 @@ static class BindingTest
         Check(listed.Count == 1 && listed[0].Id == added.TrackId &&
                   listed[0].FileName == "Given title.mp3",
               "list: the added track");
+        var details = device.Details();
+        Equal(1, details.Count, "list tracks: one track");
+        if (details.Count == 1)
+        {
+            // KvAddTrack fills its record as KvListTracks lists the track.
+            Equal(added.TrackId, details[0].TrackId, "list tracks: the identifier");
+            Equal(added.DatabaseId, details[0].DatabaseId, "list tracks: the database id");
+            Equal(added.Title, details[0].Title, "list tracks: the title");
+            Equal(added.Artist, details[0].Artist, "list tracks: the artist");
+            Equal(added.Year, details[0].Year, "list tracks: the year");
+            Equal(added.DevicePath, details[0].DevicePath, "list tracks: the device path");
+            Equal(added.FileSize, details[0].FileSize, "list tracks: the file size");
+        }
 
         device.DeleteTrack(added.TrackId);
         Equal(0, device.Tracks().Count, "delete track: no track left");
+        Equal(0, device.Details().Count, "list tracks: none after the delete");
         Check(!File.Exists(copy), "delete track: the copy is gone");
         try
         {

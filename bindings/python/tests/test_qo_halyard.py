@@ -130,9 +130,11 @@ def test_add_track_and_delete_track_on_a_blank_device(song, device_folder):
     assert filecmp.cmp(song, copy, shallow=False)
     assert [(t.track_id, t.file_name) for t in device.tracks()] == [
         (added["trackId"], "Given title.mp3")]
+    assert device.details() == [added]  # KvAddTrack fills the record as KvListTracks lists it
 
     device.delete_track(added["trackId"])
     assert device.tracks() == []
+    assert device.details() == []
     assert not os.path.exists(copy)
     with pytest.raises(qh.HalyardError) as failure:
         device.delete_track(added["trackId"])

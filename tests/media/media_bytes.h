@@ -92,9 +92,9 @@ inline Bytes Tkhd(std::uint32_t duration) {
 inline Bytes Tkhd1(std::uint64_t duration) {
   return Box("tkhd", {U8({1, 0, 0, 3}), Zeros(16), U32(1), Zeros(4), U64(duration), Zeros(60)});
 }
-// mdhd version 0: time scale at 20.
-inline Bytes Mdhd(std::uint32_t timeScale) {
-  return Box("mdhd", {Zeros(12), U32(timeScale), U32(0), Zeros(4)});
+// mdhd version 0: time scale at 20, duration at 24.
+inline Bytes Mdhd(std::uint32_t timeScale, std::uint32_t duration = 0) {
+  return Box("mdhd", {Zeros(12), U32(timeScale), U32(duration), Zeros(4)});
 }
 // Version 1: time scale at 28.
 inline Bytes Mdhd1(std::uint32_t timeScale) {
@@ -162,6 +162,7 @@ struct AudioTrack {
   Bytes entryChildren = AudioEsds(96000);
   bool edts = false;
   std::optional<std::uint64_t> duration1;  // version 1 tkhd and mdhd, with this duration
+  std::uint32_t mediaDuration = 0;         // in units of the media time scale, the sample rate
 };
 
 struct VideoTrack {
@@ -187,7 +188,8 @@ inline Bytes Trak(const AudioTrack& track) {
       Box("stbl",
           {Stsd(AudioEntry(track.format, track.channels, track.sampleRate, track.entryChildren)),
            Stts(130, 1024), Stsz()});
-  const Bytes mdhd = track.duration1 ? Mdhd1(track.sampleRate) : Mdhd(track.sampleRate);
+  const Bytes mdhd =
+      track.duration1 ? Mdhd1(track.sampleRate) : Mdhd(track.sampleRate, track.mediaDuration);
   return Trak(track.duration1 ? Tkhd1(*track.duration1) : Tkhd(track.duration), track.edts,
               Box("mdia", {mdhd, Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})}));
 }

@@ -287,13 +287,23 @@ TEST_F(DllHostTest, BothDllsCarryTheirVersionResource) {
   }
 }
 
-TEST_F(DllHostTest, SevenOrdinalsOnlySixAndSevenByName) {
+// The extended exports, each by ordinal and by its plain name.
+constexpr struct {
+  int ordinal;
+  const char* name;
+  const char* decorated;  // the x86 __stdcall symbol, which must not be exported
+} kExtendedExports[] = {
+    {QO_ORDINAL_GET_FILE_TAGS, "KvGetFileTags", "KvGetFileTags@8"},
+};
+
+TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
   std::vector<FARPROC> functions;
-  for (int ordinal = 1; ordinal <= 7; ++ordinal) {
+  const int last = kExtendedExports[std::size(kExtendedExports) - 1].ordinal;
+  for (int ordinal = 1; ordinal <= last; ++ordinal) {
     functions.push_back(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)));
     EXPECT_NE(functions.back(), nullptr) << "ordinal " << ordinal;
   }
-  EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(8)), nullptr);
+  EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(last + 1)), nullptr);
   for (std::size_t i = 0; i < functions.size(); ++i) {
     for (std::size_t j = i + 1; j < functions.size(); ++j) EXPECT_NE(functions[i], functions[j]);
   }
@@ -308,6 +318,11 @@ TEST_F(DllHostTest, SevenOrdinalsOnlySixAndSevenByName) {
   // x86 __stdcall decoration must not leak into the table.
   EXPECT_EQ(GetProcAddress(module_, "KvGetFileInfo@8"), nullptr);
   EXPECT_EQ(GetProcAddress(module_, "_KvGetFileInfo@8"), nullptr);
+  for (const auto& extended : kExtendedExports) {
+    EXPECT_EQ(GetProcAddress(module_, extended.name), functions[extended.ordinal - 1])
+        << extended.name;
+    EXPECT_EQ(GetProcAddress(module_, extended.decorated), nullptr) << extended.decorated;
+  }
 }
 
 TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {
@@ -409,6 +424,31 @@ TEST_F(DllHostTest, InspectsARealMediaFile) {
   EXPECT_EQ(record.audioBitRate, 128000u);
   EXPECT_GT(record.durationMs, 0u);
   EXPECT_EQ(fileDuration(path.c_str()), static_cast<int32_t>(record.durationMs));
+}
+
+TEST_F(DllHostTest, ReadsTheTagsOfARealMediaFileByName) {
+  auto fileTags = reinterpret_cast<KvGetFileTagsFn>(
+      reinterpret_cast<void*>(GetProcAddress(module_, "KvGetFileTags")));
+  ASSERT_NE(fileTags, nullptr);
+  const std::string data = HALYARD_TEST_DATA "/vbr-joint-id3v2.mp3";
+  const std::wstring path(data.begin(), data.end());
+  MediaTags tags;
+  std::memset(&tags, 0xA5, sizeof tags);
+  tags.structSize = sizeof tags;
+  ASSERT_EQ(fileTags(path.c_str(), &tags), 1);
+  EXPECT_EQ(std::wstring(tags.title), L"Varied");
+  EXPECT_EQ(std::wstring(tags.artist), L"Halyard");
+  EXPECT_EQ(std::wstring(tags.album), L"");
+  EXPECT_EQ(tags.mediaKind, static_cast<uint32_t>(QO_MEDIA_KIND_MUSIC));
+  // LAME's extension states 576 samples of delay and 756 of padding around the 3 s of audio.
+  EXPECT_EQ(tags.encoderDelay, 576u);
+  EXPECT_EQ(tags.encoderPadding, 756u);
+  EXPECT_EQ(tags.durationMs, 3000u);
+
+  tags.structSize = 0;
+  tags.title[0] = L'?';
+  EXPECT_EQ(fileTags(path.c_str(), &tags), 0);
+  EXPECT_EQ(tags.title[0], L'?') << "a record of unknown size was touched";
 }
 
 TEST_F(DllHostTest, EachExportAnswersWithoutADevice) {

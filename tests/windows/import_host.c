@@ -1,6 +1,6 @@
 /* A host linked the way a C program links the libraries: through the import libraries made from
    the .def files, with the public headers. It is never run; the table check reads what it
-   imports (ordinals 1 to 5 and 1 to 2, names for 6, 7 and 10). */
+   imports (ordinals 1 to 5 and 1 to 2, names for 6, 7, 8 and 10). */
 #include "Qo_Halyard.h"
 #include "Qo_Log.h"
 
@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     KvCopyFile(0, 0, 0);
     KvGetFileInfo(0, 0);
     KvGetIpodGeneration();
+    KvGetFileTags(0, 0);
     KvListTracks(0, 0, 0, 0);
     LogText(0);
     LogFormat(0, 0);

@@ -3,13 +3,13 @@
 # with objdump -p:
 #   Qo_Halyard.dll: ordinal base 1, the seven functions with names only on 6 KvGetFileInfo and
 #                   7 KvGetIpodGeneration, and the extended ones by name and ordinal
-#                   (10 KvListTracks, 11 KvAddTrack, 12 KvDeleteTrack), undecorated on x86 as
-#                   on x64;
+#                   (8 KvGetFileTags, 10 KvListTracks, 11 KvAddTrack, 12 KvDeleteTrack),
+#                   undecorated on x86 as on x64;
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
 #   neither DLL, nor halyard.exe beside them, needs a run-time DLL that Windows does not ship;
 #   a host linked through the import libraries (HOST) imports 1 to 5 of Qo_Halyard.dll by
-#   ordinal and 6, 7, 10 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
+#   ordinal and 6, 7, 8, 10 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
 # Any difference fails, with the tables as read and as expected side by side.
 #
 #   pe_tables.sh OBJDUMP FOLDER [HOST]   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll; without
@@ -87,7 +87,7 @@ done
 
 compare "Qo_Halyard.dll export table" "ordinal base 1
 functions 12
-names 5
+names 6
 ordinal 1 function
 ordinal 2 function
 ordinal 3 function
@@ -95,12 +95,14 @@ ordinal 4 function
 ordinal 5 function
 ordinal 6 function
 ordinal 7 function
+ordinal 8 function
 ordinal 10 function
 ordinal 11 function
 ordinal 12 function
 name KvAddTrack ordinal 11
 name KvDeleteTrack ordinal 12
 name KvGetFileInfo ordinal 6
+name KvGetFileTags ordinal 8
 name KvGetIpodGeneration ordinal 7
 name KvListTracks ordinal 10" "$(exports "$folder/Qo_Halyard.dll")"
 
@@ -130,6 +132,7 @@ compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
 
 if [[ -n "$host" ]]; then
   compare "host imports from Qo_Halyard.dll through the import library" "name KvGetFileInfo
+name KvGetFileTags
 name KvGetIpodGeneration
 name KvListTracks
 ordinal 1

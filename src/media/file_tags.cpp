@@ -1,0 +1,100 @@
+#include "media/file_tags.h"
+
+#include <algorithm>
+#include <new>
+
+#include "media/extension_code.h"
+#include "media/file_ex.h"
+#include "media/four_cc.h"
+#include "media/media_file_parser.h"
+#include "media/mp4_parser.h"
+#include "media/tag_reading.h"
+
+namespace halyard::media {
+
+namespace {
+
+constexpr std::uint32_t kCodeM4b = InfoCode("M4B ");
+
+// The record's figures as KvGetFileInfo gives them, with .m4b taken as MP4.
+bool Inspect(const char16_t* path, std::uint32_t code, MediaInfo& info) {
+  if (code == kCodeM4b) {
+    Mp4Parser parser;
+    return parser.Parse(path) != 0 && parser.GetInfo(&info) != 0;
+  }
+  MediaFileParser parser;
+  return parser.Parse(path) != 0 && parser.GetInfo(&info) != 0;
+}
+
+template <std::size_t N>
+void Copy(QoChar (&field)[N], const std::u16string& text) {
+  static_assert(N == kTagTextUnits + 1);
+  std::fill(std::begin(field), std::end(field), QoChar{0});
+  std::copy_n(text.begin(), std::min(text.size(), kTagTextUnits), field);
+}
+
+}  // namespace
+
+std::uint32_t MediaKind(std::optional<std::uint32_t> mediaType, bool m4b, bool hasVideo) {
+  if (mediaType) {
+    switch (*mediaType) {
+      case 0:
+      case 9:
+        return QO_MEDIA_KIND_MOVIE;
+      case 1:
+        return QO_MEDIA_KIND_MUSIC;
+      case 2:
+        return QO_MEDIA_KIND_AUDIOBOOK;
+      case 6:
+        return QO_MEDIA_KIND_MUSIC_VIDEO;
+      case 10:
+        return QO_MEDIA_KIND_TV_SHOW;
+      case 21:
+        return QO_MEDIA_KIND_PODCAST;
+      default:
+        break;
+    }
+  }
+  if (m4b) return QO_MEDIA_KIND_AUDIOBOOK;
+  return hasVideo ? QO_MEDIA_KIND_MOVIE : QO_MEDIA_KIND_MUSIC;
+}
+
+bool ReadFileTags(const char16_t* path, MediaTags& tags) {
+  const auto code = ExtensionCode(path);
+  MediaInfo info{};
+  if (!code || !Inspect(path, *code, info)) return false;
+
+  TagReading reading;
+  FileEx file;
+  if (file.Open(path)) {
+    reading = *code == kCodeMp3 ? ReadMp3Tags(file) : ReadMp4Tags(file);
+  }
+  const Tags& t = reading.tags;
+  MediaTags out{};
+  out.structSize = tags.structSize;
+  out.mediaKind = MediaKind(t.mediaType, *code == kCodeM4b, info.hasVideo != 0);
+  out.durationMs = reading.durationMs.value_or(info.durationMs);
+  out.encoderDelay = t.encoderDelay.value_or(0);
+  out.encoderPadding = t.encoderPadding.value_or(0);
+  out.year = t.year.value_or(0);
+  out.trackNumber = t.trackNumber.value_or(0);
+  out.trackCount = t.trackCount.value_or(0);
+  out.discNumber = t.discNumber.value_or(0);
+  out.discCount = t.discCount.value_or(0);
+  out.bpm = t.bpm.value_or(0);
+  out.compilation = t.compilation.value_or(0);
+  Copy(out.title, t.title);
+  Copy(out.artist, t.artist);
+  Copy(out.albumArtist, t.albumArtist);
+  Copy(out.album, t.album);
+  Copy(out.genre, t.genre);
+  Copy(out.composer, t.composer);
+  Copy(out.comment, t.comment);
+  Copy(out.sortTitle, t.sortTitle);
+  Copy(out.sortArtist, t.sortArtist);
+  Copy(out.sortAlbum, t.sortAlbum);
+  tags = out;
+  return true;
+}
+
+}  // namespace halyard::media

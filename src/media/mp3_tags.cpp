@@ -1,0 +1,158 @@
+// The tags of an MP3 file: an ID3v2 tag at the start (or one appended with a footer at the end),
+// ID3v1 in the last 128 bytes, and the stream's length from its first frame or its frames.
+#include <algorithm>
+#include <array>
+#include <new>
+#include <vector>
+
+#include "media/id3v1.h"
+#include "media/id3v2.h"
+#include "media/mp3_header.h"
+#include "media/mpeg_info_frame.h"
+#include "media/tag_reading.h"
+
+namespace halyard::media {
+
+namespace {
+
+// The largest frame there is: Layer II at 384 kbit/s and 8 kHz (MPEG 2.5), padding included.
+constexpr std::uint32_t kLargestFrame = 6913;
+
+// `length` bytes at `position`, fewer when the file ends first; empty when memory runs out,
+// which leaves that tag unread rather than failing the file.
+std::vector<std::byte> ReadAt(FileEx& file, std::uint64_t position, std::uint32_t length) {
+  std::vector<std::byte> bytes;
+  try {
+    bytes.resize(length);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  if (!file.SeekTo(position)) return {};
+  bytes.resize(file.Read(bytes));
+  return bytes;
+}
+
+std::optional<Id3v2Header> HeaderAt(FileEx& file, std::uint64_t position, bool footer) {
+  std::array<std::byte, kId3v2HeaderSize> bytes{};
+  if (!file.SeekTo(position) || file.Read(bytes) != bytes.size()) return std::nullopt;
+  return ParseId3v2Header(bytes, footer);
+}
+
+// Reads the tag whose header is at `position`, bounded by the file.
+void ReadTagAt(FileEx& file, std::uint64_t position, std::uint32_t fileSize, Tags& tags) {
+  const auto header = HeaderAt(file, position, false);
+  if (!header || position >= fileSize) return;
+  const auto length =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(header->TotalSize(), fileSize - position));
+  ReadId3v2(ReadAt(file, position, length), tags);
+}
+
+struct Stream {
+  std::uint32_t sampleRate = 0;
+  std::uint64_t samples = 0;
+  std::optional<std::uint32_t> delay;
+  std::optional<std::uint32_t> padding;
+};
+
+// The frames from `position` to `end`: a leading Xing, Info or VBRI frame gives their count;
+// otherwise they are walked, each whole frame counted, until something that is not a frame.
+std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint64_t end) {
+  // Zero bytes before the first frame are skipped, as the inspection skips them.
+  if (!file.SeekTo(position)) return std::nullopt;
+  std::uint8_t value = 0;
+  while (position < end && file.ReadByte(value) == 1 && value == 0) ++position;
+  std::uint32_t word = 0;
+  if (!file.SeekTo(position) || file.ReadUInt32BE(word) != 4) return std::nullopt;
+  const auto first = mp3::ParseFrameHeader(word);
+  if (!first) return std::nullopt;
+  const std::uint32_t firstLength = mp3::ExactFrameLength(*first);
+  Stream stream;
+  stream.sampleRate = mp3::SampleRate(*first);
+  const std::uint32_t samplesPerFrame = mp3::SamplesPerFrame(*first);
+  if (firstLength == 0 || stream.sampleRate == 0) return std::nullopt;
+
+  const auto frame = ReadAt(file, position, std::min(firstLength, kLargestFrame));
+  const auto info = mp3::ReadInfoFrame(frame, *first);
+  if (info) {
+    stream.delay = info->encoderDelay;
+    stream.padding = info->encoderPadding;
+    if (info->frameCount) {
+      stream.samples = std::uint64_t{*info->frameCount} * samplesPerFrame;
+      return stream;
+    }
+    position += firstLength;  // the description is no audio
+  }
+  std::uint64_t frames = 0;
+  while (position + 4 <= end) {
+    if (!file.SeekTo(position) || file.ReadUInt32BE(word) != 4) break;
+    const auto header = mp3::ParseFrameHeader(word);
+    if (!header) break;
+    const std::uint32_t length = mp3::ExactFrameLength(*header);
+    if (length == 0 || position + length > end) break;
+    ++frames;
+    position += length;
+  }
+  stream.samples = frames * samplesPerFrame;
+  return stream;
+}
+
+}  // namespace
+
+std::uint32_t RoundedMs(std::uint64_t units, std::uint64_t perSecond) {
+  if (perSecond == 0) return 0;
+  // Split so that no product leaves 64 bits.
+  const std::uint64_t whole = units / perSecond;
+  const std::uint64_t rest = units % perSecond;
+  return static_cast<std::uint32_t>(whole * 1000 + (rest * 1000 + perSecond / 2) / perSecond);
+}
+
+TagReading ReadMp3Tags(FileEx& file) {
+  TagReading reading;
+  const std::uint32_t fileSize = file.Size();
+  if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return reading;
+
+  std::uint64_t audioStart = 0;
+  if (const auto header = HeaderAt(file, 0, false)) {
+    ReadTagAt(file, 0, fileSize, reading.tags);
+    audioStart = header->TotalSize();
+  }
+
+  std::uint64_t audioEnd = fileSize;
+  Tags v1;
+  if (fileSize >= kId3v1Size) {
+    const auto block = ReadAt(file, fileSize - kId3v1Size, kId3v1Size);
+    if (block.size() == kId3v1Size &&
+        ReadId3v1(std::span<const std::byte, kId3v1Size>(block.data(), kId3v1Size), v1)) {
+      audioEnd -= kId3v1Size;
+    }
+  }
+  // A 2.4 tag may stand at the end instead, found by its footer (before ID3v1, if any).
+  if (audioEnd >= audioStart + 2 * kId3v2HeaderSize) {
+    if (const auto footer = HeaderAt(file, audioEnd - kId3v2HeaderSize, true)) {
+      const std::uint64_t total = footer->TotalSize();
+      if (total <= audioEnd - audioStart) {
+        Tags appended;
+        ReadTagAt(file, audioEnd - total, fileSize, appended);
+        FillMissing(reading.tags, appended);
+        audioEnd -= total;
+      }
+    }
+  }
+  FillMissing(reading.tags, v1);
+
+  if (const auto stream = ReadStream(file, audioStart, audioEnd)) {
+    // The LAME extension states what the encoder did; a tag's iTunSMPB is the fallback.
+    if (stream->delay) {
+      reading.tags.encoderDelay = stream->delay;
+      reading.tags.encoderPadding = stream->padding;
+    }
+    std::uint64_t samples = stream->samples;
+    const std::uint64_t trims = std::uint64_t{reading.tags.encoderDelay.value_or(0)} +
+                                reading.tags.encoderPadding.value_or(0);
+    if (trims < samples) samples -= trims;
+    reading.durationMs = RoundedMs(samples, stream->sampleRate);
+  }
+  return reading;
+}
+
+}  // namespace halyard::media

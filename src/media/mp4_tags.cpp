@@ -1,0 +1,379 @@
+// The tags of an MP4 file: the items of moov/udta/meta/ilst, and the audio track's media
+// duration for the exact playing time.
+//
+// Unlike the inspection, this walks the box tree as it is: any order of boxes, 64-bit sizes,
+// full and plain meta boxes. Every child is bounded by its parent, and each value read is bounded
+// by its box and by what a record field can hold.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "media/four_cc.h"
+#include "media/id3_genres.h"
+#include "media/tag_reading.h"
+#include "media/tag_text.h"
+
+namespace halyard::media {
+
+namespace {
+
+constexpr std::uint32_t kMoov = BoxType("moov");
+constexpr std::uint32_t kTrak = BoxType("trak");
+constexpr std::uint32_t kMdia = BoxType("mdia");
+constexpr std::uint32_t kMdhd = BoxType("mdhd");
+constexpr std::uint32_t kHdlr = BoxType("hdlr");
+constexpr std::uint32_t kMinf = BoxType("minf");
+constexpr std::uint32_t kStbl = BoxType("stbl");
+constexpr std::uint32_t kStsd = BoxType("stsd");
+constexpr std::uint32_t kSoun = BoxType("soun");
+constexpr std::uint32_t kUdta = BoxType("udta");
+constexpr std::uint32_t kMeta = BoxType("meta");
+constexpr std::uint32_t kIlst = BoxType("ilst");
+constexpr std::uint32_t kData = BoxType("data");
+constexpr std::uint32_t kMean = BoxType("mean");
+constexpr std::uint32_t kName = BoxType("name");
+constexpr std::uint32_t kFreeForm = BoxType("----");
+
+constexpr std::uint32_t ItemType(const char (&text)[4]) {
+  return 0xA9u << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[2]));
+}
+
+// The item types, '©' included.
+constexpr std::uint32_t kTitle = ItemType("nam");
+constexpr std::uint32_t kArtist = ItemType("ART");
+constexpr std::uint32_t kAlbum = ItemType("alb");
+constexpr std::uint32_t kGenreText = ItemType("gen");
+constexpr std::uint32_t kComposer = ItemType("wrt");
+constexpr std::uint32_t kComment = ItemType("cmt");
+constexpr std::uint32_t kDay = ItemType("day");
+constexpr std::uint32_t kAlbumArtist = BoxType("aART");
+constexpr std::uint32_t kGenreNumber = BoxType("gnre");
+constexpr std::uint32_t kTrackNumber = BoxType("trkn");
+constexpr std::uint32_t kDiscNumber = BoxType("disk");
+constexpr std::uint32_t kTempo = BoxType("tmpo");
+constexpr std::uint32_t kCompilation = BoxType("cpil");
+constexpr std::uint32_t kMediaType = BoxType("stik");
+constexpr std::uint32_t kSortTitle = BoxType("sonm");
+constexpr std::uint32_t kSortArtist = BoxType("soar");
+constexpr std::uint32_t kSortAlbum = BoxType("soal");
+
+// data boxes: a type indicator (version byte, 24-bit type), a locale, then the value.
+constexpr std::uint32_t kDataHeader = 8;
+constexpr std::uint32_t kUtf16Type = 2;
+// A text value longer than this holds more than a record field keeps.
+constexpr std::uint32_t kLongestValue = 4 * kTagTextUnits + 4;
+constexpr int kMostItems = 4096;
+
+struct Box {
+  std::uint64_t start = 0;
+  std::uint64_t payload = 0;  // after the header
+  std::uint64_t end = 0;
+  std::uint32_t type = 0;
+};
+
+class BoxWalker {
+ public:
+  explicit BoxWalker(FileEx& file) : file_(file) {}
+
+  // The box at `position` within `parentEnd`; a box that claims to run past its parent is cut
+  // to it. Nothing when no whole header fits.
+  std::optional<Box> At(std::uint64_t position, std::uint64_t parentEnd) {
+    if (position + 8 > parentEnd || !file_.SeekTo(position)) return std::nullopt;
+    std::uint32_t size = 0;
+    Box box;
+    box.start = position;
+    if (file_.ReadUInt32BE(size) != 4 || file_.ReadUInt32BE(box.type) != 4) return std::nullopt;
+    std::uint64_t length = size;
+    box.payload = position + 8;
+    if (size == 1) {  // a 64-bit size follows
+      std::uint32_t high = 0;
+      std::uint32_t low = 0;
+      if (position + 16 > parentEnd || file_.ReadUInt32BE(high) != 4 ||
+          file_.ReadUInt32BE(low) != 4) {
+        return std::nullopt;
+      }
+      length = std::uint64_t{high} << 32 | low;
+      box.payload = position + 16;
+    } else if (size == 0) {  // to the end of the parent
+      length = parentEnd - position;
+    }
+    if (length < box.payload - position) return std::nullopt;
+    box.end = length > parentEnd - position ? parentEnd : position + length;
+    return box;
+  }
+
+  // The first child of `type` among the children from `first` to `parent.end`.
+  std::optional<Box> Child(const Box& parent, std::uint32_t type, std::uint64_t first = 0) {
+    std::uint64_t position = std::max(first, parent.payload);
+    for (int count = 0; count < kMostItems; ++count) {
+      const auto box = At(position, parent.end);
+      if (!box) return std::nullopt;
+      if (box->type == type) return box;
+      position = box->end;
+    }
+    return std::nullopt;
+  }
+
+  // Up to `limit` bytes of the box's payload from `offset` on.
+  std::vector<std::byte> Bytes(const Box& box, std::uint64_t offset, std::uint32_t limit) {
+    const std::uint64_t from = box.payload + offset;
+    if (from >= box.end || !file_.SeekTo(from)) return {};
+    std::vector<std::byte> bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit, box.end - from)));
+    bytes.resize(file_.Read(bytes));
+    return bytes;
+  }
+
+  std::uint64_t Number(const Box& box, std::uint64_t offset, std::uint32_t width) {
+    const auto bytes = Bytes(box, offset, width);
+    if (bytes.size() != width) return 0;
+    std::uint64_t value = 0;
+    for (const std::byte b : bytes) value = value << 8 | static_cast<std::uint64_t>(b);
+    return value;
+  }
+
+ private:
+  FileEx& file_;
+};
+
+struct AudioTrack {
+  std::uint64_t duration = 0;
+  std::uint32_t timeScale = 0;
+  std::uint32_t sampleRate = 0;
+};
+
+// The media duration, time scale and sample rate of `trak` when its handler is "soun".
+std::optional<AudioTrack> ReadAudioTrack(BoxWalker& walker, const Box& trak) {
+  const auto mdia = walker.Child(trak, kMdia);
+  if (!mdia) return std::nullopt;
+  const auto hdlr = walker.Child(*mdia, kHdlr);
+  if (!hdlr || walker.Number(*hdlr, 8, 4) != kSoun) return std::nullopt;
+  const auto mdhd = walker.Child(*mdia, kMdhd);
+  if (!mdhd) return std::nullopt;
+  AudioTrack track;
+  // Version 1 holds 64-bit times and duration, version 0 32-bit ones.
+  if (walker.Number(*mdhd, 0, 1) == 1) {
+    track.timeScale = static_cast<std::uint32_t>(walker.Number(*mdhd, 20, 4));
+    track.duration = walker.Number(*mdhd, 24, 8);
+  } else {
+    track.timeScale = static_cast<std::uint32_t>(walker.Number(*mdhd, 12, 4));
+    track.duration = walker.Number(*mdhd, 16, 4);
+  }
+  if (const auto minf = walker.Child(*mdia, kMinf)) {
+    if (const auto stbl = walker.Child(*minf, kStbl)) {
+      if (const auto stsd = walker.Child(*stbl, kStsd)) {
+        // The first sample entry follows version, flags and entry count; its rate is 16.16.
+        track.sampleRate = static_cast<std::uint32_t>(walker.Number(*stsd, 8 + 32, 2));
+      }
+    }
+  }
+  return track;
+}
+
+class ItemReader {
+ public:
+  ItemReader(BoxWalker& walker, Tags& tags) : walker_(walker), tags_(tags) {}
+
+  void Items(const Box& ilst) {
+    std::uint64_t position = ilst.payload;
+    for (int count = 0; count < kMostItems; ++count) {
+      const auto item = walker_.At(position, ilst.end);
+      if (!item) break;
+      Item(*item);
+      position = item->end;
+    }
+  }
+
+ private:
+  struct Value {
+    std::uint32_t type = 0;
+    std::vector<std::byte> bytes;
+  };
+
+  std::optional<Value> DataOf(const Box& item) {
+    const auto data = walker_.Child(item, kData);
+    if (!data) return std::nullopt;
+    Value value;
+    value.type = static_cast<std::uint32_t>(walker_.Number(*data, 0, 4) & 0xFFFFFFu);
+    value.bytes = walker_.Bytes(*data, kDataHeader, kLongestValue);
+    return value;
+  }
+
+  static std::u16string TextOf(const Value& value) {
+    return DecodeText(value.type == kUtf16Type ? TextEncoding::Utf16Be : TextEncoding::Utf8,
+                      value.bytes);
+  }
+
+  static std::uint64_t IntegerOf(const Value& value) {
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(value.bytes.size(), 8); ++i) {
+      number = number << 8 | static_cast<std::uint64_t>(value.bytes[i]);
+    }
+    return number;
+  }
+
+  // trkn and disk: 16-bit number and count after two bytes of zero.
+  static std::optional<std::int32_t> PairPart(const Value& value, std::size_t offset) {
+    if (value.bytes.size() < offset + 2) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.bytes[offset]) << 8 |
+                                     static_cast<std::uint32_t>(value.bytes[offset + 1]));
+  }
+
+  bool First(std::uint32_t type) {
+    if (std::find(seen_.begin(), seen_.begin() + seenCount_, type) != seen_.begin() + seenCount_) {
+      return false;
+    }
+    if (seenCount_ < seen_.size()) seen_[seenCount_++] = type;
+    return true;
+  }
+
+  void Text(std::u16string& field, const Box& item) {
+    if (const auto value = DataOf(item)) field = TextOf(*value);
+  }
+
+  void Item(const Box& item) {
+    if (item.type == kFreeForm) {
+      FreeForm(item);
+      return;
+    }
+    if (!First(item.type)) return;
+    switch (item.type) {
+      case kTitle:
+        return Text(tags_.title, item);
+      case kArtist:
+        return Text(tags_.artist, item);
+      case kAlbumArtist:
+        return Text(tags_.albumArtist, item);
+      case kAlbum:
+        return Text(tags_.album, item);
+      case kGenreText:
+        return Text(tags_.genre, item);
+      case kComposer:
+        return Text(tags_.composer, item);
+      case kComment:
+        return Text(tags_.comment, item);
+      case kSortTitle:
+        return Text(tags_.sortTitle, item);
+      case kSortArtist:
+        return Text(tags_.sortArtist, item);
+      case kSortAlbum:
+        return Text(tags_.sortAlbum, item);
+      default:
+        break;
+    }
+    const auto value = DataOf(item);
+    if (!value) return;
+    switch (item.type) {
+      case kDay:
+        tags_.year = LeadingNumber(TextOf(*value));
+        break;
+      case kGenreNumber:
+        // One more than the ID3v1 number. A genre text, wherever it stands, wins.
+        if (const auto number = PairPart(*value, 0); number && *number > 0) {
+          genreNumber_ = std::u16string(Id3GenreName(static_cast<std::uint32_t>(*number - 1)));
+        }
+        break;
+      case kTrackNumber:
+        tags_.trackNumber = PairPart(*value, 2);
+        tags_.trackCount = PairPart(*value, 4);
+        break;
+      case kDiscNumber:
+        tags_.discNumber = PairPart(*value, 2);
+        tags_.discCount = PairPart(*value, 4);
+        break;
+      case kTempo:
+        if (!value->bytes.empty()) tags_.bpm = static_cast<std::int32_t>(IntegerOf(*value));
+        break;
+      case kCompilation:
+        if (!value->bytes.empty()) tags_.compilation = IntegerOf(*value) != 0 ? 1u : 0u;
+        break;
+      case kMediaType:
+        if (!value->bytes.empty()) tags_.mediaType = static_cast<std::uint32_t>(IntegerOf(*value));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // "----": a mean and a name say what the data is; iTunSMPB holds the encoder's delay and
+  // padding.
+  void FreeForm(const Box& item) {
+    const auto name = walker_.Child(item, kName);
+    if (!name) return;
+    const auto text = walker_.Bytes(*name, 4, 16);
+    const std::string_view wanted = "iTunSMPB";
+    if (text.size() != wanted.size() ||
+        !std::equal(text.begin(), text.end(), wanted.begin(),
+                    [](std::byte b, char c) { return b == static_cast<std::byte>(c); })) {
+      return;
+    }
+    if (!walker_.Child(item, kMean) || tags_.encoderDelay) return;
+    const auto value = DataOf(item);
+    if (!value) return;
+    if (const auto gapless = ParseGaplessInfo(TextOf(*value))) {
+      tags_.encoderDelay = gapless->delay;
+      tags_.encoderPadding = gapless->padding;
+    }
+  }
+
+ public:
+  void Finish() {
+    if (tags_.genre.empty()) tags_.genre = genreNumber_;
+  }
+
+ private:
+  BoxWalker& walker_;
+  Tags& tags_;
+  std::array<std::uint32_t, 64> seen_{};
+  std::size_t seenCount_ = 0;
+  std::u16string genreNumber_;
+};
+
+// The ilst of a meta box, which is a full box in the iTunes layout and a plain one in some
+// QuickTime files.
+std::optional<Box> IlstOf(BoxWalker& walker, const Box& meta) {
+  const std::uint64_t children = walker.Number(meta, 0, 4) == 0 ? meta.payload + 4 : meta.payload;
+  return walker.Child(meta, kIlst, children);
+}
+
+}  // namespace
+
+TagReading ReadMp4Tags(FileEx& file) {
+  TagReading reading;
+  const std::uint32_t fileSize = file.Size();
+  if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return reading;
+  BoxWalker walker(file);
+  Box top;
+  top.end = fileSize;
+  const auto moov = walker.Child(top, kMoov);
+  if (!moov) return reading;
+
+  ItemReader items(walker, reading.tags);
+  if (const auto udta = walker.Child(*moov, kUdta)) {
+    if (const auto meta = walker.Child(*udta, kMeta)) {
+      if (const auto ilst = IlstOf(walker, *meta)) items.Items(*ilst);
+    }
+  }
+  items.Finish();
+
+  std::optional<AudioTrack> audio;
+  for (auto trak = walker.Child(*moov, kTrak); trak && !audio;
+       trak = walker.Child(*moov, kTrak, trak->end)) {
+    audio = ReadAudioTrack(walker, *trak);
+  }
+  if (audio && audio->timeScale != 0) {
+    std::uint64_t units = audio->duration;
+    // The trims count samples; the duration counts units of the media time scale.
+    const std::uint64_t rate = audio->sampleRate != 0 ? audio->sampleRate : audio->timeScale;
+    const std::uint64_t trims = (std::uint64_t{reading.tags.encoderDelay.value_or(0)} +
+                                 reading.tags.encoderPadding.value_or(0)) *
+                                audio->timeScale / rate;
+    if (trims < units) units -= trims;
+    reading.durationMs = RoundedMs(units, audio->timeScale);
+  }
+  return reading;
+}
+
+}  // namespace halyard::media

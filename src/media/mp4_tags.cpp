@@ -21,6 +21,9 @@ constexpr std::uint32_t kMoov = BoxType("moov");
 constexpr std::uint32_t kTrak = BoxType("trak");
 constexpr std::uint32_t kMdia = BoxType("mdia");
 constexpr std::uint32_t kMdhd = BoxType("mdhd");
+constexpr std::uint32_t kMvhd = BoxType("mvhd");
+constexpr std::uint32_t kEdts = BoxType("edts");
+constexpr std::uint32_t kElst = BoxType("elst");
 constexpr std::uint32_t kHdlr = BoxType("hdlr");
 constexpr std::uint32_t kMinf = BoxType("minf");
 constexpr std::uint32_t kStbl = BoxType("stbl");
@@ -138,11 +141,41 @@ class BoxWalker {
   FileEx& file_;
 };
 
+struct Edit {
+  std::uint64_t mediaStart = 0;  // media time scale units
+  std::uint64_t duration = 0;    // movie time scale units
+};
+
 struct AudioTrack {
   std::uint64_t duration = 0;
   std::uint32_t timeScale = 0;
   std::uint32_t sampleRate = 0;
+  std::optional<Edit> edit;
 };
+
+// The one edit that plays part of the media, as muxers write it to skip the encoder's priming
+// samples and padding; nothing for an edit list that does more (several parts, none).
+std::optional<Edit> ReadEdit(BoxWalker& walker, const Box& trak) {
+  const auto edts = walker.Child(trak, kEdts);
+  if (!edts) return std::nullopt;
+  const auto elst = walker.Child(*edts, kElst);
+  if (!elst) return std::nullopt;
+  const bool wide = walker.Number(*elst, 0, 1) == 1;
+  const std::uint32_t width = wide ? 8 : 4;
+  const std::uint64_t count = walker.Number(*elst, 4, 4);
+  const std::uint64_t empty = wide ? ~std::uint64_t{0} : 0xFFFFFFFFu;
+  std::optional<Edit> edit;
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, 8); ++i) {
+    const std::uint64_t at = 8 + i * (2 * width + 4);
+    const std::uint64_t duration = walker.Number(*elst, at, width);
+    const std::uint64_t mediaStart = walker.Number(*elst, at + width, width);
+    if (mediaStart == empty) continue;  // a pause before the media starts
+    // A duration of 0 (in fragmented files: all that follows) trims nothing.
+    if (edit || duration == 0) return std::nullopt;
+    edit = Edit{mediaStart, duration};
+  }
+  return edit;
+}
 
 // The media duration, time scale and sample rate of `trak` when its handler is "soun".
 std::optional<AudioTrack> ReadAudioTrack(BoxWalker& walker, const Box& trak) {
@@ -169,6 +202,7 @@ std::optional<AudioTrack> ReadAudioTrack(BoxWalker& walker, const Box& trak) {
       }
     }
   }
+  track.edit = ReadEdit(walker, trak);
   return track;
 }
 
@@ -338,6 +372,12 @@ std::optional<Box> IlstOf(BoxWalker& walker, const Box& meta) {
   return walker.Child(meta, kIlst, children);
 }
 
+std::uint64_t MovieTimeScale(BoxWalker& walker, const Box& moov) {
+  const auto mvhd = walker.Child(moov, kMvhd);
+  if (!mvhd) return 0;
+  return walker.Number(*mvhd, walker.Number(*mvhd, 0, 1) == 1 ? 20 : 12, 4);
+}
+
 }  // namespace
 
 TagReading ReadMp4Tags(FileEx& file) {
@@ -367,6 +407,21 @@ TagReading ReadMp4Tags(FileEx& file) {
     std::uint64_t units = audio->duration;
     // The trims count samples; the duration counts units of the media time scale.
     const std::uint64_t rate = audio->sampleRate != 0 ? audio->sampleRate : audio->timeScale;
+    // Without iTunSMPB, an edit that plays part of the media states the trims instead.
+    Tags& tags = reading.tags;
+    const std::uint64_t movieTimeScale = MovieTimeScale(walker, *moov);
+    if (!tags.encoderDelay && audio->edit && movieTimeScale != 0) {
+      const std::uint64_t start = audio->edit->mediaStart;
+      // Muxers round the edit's duration in the movie's coarser time scale, up as often as not.
+      const std::uint64_t played =
+          std::min(audio->edit->duration * audio->timeScale / movieTimeScale,
+                   units - std::min(start, units));
+      if (start <= units) {
+        tags.encoderDelay = static_cast<std::uint32_t>(start * rate / audio->timeScale);
+        tags.encoderPadding =
+            static_cast<std::uint32_t>((units - start - played) * rate / audio->timeScale);
+      }
+    }
     const std::uint64_t trims = (std::uint64_t{reading.tags.encoderDelay.value_or(0)} +
                                  reading.tags.encoderPadding.value_or(0)) *
                                 audio->timeScale / rate;

@@ -118,8 +118,9 @@ inline Bytes Stts(std::uint32_t count, std::uint32_t delta) {
 inline Bytes Stsz() {
   return Box("stsz", {Zeros(12)});
 }
-inline Bytes Edts() {
-  return Box("edts", {Box("elst", {Zeros(4), U32(1), Zeros(12)})});
+// One edit: `duration` in movie time-scale units from `mediaTime` in media units on.
+inline Bytes Edts(std::uint32_t duration = 0, std::uint32_t mediaTime = 0) {
+  return Box("edts", {Box("elst", {Zeros(4), U32(1), U32(duration), U32(mediaTime), Zeros(4)})});
 }
 
 // An esds whose decoder configuration starts with `objectType`, `streamType` (the byte that
@@ -163,6 +164,8 @@ struct AudioTrack {
   bool edts = false;
   std::optional<std::uint64_t> duration1;  // version 1 tkhd and mdhd, with this duration
   std::uint32_t mediaDuration = 0;         // in units of the media time scale, the sample rate
+  std::uint32_t editDuration = 0;          // of the edit when `edts`, in movie time-scale units
+  std::uint32_t editMediaTime = 0;
 };
 
 struct VideoTrack {
@@ -179,8 +182,8 @@ struct VideoTrack {
   bool sttsWithoutEntries = false;         // a 16-byte stts instead of the one above
 };
 
-inline Bytes Trak(const Bytes& tkhd, bool edts, const Bytes& mdia) {
-  return edts ? Box("trak", {tkhd, Edts(), mdia}) : Box("trak", {tkhd, mdia});
+inline Bytes Trak(const Bytes& tkhd, bool edts, const Bytes& mdia, const Bytes& edit = Edts()) {
+  return edts ? Box("trak", {tkhd, edit, mdia}) : Box("trak", {tkhd, mdia});
 }
 
 inline Bytes Trak(const AudioTrack& track) {
@@ -191,7 +194,8 @@ inline Bytes Trak(const AudioTrack& track) {
   const Bytes mdhd =
       track.duration1 ? Mdhd1(track.sampleRate) : Mdhd(track.sampleRate, track.mediaDuration);
   return Trak(track.duration1 ? Tkhd1(*track.duration1) : Tkhd(track.duration), track.edts,
-              Box("mdia", {mdhd, Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})}));
+              Box("mdia", {mdhd, Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})}),
+              Edts(track.editDuration, track.editMediaTime));
 }
 
 inline Bytes Trak(const VideoTrack& track) {

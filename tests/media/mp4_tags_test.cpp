@@ -126,6 +126,7 @@ TEST_F(Mp4Tags, ExactDurationFromTheAudioTrack) {
     const char* name;
     Bytes udta;
     std::uint32_t mediaDuration, durationMs, delay, padding;
+    std::uint32_t editMs = 0;
   } cases[] = {
       // 1 s of priming-free audio at 44.1 kHz.
       {"the media duration", {}, 44100, 1000, 0, 0},
@@ -141,7 +142,7 @@ TEST_F(Mp4Tags, ExactDurationFromTheAudioTrack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto tags = TagsOf(u"length.m4a", Mp4Audio(c.udta, c.mediaDuration));
+    const auto tags = TagsOf(u"length.m4a", Mp4Audio(c.udta, c.mediaDuration, c.editMs));
     ASSERT_TRUE(tags);
     EXPECT_EQ(tags->durationMs, c.durationMs);
     EXPECT_EQ(tags->encoderDelay, c.delay);

@@ -149,9 +149,14 @@ inline Bytes Udta(const Bytes& items) {
   return Box("udta", {Box("meta", {U32(0), Hdlr("mdir"), Box("ilst", {items})})});
 }
 // An AAC file (one audio track of `mediaDuration` samples at 44.1 kHz) with `udta` in its moov.
-inline Bytes Mp4Audio(const Bytes& udta, std::uint32_t mediaDuration = 44100) {
+// With `editMs`, the track has an edit that plays that many milliseconds from sample 2112 on.
+inline Bytes Mp4Audio(const Bytes& udta, std::uint32_t mediaDuration = 44100,
+                      std::uint32_t editMs = 0) {
   AudioTrack track;
   track.mediaDuration = mediaDuration;
+  track.edts = editMs != 0;
+  track.editDuration = editMs;
+  track.editMediaTime = 2112;
   return Cat({Ftyp(), Box("moov", {Mvhd(1000, 1000), Trak(track), udta}), Mdat(64)});
 }
 

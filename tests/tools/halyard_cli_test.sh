@@ -227,6 +227,25 @@ run "info of a file that is no media" 1 "$halyard" info "$work/notes.mp3"
 expect_text "info of a file that is no media" "$err" "KvGetFileInfo returned 0"
 run "add of a missing file" 1 "$halyard" add "$work/missing.mp3" --device "$device"
 expect_text "add of a missing file" "$err" "no such file: $work/missing.mp3"
+run "tags of a missing file" 1 "$halyard" tags "$work/missing.mp3"
+expect_text "tags of a missing file" "$err" "KvGetFileTags returned 0"
+
+# The tags and the exact duration beside the record: LAME states 576 samples of delay and 756 of
+# padding around 3 s of audio, while the record's duration sums frames, the Info frame included.
+run "info with tags" 0 "$halyard" info "$data/vbr-joint-id3v2.mp3"
+expect_text "info with tags" "$out" "duration         3043 ms"
+expect_text "info with tags" "$out" "exact duration   3000 ms (encoder delay 576, padding 756 samples)"
+expect_text "info with tags" "$out" "title            Varied"
+run "info --json with tags" 0 "$halyard" info "$data/vbr-joint-id3v2.mp3" --json
+expect_text "info --json with tags" "$out" '{"tags": {"mediaKind": 1, "durationMs": 3000,'
+expect_text "info --json with tags" "$out" '"title": "Varied", "artist": "Halyard"'
+expect_text "info --json with tags" "$out" '"fileSize": 19229, "durationMs": 3043,'
+run "tags of two files" 0 "$halyard" tags "$data/vbr-joint-id3v2.mp3" "$data/cbr128-stereo-id3v1.mp3"
+expect_text "tags of two files" "$out" "$data/cbr128-stereo-id3v1.mp3"$'\n'"  exact duration   3000 ms"
+expect_text "tags of two files" "$out" "  title            Tone"
+run "tags --json" 0 "$halyard" tags "$data/cbr128-stereo-id3v1.mp3" --json
+expect_text "tags --json" "$out" '"tags": {"mediaKind": 1, "durationMs": 3000, "encoderDelay": 576'
+expect_text "tags --json" "$out" '"title": "Tone", "artist": "Halyard", "albumArtist": ""'
 run "unknown command" 2 "$halyard" frobnicate
 expect_text "unknown command" "$err" "usage: halyard <command>"
 run "no command" 2 "$halyard"

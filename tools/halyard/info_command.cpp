@@ -1,9 +1,11 @@
-// halyard info: the properties of a media file on the computer, as KvGetFileInfo reports them.
+// halyard info: the properties of a media file on the computer, as KvGetFileInfo reports them,
+// and its tags with the exact duration, as KvGetFileTags reads them.
 #include <cstdio>
 #include <string>
 
 #include "command.h"
 #include "result_text.h"
+#include "tags_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -31,9 +33,13 @@ std::string JsonCode(std::uint32_t code) {
   return code == 0 ? "null" : "\"" + CodeText(code) + "\"";
 }
 
-void PrintJson(const MediaInfo& info) {
-  std::printf("{\"fileType\": %s, \"fileSize\": %u, \"durationMs\": %u, \"totalBitRate\": %u,\n",
-              JsonCode(info.fileType).c_str(), info.fileSize, info.durationMs, info.totalBitRate);
+// The tags stand first, so that a script that takes the last "durationMs" of the text finds the
+// record's.
+void PrintJson(const MediaInfo& info, const MediaTags* tags) {
+  if (tags != nullptr) std::printf("{\"tags\": %s,\n ", TagsJson(*tags).c_str());
+  std::printf("%s\"fileType\": %s, \"fileSize\": %u, \"durationMs\": %u, \"totalBitRate\": %u,\n",
+              tags != nullptr ? "" : "{", JsonCode(info.fileType).c_str(), info.fileSize,
+              info.durationMs, info.totalBitRate);
   std::printf(" \"hasAudio\": %u, \"hasVideo\": %u, \"sampleRate\": %u, \"channels\": %u,\n",
               info.hasAudio, info.hasVideo, info.sampleRate, info.channels);
   std::printf(" \"audioCodec\": %s, \"isVbr\": %u, \"audioBitRate\": %u, \"maxBitRate\": %u,\n",
@@ -77,17 +83,24 @@ int Info(Args& args) {
   MediaInfo info{};
   const int32_t result = KvGetFileInfo(path.c_str(), &info);
   if (result != 1) return FailWithResult(Export::GetFileInfo, result, "inspect " + files[0]);
+  MediaTags tags{};
+  tags.structSize = sizeof tags;
+  const int32_t tagsResult = KvGetFileTags(path.c_str(), &tags);
   if (json) {
-    PrintJson(info);
+    PrintJson(info, tagsResult == 1 ? &tags : nullptr);
   } else {
     PrintText(info);
+    if (tagsResult == 1) PrintTagsText(tags);
   }
+  if (tagsResult != 1)
+    return FailWithResult(Export::GetFileTags, tagsResult, "read the tags of " + files[0]);
   return 0;
 }
 
 }  // namespace
 
 HALYARD_COMMAND(info, "info", "info FILE [--json]",
-                "inspect a media file (MP3, MP4, M4A, M4V) and print its properties", Info);
+                "inspect a media file (MP3, MP4, M4A, M4V) and print its properties and tags",
+                Info);
 
 }  // namespace halyard::tool

@@ -47,6 +47,12 @@ constexpr Meaning kGetFileInfo[] = {
     {0, true, "the file does not open or is not an MP3, MP4, M4A or M4V file it can inspect"},
     {1, false, "inspected"},
 };
+constexpr Meaning kGetFileTags[] = {
+    {0, true,
+     "the file does not open or is not an MP3, MP4, M4A, M4B or M4V file it can inspect, or the "
+     "record's structSize is wrong"},
+    {1, false, "read"},
+};
 constexpr Meaning kGetFileDuration[] = {
     {0, true, "the file cannot be inspected (or lasts less than half a millisecond)"},
 };
@@ -112,6 +118,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kGetFileInfo, result);
     case Export::GetIpodGeneration:
       return Find(kGetIpodGeneration, result);
+    case Export::GetFileTags:
+      return Find(kGetFileTags, result);
     case Export::AddTrack:
       return Find(kAddTrack, result);
     case Export::DeleteTrack:
@@ -140,6 +148,8 @@ const char* ExportName(Export which) {
       return "KvGetFileInfo";
     case Export::GetIpodGeneration:
       return "KvGetIpodGeneration";
+    case Export::GetFileTags:
+      return "KvGetFileTags";
     case Export::AddTrack:
       return "KvAddTrack";
     case Export::DeleteTrack:

@@ -16,6 +16,7 @@ enum class Export : std::uint8_t {
   CopyFile,           // ordinal 5
   GetFileInfo,        // ordinal 6
   GetIpodGeneration,  // ordinal 7
+  GetFileTags,        // ordinal 8
   ListTracks,         // ordinal 10
   AddTrack,           // ordinal 11
   DeleteTrack,        // ordinal 12

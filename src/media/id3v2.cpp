@@ -182,7 +182,7 @@ class FrameReader {
   FrameReader(std::uint8_t version, Tags& tags) : version_(version), tags_(tags) {}
 
   void Frame(Span id, Span data) {
-    const auto kind = KindOf(id, version_);
+    const auto kind = KindOf(id, id.size() == 3 ? 2 : version_);
     if (!kind) return;
     if (*kind == Kind::Comment) {
       Comment(data);
@@ -322,7 +322,10 @@ void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, FrameRea
   std::size_t position = 0;
   while (position + headerLength <= frames.size()) {
     const Span header = frames.subspan(position, headerLength);
-    if (!IsFrameId(header, idLength)) break;  // padding, or the frames end here
+    // Some writers (one desktop player among them) name 2.3 frames by their 2.2 names, with a
+    // zero byte fourth.
+    const bool oldName = version > 2 && header[3] == std::byte{0} && IsFrameId(header, 3);
+    if (!oldName && !IsFrameId(header, idLength)) break;  // padding, or the frames end here
     std::uint32_t size = 0;
     std::uint8_t flags = 0;
     if (version == 2) {
@@ -363,11 +366,12 @@ void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, FrameRea
       frameUnsynchronised = unsynchronised || (flags & kV4Unsynchronised) != 0;
     }
     if (skip) continue;
+    const Span id = header.first(oldName ? 3 : idLength);
     if (frameUnsynchronised) {
       const std::vector<std::byte> plain = Resynchronise(data);
-      reader.Frame(header.first(idLength), plain);
+      reader.Frame(id, plain);
     } else {
-      reader.Frame(header.first(idLength), data);
+      reader.Frame(id, data);
     }
   }
 }

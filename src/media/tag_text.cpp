@@ -54,10 +54,23 @@ std::u16string Utf16(std::span<const std::byte> bytes, bool bigEndian) {
 }  // namespace
 
 std::u16string CutText(std::u16string_view text) {
-  if (text.size() <= kTagTextUnits) return std::u16string(text);
+  std::u16string out(text.substr(0, std::min(text.size(), kTagTextUnits + 1)));
+  // A surrogate without its partner (tags hold such garbage) would be cut as if in a pair and
+  // shows as nothing a host can draw.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const bool high = IsHighSurrogate(out[i]);
+    const bool low = out[i] >= 0xDC00 && out[i] <= 0xDFFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;  // a pair; its low half may lie beyond `out`, which is cut below anyway
+    } else if (high || low) {
+      out[i] = u'\xFFFD';
+    }
+  }
+  if (out.size() <= kTagTextUnits) return out;
   std::size_t length = kTagTextUnits;
-  if (IsHighSurrogate(text[length - 1])) --length;
-  return std::u16string(text.substr(0, length));
+  if (IsHighSurrogate(out[length - 1])) --length;
+  out.resize(length);
+  return out;
 }
 
 std::u16string DecodeText(TextEncoding encoding, std::span<const std::byte> bytes) {

@@ -11,7 +11,8 @@
 
 namespace halyard::media {
 
-// The first `kTagTextUnits` units of `text`, one fewer when the cut would split a surrogate pair.
+// The first `kTagTextUnits` units of `text`, one fewer when the cut would split a surrogate pair;
+// a surrogate without its partner becomes U+FFFD.
 [[nodiscard]] std::u16string CutText(std::u16string_view text);
 
 // ID3v2 text encodings, by the byte that opens a text frame.

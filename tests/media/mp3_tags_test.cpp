@@ -74,6 +74,12 @@ TEST_F(Mp3Tags, Id3v2FramesGiveEachField) {
         .year = 1987,
         .trackNumber = 7,
         .compilation = 1}},
+      {"2.3 frames under their 2.2 names, a zero byte fourth",
+       Id3Tag(3, 0,
+              Cat({Id3Frame(3, std::string_view("TT2\0", 4), Latin1("Named")),
+                   Id3Frame(3, std::string_view("TP1\0", 4), Latin1("Old")),
+                   Id3Frame(3, "TALB", Latin1("New"))})),
+       {.title = u"Named", .artist = u"Old", .album = u"New"}},
       {"UTF-16 with either mark, UTF-16BE, a doubled mark",
        Id3Tag(3, 0,
               Frames23({{"TIT2", Utf16Bom(u"Caf\u00E9 \U0001F3B5")},
@@ -210,20 +216,24 @@ TEST_F(Mp3Tags, Id3v1FillsWhatId3v2Lacks) {
 }
 
 TEST_F(Mp3Tags, TextsAreCutBetweenCharacters) {
-  const std::u16string pairs = u"\U0001F3B5";  // two units
+  const std::u16string pair = u"\U0001F3B5";  // two units
+  const std::u16string a253(253, u'a');
   struct Case {
     std::u16string title;
-    std::size_t units;
+    std::u16string field;
   } cases[] = {
-      {std::u16string(300, u'a'), 255},
-      {std::u16string(254, u'a') + pairs, 254},  // the pair would end at 256
-      {std::u16string(253, u'a') + pairs, 255},
+      {std::u16string(300, u'a'), std::u16string(255, u'a')},
+      {a253 + u"a" + pair, a253 + u"a"},  // the pair would end at 256
+      {a253 + pair + u"a", a253 + pair},
+      // Surrogates without their partners stand for nothing: each becomes U+FFFD.
+      {u"a\xD800" u"b\xDC00" + pair + u"\xDBFF", u"a\uFFFDb\uFFFD" + pair + u"\uFFFD"},
+      {std::u16string(300, u'\xD8D8'), std::u16string(255, u'\xFFFD')},
   };
   for (const auto& c : cases) {
     const auto tags = TagsOf(
         u"long.mp3", Cat({Id3Tag(3, 0, Id3Frame(3, "TIT2", Utf16Bom(c.title))), AudioFrames(2)}));
     ASSERT_TRUE(tags);
-    EXPECT_EQ(Field(tags->title), c.title.substr(0, c.units));
+    EXPECT_EQ(Field(tags->title), c.field);
     EXPECT_EQ(tags->title[255], 0);
   }
 }

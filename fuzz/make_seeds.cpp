@@ -1,6 +1,8 @@
 // Writes the seed corpora of the fuzz targets: the media files of tests/data cut down to what
 // the parsers read (MP3: the tag and the first frames; MP4: every box, with the media data
-// shortened), and device databases from the test database builder.
+// shortened), and device databases from the test database builder. The tag readers' seeds are
+// the same media files behind the byte that picks the container, the MP4 ones with a tag list
+// added to their moov.
 //   make_seeds <tests/data folder> <fuzz/corpus folder>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +71,72 @@ ByteVector Mp4Seed(const ByteVector& file) {
   return seed;
 }
 
+ByteVector Ascii(const std::string& text) {
+  ByteVector bytes;
+  for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
+  return bytes;
+}
+
+ByteVector Box(const std::string& type, const ByteVector& payload) {
+  const auto size = static_cast<std::uint32_t>(payload.size() + 8);
+  ByteVector box;
+  for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<std::byte>(size >> shift));
+  const ByteVector name = Ascii(type);
+  box.insert(box.end(), name.begin(), name.end());
+  box.insert(box.end(), payload.begin(), payload.end());
+  return box;
+}
+
+ByteVector Cat(std::initializer_list<ByteVector> parts) {
+  ByteVector out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+ByteVector DataBox(std::uint8_t type, const ByteVector& value) {
+  return Box("data", Cat({ByteVector{std::byte{0}, std::byte{0}, std::byte{0}, std::byte{type}},
+                          ByteVector(4), value}));
+}
+
+// moov/udta/meta/ilst with a text, a number pair, a one-byte flag and the free-form iTunSMPB.
+ByteVector TagList() {
+  const ByteVector pair = {std::byte{0}, std::byte{0}, std::byte{0}, std::byte{3},
+                           std::byte{0}, std::byte{9}, std::byte{0}, std::byte{0}};
+  const ByteVector items = Cat({
+      Box("\xA9nam", DataBox(1, Ascii("Title"))),
+      Box("trkn", DataBox(0, pair)),
+      Box("stik", DataBox(21, {std::byte{2}})),
+      Box("----", Cat({Box("mean", Cat({ByteVector(4), Ascii("com.apple.iTunes")})),
+                       Box("name", Cat({ByteVector(4), Ascii("iTunSMPB")})),
+                       DataBox(1, Ascii(" 00000000 00000840 000001CA 0000000000020136"))})),
+  });
+  return Box("udta", Box("meta", Cat({ByteVector(4), Box("ilst", items)})));
+}
+
+// `seed` with the tag list appended to its top-level moov.
+ByteVector WithTagList(ByteVector seed) {
+  std::size_t at = 0;
+  while (at + 8 <= seed.size()) {
+    const std::uint32_t size = BigEndian32(seed, at);
+    if (size < 8 || size > seed.size() - at) break;
+    if (std::string(reinterpret_cast<const char*>(&seed[at + 4]), 4) == "moov") {
+      const ByteVector list = TagList();
+      seed.insert(seed.begin() + static_cast<std::ptrdiff_t>(at + size), list.begin(), list.end());
+      const auto grown = static_cast<std::uint32_t>(size + list.size());
+      for (std::size_t i = 0; i < 4; ++i) {
+        seed[at + i] = static_cast<std::byte>(grown >> (24 - 8 * i));
+      }
+      break;
+    }
+    at += size;
+  }
+  return seed;
+}
+
+ByteVector Prefixed(char container, const ByteVector& seed) {
+  return Cat({ByteVector{static_cast<std::byte>(container)}, seed});
+}
+
 std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   using namespace halyard::test;
   std::vector<std::pair<std::string, ByteVector>> seeds;
@@ -126,9 +194,13 @@ int main(int argc, char** argv) {
     const std::string extension = entry.path().extension().string();
     const std::string name = entry.path().filename().string();
     if (extension == ".mp3") {
-      WriteAll(corpus / "mp3_fuzzer" / name, Mp3Seed(ReadAll(entry.path())));
+      const ByteVector seed = Mp3Seed(ReadAll(entry.path()));
+      WriteAll(corpus / "mp3_fuzzer" / name, seed);
+      WriteAll(corpus / "tags_fuzzer" / name, Prefixed('3', seed));
     } else if (extension == ".mp4" || extension == ".m4a" || extension == ".m4v") {
-      WriteAll(corpus / "mp4_fuzzer" / name, Mp4Seed(ReadAll(entry.path())));
+      const ByteVector seed = Mp4Seed(ReadAll(entry.path()));
+      WriteAll(corpus / "mp4_fuzzer" / name, seed);
+      WriteAll(corpus / "tags_fuzzer" / name, Prefixed('4', WithTagList(seed)));
     }
   }
   for (const auto& [name, bytes] : DatabaseSeeds()) {

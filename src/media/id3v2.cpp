@@ -101,10 +101,23 @@ bool IsFrameIdCharacter(std::byte b) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+bool IsLowerCase(std::byte b) {
+  const auto c = static_cast<char>(b);
+  return c >= 'a' && c <= 'z';
+}
+
 bool IsFrameId(Span bytes, std::size_t length) {
   return bytes.size() >= length &&
          std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length),
                      IsFrameIdCharacter);
+}
+
+// Some writers use lower-case letters in frame ids too. Such a frame names nothing the reader
+// takes, but the walk steps over it to the frames after it.
+bool IsLooseFrameId(Span bytes, std::size_t length) {
+  return bytes.size() >= length &&
+         std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length),
+                     [](std::byte b) { return IsFrameIdCharacter(b) || IsLowerCase(b); });
 }
 
 std::optional<Kind> KindOf(Span id, std::uint8_t version) {
@@ -325,7 +338,7 @@ void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, FrameRea
     // Some writers (one desktop player among them) name 2.3 frames by their 2.2 names, with a
     // zero byte fourth.
     const bool oldName = version > 2 && header[3] == std::byte{0} && IsFrameId(header, 3);
-    if (!oldName && !IsFrameId(header, idLength)) break;  // padding, or the frames end here
+    if (!oldName && !IsLooseFrameId(header, idLength)) break;  // padding, or the frames end
     std::uint32_t size = 0;
     std::uint8_t flags = 0;
     if (version == 2) {

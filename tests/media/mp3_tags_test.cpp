@@ -136,6 +136,10 @@ TEST_F(Mp3Tags, Id3v2FramesGiveEachField) {
        Cat({Text("ID3"), U8({3, 0, 0}), SynchSafe(14), Text("TIT2"), U32(1000), U16(0),
             Latin1("Cut")}),
        {.title = u"Cut"}},
+      {"a frame id in lower-case letters is stepped over",
+       Id3Tag(3, 0,
+              Cat({Id3Frame(3, "Date", Latin1("2010")), Id3Frame(3, "TIT2", Latin1("After"))})),
+       {.title = u"After"}},
       {"the walk ends at a frame id that is not one; what came before stays",
        Id3Tag(3, 0,
               Cat({Id3Frame(3, "TIT2", Latin1("Kept")), Text("t!t2"), U32(4), U16(0), Latin1("abc"),
@@ -226,7 +230,10 @@ TEST_F(Mp3Tags, TextsAreCutBetweenCharacters) {
       {a253 + u"a" + pair, a253 + u"a"},  // the pair would end at 256
       {a253 + pair + u"a", a253 + pair},
       // Surrogates without their partners stand for nothing: each becomes U+FFFD.
-      {u"a\xD800" u"b\xDC00" + pair + u"\xDBFF", u"a\uFFFDb\uFFFD" + pair + u"\uFFFD"},
+      {u"a\xD800"
+       u"b\xDC00" +
+           pair + u"\xDBFF",
+       u"a\uFFFDb\uFFFD" + pair + u"\uFFFD"},
       {std::u16string(300, u'\xD8D8'), std::u16string(255, u'\xFFFD')},
   };
   for (const auto& c : cases) {

@@ -74,6 +74,7 @@ std::string BaseName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
+#ifndef _WIN32
 std::string Unescape(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -86,6 +87,7 @@ std::string Unescape(const std::string& text) {
   }
   return out;
 }
+#endif
 
 // path -> reader -> field -> value
 using Reports = std::map<std::string, std::map<std::string, std::map<std::string, std::string>>>;

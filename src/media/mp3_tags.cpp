@@ -92,6 +92,8 @@ std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint
     ++frames;
     position += length;
   }
+  // Not one whole frame: the stream gives no count, and the inspection's figure stands.
+  if (frames == 0) return std::nullopt;
   stream.samples = frames * samplesPerFrame;
   return stream;
 }

@@ -262,6 +262,9 @@ TEST_F(Mp3Tags, ExactDurationFromTheInfoFrameOrTheFrames) {
       // Without a count the Info frame is not counted as audio.
       {"Info frame without a count",
        Cat({InfoFrame("Info", std::nullopt, true, 576, 1152), AudioFrames(40)}), 1006, 576, 1152},
+      // The inspection counts the cut frame: 417 bytes at 128 kbit/s.
+      {"a file of one cut frame keeps the inspection's duration", Cat({U32(kFrame128), Zeros(96)}),
+       26, 0, 0},
       {"a frame cut by the end of the file is not counted",
        Cat({AudioFrames(40), U32(kFrame128), Zeros(96)}), 1045, 0, 0},
   };

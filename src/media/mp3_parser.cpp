@@ -5,6 +5,7 @@
 
 #include "log/log.h"
 #include "media/codes.h"
+#include "media/mp3_frame_search.h"
 #include "media/mp3_header.h"
 #include "media/rounding.h"
 
@@ -18,34 +19,9 @@ using platform::SeekOrigin;
 // bits each, most significant first.
 constexpr std::int32_t kId3VersionAndFlags = 3;
 
-constexpr std::uint32_t kId3Header = 10;
-constexpr std::uint32_t kId3Footer = 10;  // present when flag bit 4 is set
-constexpr std::uint8_t kId3FooterFlag = 0x10;
-constexpr std::uint32_t kId3Marker = 0x494433u;  // "ID3"
-
-// How far the search for the first frame goes when none stands where it is expected.
-constexpr std::uint32_t kResyncWindow = 64 * 1024;
-
 constexpr std::uint32_t SynchSafe(std::uint32_t field) {
   return (field >> 24 & 0x7Fu) << 21 | (field >> 16 & 0x7Fu) << 14 | (field >> 8 & 0x7Fu) << 7 |
          (field & 0x7Fu);
-}
-
-// A header that names a real frame: no reserved version, layer or sample rate, and neither the
-// free format nor the forbidden bit rate.
-std::optional<mp3::FrameHeader> ValidHeader(std::uint32_t word) {
-  const auto header = mp3::ParseFrameHeader(word);
-  if (!header || header->versionId == 1 || header->layer == 0 || header->bitRateIndex == 0 ||
-      header->bitRateIndex == 15 || header->sampleRateIndex == 3) {
-    return std::nullopt;
-  }
-  return header;
-}
-
-// The length the walk gives a frame that starts with `header`.
-std::uint32_t OwnFrameLength(const mp3::FrameHeader& header) {
-  return mp3::FrameLength(mp3::Coefficient(header), mp3::BitRate(header), mp3::SampleRate(header),
-                          header.padding);
 }
 
 }  // namespace
@@ -74,35 +50,8 @@ void Mp3Parser::SkipZeroBytes() {
 }
 
 bool Mp3Parser::Resynchronise() {
-  std::uint64_t at = Tell();
-  std::uint32_t scanned = 0;
-  while (scanned < kResyncWindow) {
-    if (!SeekTo(at)) return false;
-    const auto read = WholeU32BE();
-    if (!read) return false;
-    const std::uint32_t word = *read;
-    if (word >> 8 == kId3Marker) {
-      (void)SeekTo(at + 5);
-      const std::uint8_t flags = U8().value_or(0);
-      const std::uint32_t sizeField = U32BE().value_or(0);
-      const std::uint32_t footer = (flags & kId3FooterFlag) != 0 ? kId3Footer : 0;
-      at += std::uint64_t{kId3Header} + SynchSafe(sizeField) + footer;
-      continue;
-    }
-    if (const auto first = ValidHeader(word)) {
-      const auto nextWord = SeekTo(at + OwnFrameLength(*first)) ? WholeU32BE() : std::nullopt;
-      if (nextWord) {
-        const auto next = ValidHeader(*nextWord);
-        if (next && next->versionId == first->versionId && next->layer == first->layer &&
-            next->sampleRateIndex == first->sampleRateIndex) {
-          return SeekTo(at);
-        }
-      }
-    }
-    ++at;
-    ++scanned;
-  }
-  return false;
+  const auto start = mp3::FindFrameStart(*this, Tell());
+  return start && SeekTo(*start);
 }
 
 std::int32_t Mp3Parser::Scan() {

@@ -33,8 +33,8 @@ class Mp3Parser final : public FormatParser {
   void SkipId3v2Tag(std::span<const std::byte, 3> marker);
   // Reads past zero bytes and steps back onto the first other one.
   void SkipZeroBytes();
-  // Looks for two valid headers in a row from the position on (above). True with the position
-  // on the first of them.
+  // Looks for two valid headers in a row from the position on (above, mp3::FindFrameStart).
+  // True with the position on the first of them.
   bool Resynchronise();
   std::int32_t Fail(std::int32_t status);
 };

@@ -7,6 +7,7 @@
 
 #include "media/id3v1.h"
 #include "media/id3v2.h"
+#include "media/mp3_frame_search.h"
 #include "media/mp3_header.h"
 #include "media/mpeg_info_frame.h"
 #include "media/tag_reading.h"
@@ -54,8 +55,9 @@ struct Stream {
   std::optional<std::uint32_t> padding;
 };
 
-// The frames from `position` to `end`: a leading Xing, Info or VBRI frame gives their count;
-// otherwise they are walked, each whole frame counted, until something that is not a frame.
+// The frames from `position` to `end`, starting where the inspection starts its walk: a leading
+// Xing, Info or VBRI frame gives their count; otherwise they are walked, each whole frame
+// counted, until something that is not a frame.
 std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint64_t end) {
   // Zero bytes before the first frame are skipped, as the inspection skips them.
   if (!file.SeekTo(position)) return std::nullopt;
@@ -63,8 +65,15 @@ std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint
   while (position < end && file.ReadByte(value) == 1 && value == 0) ++position;
   std::uint32_t word = 0;
   if (!file.SeekTo(position) || file.ReadUInt32BE(word) != 4) return std::nullopt;
-  const auto first = mp3::ParseFrameHeader(word);
-  if (!first) return std::nullopt;
+  auto first = mp3::ParseFrameHeader(word);
+  // Where the inspection finds no frame it searches for one, and so does this.
+  if (!first || mp3::SampleRate(*first) == 0) {
+    const auto start = mp3::FindFrameStart(file, position);
+    if (!start || !file.SeekTo(*start) || file.ReadUInt32BE(word) != 4) return std::nullopt;
+    position = *start;
+    first = mp3::ParseFrameHeader(word);
+    if (!first) return std::nullopt;
+  }
   const std::uint32_t firstLength = mp3::ExactFrameLength(*first);
   Stream stream;
   stream.sampleRate = mp3::SampleRate(*first);

@@ -201,6 +201,16 @@ TEST_F(Mp3Tags, Id3v1FillsWhatId3v2Lacks) {
         .year = 2001,
         .trackNumber = 9,
         .trackCount = 10}},
+      {"a 2.4 tag with a footer at the start; junk before the first frame",
+       Cat({Id3Tag(4, 0x10, Id3Frame(4, "TIT2", Latin1("Footed"))), Text("junk"), AudioFrames(3),
+            v1}),
+       {.title = u"Footed",
+        .artist = u"V1 Artist",
+        .album = u"V1 Album",
+        .genre = u"Baroque",
+        .comment = u"V1 Comment",
+        .year = 2001,
+        .trackNumber = 5}},
       {"an appended 2.4 tag found by its footer, before ID3v1",
        Cat({AudioFrames(3), Id3Tag(4, 0x10, Id3Frame(4, "TIT2", Latin1("Appended"))), v1}),
        {.title = u"Appended",
@@ -254,6 +264,9 @@ TEST_F(Mp3Tags, ExactDurationFromTheInfoFrameOrTheFrames) {
   } cases[] = {
       // 40 frames walked: 46080 samples, 1044.9 ms.
       {"frames walked", AudioFrames(40), 1045, 0, 0},
+      {"frames walked from where the inspection finds the first",
+       Cat({Text("junk"), InfoFrame("Info", std::nullopt, true, 576, 1152), AudioFrames(40)}), 1006,
+       576, 1152},
       // The Info frame's count, not the 5 frames the file holds, less delay and padding:
       // 1000 * 1152 - 576 - 1000 = 1150424 samples.
       {"Info frame with LAME's delay and padding",

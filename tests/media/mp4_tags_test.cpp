@@ -175,8 +175,7 @@ TEST_F(FileTagsExport, WhatDoesNotInspectLeavesTheRecordAlone) {
       {u"text.mp3", Text("not an MP3 at all")},
       {u"empty.m4a", {}},
       {u"song.wav", AudioFrames(4)},
-      // A 2.4 tag with a footer at the start fails the inspection, as KvGetFileInfo fails it.
-      {u"footer.mp3", Cat({Id3Tag(4, 0x10, Id3Frame(4, "TIT2", Latin1("T"))), AudioFrames(4)})},
+      {u"junk.mp3", Cat({Text("junk before any frame"), Zeros(70000), AudioFrames(4)})},
   };
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(ToUtf8(name));

@@ -140,7 +140,8 @@ TagReading ReadMp3Tags(FileEx& file) {
   // A 2.4 tag may stand at the end instead, found by its footer (before ID3v1, if any).
   if (audioEnd >= audioStart + 2 * kId3v2HeaderSize) {
     if (const auto footer = HeaderAt(file, audioEnd - kId3v2HeaderSize, true)) {
-      const std::uint64_t total = footer->TotalSize();
+      // Header, frames and this footer, whatever the footer's flags claim.
+      const std::uint64_t total = std::uint64_t{footer->size} + 2 * kId3v2HeaderSize;
       if (total <= audioEnd - audioStart) {
         Tags appended;
         ReadTagAt(file, audioEnd - total, fileSize, appended);

@@ -6,18 +6,13 @@
 namespace halyard::ops {
 
 std::int32_t GetFileTags(const char16_t* path, MediaTags* tags) {
-  log::Format(u"Get file tags: %s\r", path != nullptr ? path : u"");
-  if (path == nullptr || tags == nullptr) {
-    log::Text(u"Get file tags error: missing path or record.\r");
-    return 0;
-  }
-  if (tags->structSize != sizeof(MediaTags)) {
-    log::Format(u"Get file tags error: unknown structSize %d\r",
-                static_cast<std::int32_t>(tags->structSize));
+  log::Text(u"In the function of KvGetFileTags.\r");
+  if (path == nullptr || tags == nullptr || tags->structSize != sizeof(MediaTags)) {
+    log::Text(u"KvGetFileTags error: bad argument.\r");
     return 0;
   }
   if (!media::ReadFileTags(path, *tags)) {
-    log::Format(u"Get file tags error: not a media file it can inspect: %s\r", path);
+    log::Format(u"KvGetFileTags error: not a media file: %s\r", path);
     return 0;
   }
   return 1;

@@ -185,8 +185,7 @@ TEST_F(FileTagsExport, WhatDoesNotInspectLeavesTheRecordAlone) {
     EXPECT_EQ(KvGetFileInfo(reinterpret_cast<const QoChar*>(path.c_str()), &info), 0);
   }
   EXPECT_FALSE(TagsAt(root + u"missing.mp3"));
-  EXPECT_NE(log.Text().find(u"Get file tags error: not a media file it can inspect: " + root +
-                            u"missing.mp3\r"),
+  EXPECT_NE(log.Text().find(u"KvGetFileTags error: not a media file: " + root + u"missing.mp3\r"),
             std::u16string::npos)
       << ToUtf8(log.Text());
 }
@@ -205,9 +204,8 @@ TEST_F(FileTagsExport, AWrongStructSizeOrNullArgumentIsRefused) {
     const MediaTags before = tags;
     EXPECT_EQ(KvGetFileTags(qoPath, &tags), 0);
     EXPECT_EQ(std::memcmp(&tags, &before, sizeof tags), 0) << "the record was touched";
-    EXPECT_EQ(log.Text(), u"Get file tags: " + path +
-                              u"\rGet file tags error: unknown structSize " +
-                              FromUtf8(std::to_string(static_cast<std::int32_t>(size))) + u"\r");
+    EXPECT_EQ(log.Text(),
+              u"In the function of KvGetFileTags.\rKvGetFileTags error: bad argument.\r");
   }
   EXPECT_EQ(KvGetFileTags(qoPath, nullptr), 0);
   MediaTags tags{};
@@ -216,7 +214,7 @@ TEST_F(FileTagsExport, AWrongStructSizeOrNullArgumentIsRefused) {
   LogCapture log;
   EXPECT_EQ(KvGetFileTags(qoPath, &tags), 1);
   EXPECT_EQ(Field(tags.title), u"T");
-  EXPECT_EQ(log.Text(), u"Get file tags: " + path + u"\r") << "one line for a call that works";
+  EXPECT_EQ(log.Text(), u"In the function of KvGetFileTags.\r") << "one line for a call that works";
 }
 
 }  // namespace

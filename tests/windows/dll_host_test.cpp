@@ -287,23 +287,38 @@ TEST_F(DllHostTest, BothDllsCarryTheirVersionResource) {
   }
 }
 
-// The extended exports, each by ordinal and by its plain name.
+// The extended exports, each by ordinal and by its plain name; the ordinals between them that
+// no export has yet stay empty.
 constexpr struct {
   int ordinal;
   const char* name;
   const char* decorated;  // the x86 __stdcall symbol, which must not be exported
 } kExtendedExports[] = {
     {QO_ORDINAL_GET_FILE_TAGS, "KvGetFileTags", "KvGetFileTags@8"},
+    {QO_ORDINAL_ADD_TRACK, "KvAddTrack", "KvAddTrack@24"},
+    {QO_ORDINAL_DELETE_TRACK, "KvDeleteTrack", "KvDeleteTrack@12"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
   std::vector<FARPROC> functions;
-  const int last = kExtendedExports[std::size(kExtendedExports) - 1].ordinal;
-  for (int ordinal = 1; ordinal <= last; ++ordinal) {
+  for (int ordinal = 1; ordinal <= 7; ++ordinal) {
     functions.push_back(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)));
     EXPECT_NE(functions.back(), nullptr) << "ordinal " << ordinal;
   }
-  EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(last + 1)), nullptr);
+  const int last = kExtendedExports[std::size(kExtendedExports) - 1].ordinal;
+  for (int ordinal = 8; ordinal <= last + 1; ++ordinal) {
+    const auto extended = std::find_if(std::begin(kExtendedExports), std::end(kExtendedExports),
+                                       [&](const auto& entry) { return entry.ordinal == ordinal; });
+    const FARPROC function = GetProcAddress(module_, MAKEINTRESOURCEA(ordinal));
+    if (extended == std::end(kExtendedExports)) {
+      EXPECT_EQ(function, nullptr) << "ordinal " << ordinal;
+      continue;
+    }
+    EXPECT_NE(function, nullptr) << "ordinal " << ordinal;
+    EXPECT_EQ(GetProcAddress(module_, extended->name), function) << extended->name;
+    EXPECT_EQ(GetProcAddress(module_, extended->decorated), nullptr) << extended->decorated;
+    functions.push_back(function);
+  }
   for (std::size_t i = 0; i < functions.size(); ++i) {
     for (std::size_t j = i + 1; j < functions.size(); ++j) EXPECT_NE(functions[i], functions[j]);
   }
@@ -318,11 +333,6 @@ TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
   // x86 __stdcall decoration must not leak into the table.
   EXPECT_EQ(GetProcAddress(module_, "KvGetFileInfo@8"), nullptr);
   EXPECT_EQ(GetProcAddress(module_, "_KvGetFileInfo@8"), nullptr);
-  for (const auto& extended : kExtendedExports) {
-    EXPECT_EQ(GetProcAddress(module_, extended.name), functions[extended.ordinal - 1])
-        << extended.name;
-    EXPECT_EQ(GetProcAddress(module_, extended.decorated), nullptr) << extended.decorated;
-  }
 }
 
 TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {

@@ -5,5 +5,5 @@
 extern "C" QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetFileTags(const QoChar* path,
                                                                 MediaTags* tags) {
   return halyard::api::Guarded(
-      0, [&] { return halyard::ops::GetFileTags(halyard::api::U16(path), tags); });
+      0, [&] { return halyard::ops::GetFileTags(halyard::api::Utf16(path), tags); });
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "media/codes.h"
 #include "media/extension_code.h"
 #include "media/file_ex.h"
-#include "media/four_cc.h"
 #include "media/media_file_parser.h"
 #include "media/mp4_parser.h"
 #include "media/tag_reading.h"
@@ -14,7 +14,7 @@ namespace halyard::media {
 
 namespace {
 
-constexpr std::uint32_t kCodeM4b = InfoCode("M4B ");
+constexpr std::uint32_t kCodeM4b = FourCc("M4B ", ByteOrder::LittleEndian);
 
 // The record's figures as KvGetFileInfo gives them, with .m4b taken as MP4.
 bool Inspect(const char16_t* path, std::uint32_t code, MediaInfo& info) {
@@ -60,7 +60,7 @@ std::uint32_t MediaKind(std::optional<std::uint32_t> mediaType, bool m4b, bool h
 }
 
 bool ReadFileTags(const char16_t* path, MediaTags& tags) {
-  const auto code = ExtensionCode(path);
+  const auto code = ExtensionCodeOf(path);
   MediaInfo info{};
   if (!code || !Inspect(path, *code, info)) return false;
 

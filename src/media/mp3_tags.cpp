@@ -61,17 +61,17 @@ struct Stream {
 std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint64_t end) {
   // Zero bytes before the first frame are skipped, as the inspection skips them.
   if (!file.SeekTo(position)) return std::nullopt;
-  std::uint8_t value = 0;
-  while (position < end && file.ReadByte(value) == 1 && value == 0) ++position;
-  std::uint32_t word = 0;
-  if (!file.SeekTo(position) || file.ReadUInt32BE(word) != 4) return std::nullopt;
-  auto first = mp3::ParseFrameHeader(word);
+  while (position < end && file.U8() == std::uint8_t{0}) ++position;
+  auto word = file.SeekTo(position) ? file.WholeU32BE() : std::nullopt;
+  if (!word) return std::nullopt;
+  auto first = mp3::ParseFrameHeader(*word);
   // Where the inspection finds no frame it searches for one, and so does this.
   if (!first || mp3::SampleRate(*first) == 0) {
     const auto start = mp3::FindFrameStart(file, position);
-    if (!start || !file.SeekTo(*start) || file.ReadUInt32BE(word) != 4) return std::nullopt;
+    word = start && file.SeekTo(*start) ? file.WholeU32BE() : std::nullopt;
+    if (!word) return std::nullopt;
     position = *start;
-    first = mp3::ParseFrameHeader(word);
+    first = mp3::ParseFrameHeader(*word);
     if (!first) return std::nullopt;
   }
   const std::uint32_t firstLength = mp3::ExactFrameLength(*first);
@@ -93,8 +93,9 @@ std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint
   }
   std::uint64_t frames = 0;
   while (position + 4 <= end) {
-    if (!file.SeekTo(position) || file.ReadUInt32BE(word) != 4) break;
-    const auto header = mp3::ParseFrameHeader(word);
+    word = file.SeekTo(position) ? file.WholeU32BE() : std::nullopt;
+    if (!word) break;
+    const auto header = mp3::ParseFrameHeader(*word);
     if (!header) break;
     const std::uint32_t length = mp3::ExactFrameLength(*header);
     if (length == 0 || position + length > end) break;

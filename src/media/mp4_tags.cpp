@@ -8,34 +8,34 @@
 #include <array>
 #include <string_view>
 
-#include "media/four_cc.h"
 #include "media/id3_genres.h"
 #include "media/tag_reading.h"
 #include "media/tag_text.h"
+#include "text/four_cc.h"
 
 namespace halyard::media {
 
 namespace {
 
-constexpr std::uint32_t kMoov = BoxType("moov");
-constexpr std::uint32_t kTrak = BoxType("trak");
-constexpr std::uint32_t kMdia = BoxType("mdia");
-constexpr std::uint32_t kMdhd = BoxType("mdhd");
-constexpr std::uint32_t kMvhd = BoxType("mvhd");
-constexpr std::uint32_t kEdts = BoxType("edts");
-constexpr std::uint32_t kElst = BoxType("elst");
-constexpr std::uint32_t kHdlr = BoxType("hdlr");
-constexpr std::uint32_t kMinf = BoxType("minf");
-constexpr std::uint32_t kStbl = BoxType("stbl");
-constexpr std::uint32_t kStsd = BoxType("stsd");
-constexpr std::uint32_t kSoun = BoxType("soun");
-constexpr std::uint32_t kUdta = BoxType("udta");
-constexpr std::uint32_t kMeta = BoxType("meta");
-constexpr std::uint32_t kIlst = BoxType("ilst");
-constexpr std::uint32_t kData = BoxType("data");
-constexpr std::uint32_t kMean = BoxType("mean");
-constexpr std::uint32_t kName = BoxType("name");
-constexpr std::uint32_t kFreeForm = BoxType("----");
+constexpr std::uint32_t kMoov = FourCc("moov", ByteOrder::BigEndian);
+constexpr std::uint32_t kTrak = FourCc("trak", ByteOrder::BigEndian);
+constexpr std::uint32_t kMdia = FourCc("mdia", ByteOrder::BigEndian);
+constexpr std::uint32_t kMdhd = FourCc("mdhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kMvhd = FourCc("mvhd", ByteOrder::BigEndian);
+constexpr std::uint32_t kEdts = FourCc("edts", ByteOrder::BigEndian);
+constexpr std::uint32_t kElst = FourCc("elst", ByteOrder::BigEndian);
+constexpr std::uint32_t kHdlr = FourCc("hdlr", ByteOrder::BigEndian);
+constexpr std::uint32_t kMinf = FourCc("minf", ByteOrder::BigEndian);
+constexpr std::uint32_t kStbl = FourCc("stbl", ByteOrder::BigEndian);
+constexpr std::uint32_t kStsd = FourCc("stsd", ByteOrder::BigEndian);
+constexpr std::uint32_t kSoun = FourCc("soun", ByteOrder::BigEndian);
+constexpr std::uint32_t kUdta = FourCc("udta", ByteOrder::BigEndian);
+constexpr std::uint32_t kMeta = FourCc("meta", ByteOrder::BigEndian);
+constexpr std::uint32_t kIlst = FourCc("ilst", ByteOrder::BigEndian);
+constexpr std::uint32_t kData = FourCc("data", ByteOrder::BigEndian);
+constexpr std::uint32_t kMean = FourCc("mean", ByteOrder::BigEndian);
+constexpr std::uint32_t kName = FourCc("name", ByteOrder::BigEndian);
+constexpr std::uint32_t kFreeForm = FourCc("----", ByteOrder::BigEndian);
 
 constexpr std::uint32_t ItemType(const char (&text)[4]) {
   return 0xA9u << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 16 |
@@ -51,16 +51,16 @@ constexpr std::uint32_t kGenreText = ItemType("gen");
 constexpr std::uint32_t kComposer = ItemType("wrt");
 constexpr std::uint32_t kComment = ItemType("cmt");
 constexpr std::uint32_t kDay = ItemType("day");
-constexpr std::uint32_t kAlbumArtist = BoxType("aART");
-constexpr std::uint32_t kGenreNumber = BoxType("gnre");
-constexpr std::uint32_t kTrackNumber = BoxType("trkn");
-constexpr std::uint32_t kDiscNumber = BoxType("disk");
-constexpr std::uint32_t kTempo = BoxType("tmpo");
-constexpr std::uint32_t kCompilation = BoxType("cpil");
-constexpr std::uint32_t kMediaType = BoxType("stik");
-constexpr std::uint32_t kSortTitle = BoxType("sonm");
-constexpr std::uint32_t kSortArtist = BoxType("soar");
-constexpr std::uint32_t kSortAlbum = BoxType("soal");
+constexpr std::uint32_t kAlbumArtist = FourCc("aART", ByteOrder::BigEndian);
+constexpr std::uint32_t kGenreNumber = FourCc("gnre", ByteOrder::BigEndian);
+constexpr std::uint32_t kTrackNumber = FourCc("trkn", ByteOrder::BigEndian);
+constexpr std::uint32_t kDiscNumber = FourCc("disk", ByteOrder::BigEndian);
+constexpr std::uint32_t kTempo = FourCc("tmpo", ByteOrder::BigEndian);
+constexpr std::uint32_t kCompilation = FourCc("cpil", ByteOrder::BigEndian);
+constexpr std::uint32_t kMediaType = FourCc("stik", ByteOrder::BigEndian);
+constexpr std::uint32_t kSortTitle = FourCc("sonm", ByteOrder::BigEndian);
+constexpr std::uint32_t kSortArtist = FourCc("soar", ByteOrder::BigEndian);
+constexpr std::uint32_t kSortAlbum = FourCc("soal", ByteOrder::BigEndian);
 
 // data boxes: a type indicator (version byte, 24-bit type), a locale, then the value.
 constexpr std::uint32_t kDataHeader = 8;
@@ -84,22 +84,21 @@ class BoxWalker {
   // to it. Nothing when no whole header fits.
   std::optional<Box> At(std::uint64_t position, std::uint64_t parentEnd) {
     if (position + 8 > parentEnd || !file_.SeekTo(position)) return std::nullopt;
-    std::uint32_t size = 0;
+    const auto size = file_.WholeU32BE();
+    const auto type = file_.WholeU32BE();
+    if (!size || !type) return std::nullopt;
     Box box;
     box.start = position;
-    if (file_.ReadUInt32BE(size) != 4 || file_.ReadUInt32BE(box.type) != 4) return std::nullopt;
-    std::uint64_t length = size;
+    box.type = *type;
+    std::uint64_t length = *size;
     box.payload = position + 8;
-    if (size == 1) {  // a 64-bit size follows
-      std::uint32_t high = 0;
-      std::uint32_t low = 0;
-      if (position + 16 > parentEnd || file_.ReadUInt32BE(high) != 4 ||
-          file_.ReadUInt32BE(low) != 4) {
-        return std::nullopt;
-      }
-      length = std::uint64_t{high} << 32 | low;
+    if (*size == 1) {  // a 64-bit size follows
+      const auto high = file_.WholeU32BE();
+      const auto low = file_.WholeU32BE();
+      if (position + 16 > parentEnd || !high || !low) return std::nullopt;
+      length = std::uint64_t{*high} << 32 | *low;
       box.payload = position + 16;
-    } else if (size == 0) {  // to the end of the parent
+    } else if (*size == 0) {  // to the end of the parent
       length = parentEnd - position;
     }
     if (length < box.payload - position) return std::nullopt;
@@ -218,6 +217,8 @@ class ItemReader {
       Item(*item);
       position = item->end;
     }
+    // A genre text, wherever it stands, wins over the numbered genre.
+    if (tags_.genre.empty()) tags_.genre = genreNumber_;
   }
 
  private:
@@ -304,7 +305,7 @@ class ItemReader {
         tags_.year = LeadingNumber(TextOf(*value));
         break;
       case kGenreNumber:
-        // One more than the ID3v1 number. A genre text, wherever it stands, wins.
+        // One more than the ID3v1 number.
         if (const auto number = PairPart(*value, 0); number && *number > 0) {
           genreNumber_ = std::u16string(Id3GenreName(static_cast<std::uint32_t>(*number - 1)));
         }
@@ -352,12 +353,6 @@ class ItemReader {
     }
   }
 
- public:
-  void Finish() {
-    if (tags_.genre.empty()) tags_.genre = genreNumber_;
-  }
-
- private:
   BoxWalker& walker_;
   Tags& tags_;
   std::array<std::uint32_t, 64> seen_{};
@@ -396,7 +391,6 @@ TagReading ReadMp4Tags(FileEx& file) {
       if (const auto ilst = IlstOf(walker, *meta)) items.Items(*ilst);
     }
   }
-  items.Finish();
 
   std::optional<AudioTrack> audio;
   for (auto trak = walker.Child(*moov, kTrak); trak && !audio;

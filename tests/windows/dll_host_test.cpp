@@ -295,6 +295,7 @@ constexpr struct {
   const char* decorated;  // the x86 __stdcall symbol, which must not be exported
 } kExtendedExports[] = {
     {QO_ORDINAL_GET_FILE_TAGS, "KvGetFileTags", "KvGetFileTags@8"},
+    {QO_ORDINAL_LIST_TRACKS, "KvListTracks", "KvListTracks@16"},
     {QO_ORDINAL_ADD_TRACK, "KvAddTrack", "KvAddTrack@24"},
     {QO_ORDINAL_DELETE_TRACK, "KvDeleteTrack", "KvDeleteTrack@12"},
 };

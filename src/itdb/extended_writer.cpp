@@ -82,24 +82,21 @@ bool SameText(const std::u16string& a, const std::u16string& b) {
   return CompareIgnoringCase(a, b) == 0;
 }
 
-// True when the first string record of `type` in `record` holds `text`, letter case ignored;
-// read in place, since a deletion asks it of every track.
-bool HoldsText(const Record& record, std::uint32_t type, std::u16string_view text) {
-  for (const Record& string : record.children) {
-    if (string.kind != Kind::String || model::StringType(string) != type) continue;
-    const auto encoding = string.U32(mhod::kTextEncoding);
-    const auto length = string.U32(mhod::kStringLength);
-    if (encoding == mhod::kValueEncodingUtf16 && length && *length == 2 * text.size() &&
-        string.header.size() >= mhod::kText + *length) {
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto unit = static_cast<char16_t>(*string.U16(mhod::kText + 2 * i));
-        if (CompareIgnoringCase({&unit, 1}, text.substr(i, 1)) != 0) return false;
-      }
-      return true;
-    }
-    return SameText(model::TextOf(string).value_or(std::u16string()), std::u16string(text));
+// A stored location as Windows resolves it: each step without its trailing dots and spaces.
+std::u16string ResolvedLocation(std::u16string_view location) {
+  std::u16string resolved;
+  std::size_t start = 0;
+  while (start <= location.size()) {
+    std::size_t end = location.find(u':', start);
+    if (end == std::u16string_view::npos) end = location.size();
+    std::size_t last = end;
+    while (last > start && (location[last - 1] == u'.' || location[last - 1] == u' ')) --last;
+    resolved.append(location.substr(start, last - start));
+    if (end == location.size()) break;
+    resolved.push_back(u':');
+    start = end + 1;
   }
-  return false;
+  return resolved;
 }
 
 // The id of the album item for (album, artist) in `albums`, made when no item names them.
@@ -452,11 +449,14 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
   const std::uint32_t artistId = U32Or0(*found, fields::track::kArtistId);
   tracks->children.erase(found);
 
+  const std::u16string resolved = ResolvedLocation(removed.location);
   bool albumUsed = false;
   bool artistUsed = false;
   for (const Record& track : tracks->children) {
-    if (!removed.fileShared && !removed.location.empty() &&
-        HoldsText(track, st::kLocation, removed.location)) {
+    // Names the device's file system takes for one file (letter case, trailing dots and
+    // spaces) count as the same file.
+    if (!removed.fileShared && !resolved.empty() &&
+        SameText(ResolvedLocation(model::ChildText(track, st::kLocation)), resolved)) {
       removed.fileShared = true;
     }
     albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;

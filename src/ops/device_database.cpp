@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
 constexpr std::u16string_view kControlFolder = u"iPod_Control";
+constexpr std::u16string_view kMusicStep = u"Music";
 // The database header's hashing scheme: anything but 0 means the device checks a signature.
 constexpr std::size_t kHashingScheme = 48;
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
@@ -96,19 +97,23 @@ std::optional<DevicePath> PathOfLocation(const DriveRoot& root, std::u16string_v
   std::u16string_view rest = location.substr(1);
   DevicePath path;
   if (!path.Append(root.view())) return std::nullopt;
-  bool first = true;
+  std::size_t steps = 0;
   while (!rest.empty()) {
     const std::size_t colon = rest.find(u':');
     const std::u16string_view step = rest.substr(0, colon);
     if (step.empty() || step == u"." || step == u"..") return std::nullopt;
-    if (first && !SameIgnoringCase(step, kControlFolder)) return std::nullopt;
-    if (!first && !path.Append(u'\\')) return std::nullopt;
+    if ((steps == 0 && !SameIgnoringCase(step, kControlFolder)) ||
+        (steps == 1 && !SameIgnoringCase(step, kMusicStep))) {
+      return std::nullopt;
+    }
+    if (steps > 0 && !path.Append(u'\\')) return std::nullopt;
     if (!path.Append(step)) return std::nullopt;
-    first = false;
+    ++steps;
     if (colon == std::u16string_view::npos) break;
     rest = rest.substr(colon + 1);
   }
-  if (first) return std::nullopt;
+  // A file inside iPod_Control\Music, in one of its folders or beside them.
+  if (steps < 3) return std::nullopt;
   return path;
 }
 

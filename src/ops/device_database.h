@@ -38,7 +38,8 @@ struct LoadOutcome {
                                                        std::u16string_view path);
 
 // The path on the device of a stored location; none unless it names a file below
-// iPod_Control with no "." or ".." step, so that no database can point a deletion elsewhere.
+// iPod_Control\Music with no "." or ".." step, so that no database can point a deletion
+// elsewhere.
 [[nodiscard]] std::optional<DevicePath> PathOfLocation(const DriveRoot& root,
                                                        std::u16string_view location);
 

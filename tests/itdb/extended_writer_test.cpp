@@ -412,7 +412,11 @@ TEST(ExtendedWriter, DeleteFindsTheTrackEverywhereOrNothing) {
   test::DatabaseShape shape;
   shape.dataSetCount = 3;
   shape.tracks = test::SimpleTracks(3, 10);
-  shape.tracks[2].location = shape.tracks[0].location;  // two tracks naming one file
+  // Two tracks naming one file, as Windows resolves names: letter case and a trailing dot do not
+  // count.
+  std::u16string other = *shape.tracks[0].location + u".";
+  for (char16_t& unit : other) unit = unit >= u'a' && unit <= u'z' ? unit - 32 : unit;
+  shape.tracks[2].location = other;
   shape.masterIndexes = {test::MasterIndex::Sort};
   shape.playlists = {{u"Twice", {10, 11, 10}}};
   const ByteVector bytes = test::BuildDatabase(shape).bytes;

@@ -117,6 +117,30 @@ TEST_F(ExtendedAddDelete, AnAudiobookInspectsAsTheMp4FileItIs) {
   EXPECT_GT(added.sampleRate, 0u);
 }
 
+TEST_F(ExtendedAddDelete, ADeletionNeverRemovesAFileOutsideTheMusicFolders) {
+  // Locations a damaged or hostile database may hold for a track: none of them is deleted.
+  const std::u16string locations[] = {
+      u":iPod_Control:iTunes:iTunesDB.bak",
+      u":iPod_Control:Music:..:iTunes:iTunesDB.bak",
+      u":iPod_Control:Music",
+  };
+  for (const auto& location : locations) {
+    DatabaseShape shape;
+    shape.dataSetCount = 3;
+    shape.tracks = SimpleTracks(2);
+    shape.tracks[1].location = location;
+    MakeDevice(BuildDatabase(shape).bytes);
+    ASSERT_TRUE(WriteBytes(DatabasePath(root) + u".bak", Pattern(40)));
+    const std::int32_t result =
+        test::WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), 2, nullptr); });
+    EXPECT_EQ(result, QO_RESULT_OK);
+    // The backup is the database from before the deletion, not deleted after it.
+    EXPECT_TRUE(ReadBytes(DatabasePath(root) + u".bak").has_value());
+    EXPECT_TRUE(Exists(music + u"F00\\T1.mp3"));
+    EXPECT_TRUE(Exists(music.substr(0, music.size() - 1)));
+  }
+}
+
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   const Tree before = Snapshot(root);
   MediaTags wrongSize = tags;

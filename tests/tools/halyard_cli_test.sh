@@ -220,7 +220,7 @@ run "init of the damaged device" 0 "$halyard" init "$damaged"
 head -c 30 "$device/iPod_Control/iTunes/iTunesDB" >"$damaged/iPod_Control/iTunes/iTunesDB"
 run "delete on a damaged database" 1 "$halyard" delete 7 \
   --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$damaged"
-expect_text "delete on a damaged database" "$err" "KvGetMusicInfoEx returned -1"
+expect_text "delete on a damaged database" "$err" "KvListTracks returned -11 (the database is damaged)"
 run "info of a missing file" 1 "$halyard" info "$work/missing.mp3"
 expect_text "info of a missing file" "$err" "no such file: $work/missing.mp3"
 run "info of a file that is no media" 1 "$halyard" info "$work/notes.mp3"

@@ -67,34 +67,28 @@ struct Source {
   std::uint64_t size = 0;
 };
 
-// A track already on the device: its size and the title the listing gives (title.extension).
+// A track already on the device: its size and title as the database holds them.
 struct Listed {
   std::int32_t id = 0;
   std::uint32_t size = 0;
   std::string name;
 };
 
+// The tracks through KvListTracks, which reads the database alone, no track file.
 std::vector<Listed> ListedTracks(const QoChar* root) {
   std::vector<Listed> listed;
-  const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
+  const int32_t count = KvListTracks(root, nullptr, 0, nullptr);
   if (count <= 0) return listed;
-  std::vector<TrackEntry> entries(static_cast<std::size_t>(count) + 1);
+  std::vector<TrackDetails> tracks(static_cast<std::size_t>(count) + 1);
+  tracks[0].structSize = sizeof(TrackDetails);
   const int32_t filled =
-      KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
+      KvListTracks(root, tracks.data(), static_cast<int32_t>(tracks.size()), nullptr);
   for (int32_t i = 0; i < filled; ++i) {
-    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
+    const TrackDetails& track = tracks[static_cast<std::size_t>(i)];
     listed.push_back(
-        {entry.trackId, static_cast<std::uint32_t>(entry.fileSize), FromQo(entry.fileName)});
+        {track.trackId, static_cast<std::uint32_t>(track.fileSize), FromQo(track.title)});
   }
   return listed;
-}
-
-std::string ExtensionOf(const std::string& file) {
-  const std::size_t slash = file.find_last_of("\\/");
-  const std::size_t dot = file.rfind('.');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-             ? std::string()
-             : file.substr(dot + 1);
 }
 
 std::string Folded(std::string text) {
@@ -107,7 +101,7 @@ std::string Folded(std::string text) {
 // Warns when a track of the same size and title is on the device already.
 void WarnIfThere(const Source& source, const std::string& title,
                  const std::vector<Listed>& listed) {
-  const std::string name = Folded(title + "." + ExtensionOf(source.file));
+  const std::string name = Folded(title);
   for (const Listed& track : listed) {
     if (track.size == source.size && Folded(track.name) == name) {
       Warn(source.file + " looks like track " + std::to_string(track.id) +
@@ -195,8 +189,8 @@ int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool give
                 FromQo(added.devicePath).c_str());
     std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
   }
-  listed.push_back({added.trackId, static_cast<std::uint32_t>(added.fileSize),
-                    FromQo(added.title) + "." + ExtensionOf(source.file)});
+  listed.push_back(
+      {added.trackId, static_cast<std::uint32_t>(added.fileSize), FromQo(added.title)});
   return 0;
 }
 
@@ -250,8 +244,7 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
                 FromQo(entry.devicePath).c_str());
     std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
   }
-  listed.push_back(
-      {entry.trackId, static_cast<std::uint32_t>(entry.fileSize), FromQo(entry.fileName)});
+  listed.push_back({entry.trackId, static_cast<std::uint32_t>(entry.fileSize), title});
   return 0;
 }
 

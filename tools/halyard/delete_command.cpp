@@ -1,7 +1,8 @@
 // halyard delete ID: removes a track from the device's database, every playlist and the device
 // (KvDeleteTrack, which needs no path and refuses an identifier no track has). --basic deletes
-// through KvDeleteMusicEx, which does neither: the track and its file are looked up in the
-// listing first, and --path P must name that very file, or nothing is deleted.
+// through KvDeleteMusicEx, which does neither: the track and its file are looked up first
+// through KvListTracks (which reads no track file), and --path P must name that very file, or
+// nothing is deleted.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -30,29 +31,30 @@ std::string PathKey(const std::string& path) {
   return key;
 }
 
-// The device path of `trackId` as the listing reports it; none when no track has that id, and
-// the listing's result when the database cannot be read.
+// The device path of `trackId` as KvListTracks reports it (it reads the database alone, no track
+// file); none when no track has that id, and the listing's result when it cannot be read.
 struct Found {
   int32_t listResult = 0;
   std::optional<std::string> path;
 };
 Found FindTrack(const QoChar* root, int32_t trackId) {
   Found found;
-  const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
+  const int32_t count = KvListTracks(root, nullptr, 0, nullptr);
   if (count < 0) {
     found.listResult = count;
     return found;
   }
-  std::vector<TrackEntry> entries(static_cast<std::size_t>(count) + 1);
+  std::vector<TrackDetails> tracks(static_cast<std::size_t>(count) + 1);
+  tracks[0].structSize = sizeof(TrackDetails);
   const int32_t listed =
-      KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
+      KvListTracks(root, tracks.data(), static_cast<int32_t>(tracks.size()), nullptr);
   if (listed < 0) {
     found.listResult = listed;
     return found;
   }
   for (int32_t i = 0; i < listed; ++i) {
-    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
-    if (entry.trackId == trackId) found.path = FromQo(entry.devicePath);
+    const TrackDetails& track = tracks[static_cast<std::size_t>(i)];
+    if (track.trackId == trackId) found.path = FromQo(track.devicePath);
   }
   return found;
 }
@@ -99,7 +101,7 @@ int Delete(Args& args) {
   // track and its file are checked here first.
   const Found found = FindTrack(root, trackId);
   if (found.listResult < 0) {
-    return FailWithResult(Export::GetMusicInfo, found.listResult, "find track " + idText);
+    return FailWithResult(Export::ListTracks, found.listResult, "find track " + idText);
   }
   if (!found.path) return Fail("there is no track " + idText + " on the device (see halyard list)");
   if (pathGiven && PathKey(givenPath) != PathKey(*found.path)) {

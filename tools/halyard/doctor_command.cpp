@@ -195,16 +195,17 @@ int Doctor(Args& args) {
     }
   }
 
-  // The tracks as the library lists them; only a whole database is read for them, as one cut
-  // short would make every later file look like an orphan.
+  // The tracks as KvListTracks reads them from the database; only a whole database is read for
+  // them, as one cut short would make every later file look like an orphan.
   const std::basic_string<QoChar> qoRoot(root.begin(), root.end());
-  std::vector<TrackEntry> entries;
+  std::vector<TrackDetails> entries;
   if (found.database == FileState::Whole) {
-    const int32_t count = KvGetMusicInfoEx(qoRoot.c_str(), nullptr, -1, nullptr);
+    const int32_t count = KvListTracks(qoRoot.c_str(), nullptr, 0, nullptr);
     if (count >= 0) {
       entries.resize(static_cast<std::size_t>(count) + 1);
-      const int32_t listed = KvGetMusicInfoEx(qoRoot.c_str(), entries.data(),
-                                              static_cast<int32_t>(entries.size()), nullptr);
+      entries[0].structSize = sizeof(TrackDetails);
+      const int32_t listed = KvListTracks(qoRoot.c_str(), entries.data(),
+                                          static_cast<int32_t>(entries.size()), nullptr);
       found.readable = listed >= 0;
       entries.resize(listed < 0 ? 0 : static_cast<std::size_t>(listed));
       found.tracks = static_cast<std::int32_t>(entries.size());

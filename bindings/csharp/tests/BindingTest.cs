@@ -230,11 +230,24 @@ static class BindingTest
         }
     }
 
+    static void TagsOfATaggedSong()
+    {
+        string tagged = Path.Combine(Environment.GetEnvironmentVariable("HALYARD_TEST_DATA"),
+                                     "vbr-joint-id3v2.mp3");
+        MediaTags tags = MediaFile.ReadTags(tagged);
+        Equal("Varied", tags.Title, "tags: the title");
+        Equal("Halyard", tags.Artist, "tags: the artist");
+        Equal((uint)MediaKind.Music, tags.MediaKind, "tags: music");
+        Equal((uint)Marshal.SizeOf(typeof(MediaTags)), tags.StructSize, "tags: the record's size");
+        Check(tags.DurationMs > 0, "tags: a duration");
+    }
+
     static int Main()
     {
         var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
                                    RoundTripOnABlankDevice,
-                                   AddTrackAndDeleteTrackOnABlankDevice };
+                                   AddTrackAndDeleteTrackOnABlankDevice,
+                                   TagsOfATaggedSong };
         foreach (var test in tests)
         {
             try

@@ -139,3 +139,12 @@ def test_add_track_and_delete_track_on_a_blank_device(song, device_folder):
     with pytest.raises(qh.HalyardError) as failure:
         device.delete_track(added["trackId"])
     assert (failure.value.export, failure.value.result) == ("KvDeleteTrack", 12)
+
+
+def test_tags_of_a_tagged_song():
+    tagged = os.path.join(os.environ["HALYARD_TEST_DATA"], "vbr-joint-id3v2.mp3")
+    values = qh.tags(tagged)
+    assert (values["title"], values["artist"]) == ("Varied", "Halyard")
+    assert values["structSize"] == ctypes.sizeof(qh.MediaTags)
+    assert values["mediaKind"] == 1 and values["durationMs"] > 0
+

@@ -208,6 +208,23 @@ head -c 100 "$work/whole" >"$db"
 run "repair without a backup" 1 "$halyard" repair --device "$cut"
 expect_text "repair without a backup" "$err" "no iTunesDB.bak"
 
+# A device that cannot be written: the failure says so. Permission bits do not stop root, so
+# root runs the add as nobody.
+readonly_device="$work/readonly"
+run "init of the read-only device" 0 "$halyard" init "$readonly_device"
+as_user=()
+[[ $(id -u) -ne 0 ]] || ! command -v setpriv >/dev/null ||
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
+  chmod a+rx "$work"
+  chmod -R a+rX "$readonly_device"
+  chmod a-w "$readonly_device/iPod_Control/Music/F23"
+  run "add to a read-only device" 1 "${as_user[@]}" "$halyard" add "$data/cbr64-mono.mp3" \
+    --device "$readonly_device"
+  expect_text "add to a read-only device" "$err" "the device is read-only"
+  chmod u+w "$readonly_device/iPod_Control/Music/F23"
+fi
+
 # Failures name the export, its result and the result's meaning.
 empty="$work/empty"
 mkdir "$empty"

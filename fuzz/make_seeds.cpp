@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/db_builder.h"
@@ -181,6 +183,34 @@ std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   return seeds;
 }
 
+ByteVector Text(std::string_view text) {
+  ByteVector bytes(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);
+  return bytes;
+}
+
+// What devices say about themselves, in the forms their SysInfo and SysInfoExtended files take.
+const std::pair<const char*, const char*> kSysInfoSeeds[] = {
+    {"ipod-video",
+     "BoardHwName: iPod M25\r\npszSerialNumber: 8K6470ABV9M\r\nModelNumStr: xA446\r\n"
+     "FirewireGuid: 0x000A27001B2C3D4E\r\nbuildID: 0x06128000 (6.1.2)\r\n"
+     "visibleBuildID: 0x01328000 (1.3)\r\n"},
+    {"classic",
+     "pszSerialNumber: 8J9501X2Y3Z\nModelNumStr: xC297\nFirewireGuid: 000A2700215E9F3C\n"
+     "visibleBuildID: 0x02418000 (2.0.4)\n"},
+};
+const std::pair<const char*, const char*> kExtendedSeeds[] = {
+    {"nano",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+     "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n"
+     "<dict>\n<key>AudioCodecs</key><dict><key>SerialNumber</key><string>X</string></dict>\n"
+     "<key>DBVersion</key><integer>3</integer>\n<key>FamilyID</key><integer>15</integer>\n"
+     "<key>FireWireGUID</key><string>000A2700215E9F3C</string>\n"
+     "<key>ModelNumStr</key><string>xB754</string>\n<!-- a comment -->\n"
+     "<key>SerialNumber</key><string>5U8&amp;41XF1P2</string>\n"
+     "<key>SupportsSparseArtwork</key><true/>\n</dict>\n</plist>\n"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +239,12 @@ int main(int argc, char** argv) {
           "extended_add_fuzzer", "extended_delete_fuzzer", "model_fuzzer"}) {
       WriteAll(corpus / target / name, bytes);
     }
+  }
+  for (const auto& [name, text] : kSysInfoSeeds) {
+    WriteAll(corpus / "sysinfo_fuzzer" / name, Text(text));
+  }
+  for (const auto& [name, text] : kExtendedSeeds) {
+    WriteAll(corpus / "sysinfo_extended_fuzzer" / name, Text(text));
   }
   return 0;
 }

@@ -29,8 +29,17 @@ inline constexpr std::uint32_t kMinHeader = 12;
 // Database header: the file's first record; its total length is the file's length.
 namespace mhbd {
 inline constexpr std::uint32_t kTag = FourCc("mhbd", ByteOrder::LittleEndian);
+inline constexpr std::size_t kVersion = 16;       // the version of the software that wrote it
 inline constexpr std::size_t kDataSetCount = 20;  // number of data sets; never changed
 inline constexpr std::uint32_t kMinHeader = 24;   // through dataSetCount
+// The signature fields that desktop software fills for devices that need one.
+inline constexpr std::size_t kHashingScheme = 48;  // 16-bit: 0 none, 1 hash58, 2 hash72, 3 hashAB
+inline constexpr std::size_t kHash58 = 88;
+inline constexpr std::size_t kHash58Size = 20;
+inline constexpr std::size_t kHash72 = 114;
+inline constexpr std::size_t kHash72Size = 46;
+inline constexpr std::size_t kHashAb = 171;
+inline constexpr std::size_t kHashAbSize = 57;
 }  // namespace mhbd
 
 // Data set: album list, track list or playlist list, with its list header as first child.

@@ -391,4 +391,14 @@ std::string TagAt(const ByteVector& bytes, std::size_t offset) {
   return tag;
 }
 
+ByteVector WithHeaderLength(ByteVector bytes, std::uint32_t headerLength) {
+  const std::uint32_t old = U32At(bytes, 4);
+  if (headerLength > old) {
+    bytes.insert(bytes.begin() + old, headerLength - old, std::byte{0});
+    SetU32(bytes, 4, headerLength);
+    SetU32(bytes, 8, static_cast<std::uint32_t>(bytes.size()));
+  }
+  return bytes;
+}
+
 }  // namespace halyard::test

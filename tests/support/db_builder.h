@@ -85,6 +85,11 @@ struct BuiltDatabase {
 
 BuiltDatabase BuildDatabase(const DatabaseShape& shape);
 
+// `bytes` with its database header grown to `headerLength` by zeros at its end, as the headers of
+// databases written by later desktop software are (they hold the signature fields); the header's
+// total length follows.
+ByteVector WithHeaderLength(ByteVector bytes, std::uint32_t headerLength);
+
 // A track with a title, a location in F00 named after the id and an MP3 file type.
 TrackShape SimpleTrack(std::int32_t id, std::u16string title);
 // Tracks with ids first, first + 1, ... titled "Track <id>".

@@ -295,6 +295,7 @@ constexpr struct {
   const char* decorated;  // the x86 __stdcall symbol, which must not be exported
 } kExtendedExports[] = {
     {QO_ORDINAL_GET_FILE_TAGS, "KvGetFileTags", "KvGetFileTags@8"},
+    {QO_ORDINAL_GET_DEVICE_INFO, "KvGetDeviceInfo", "KvGetDeviceInfo@8"},
     {QO_ORDINAL_LIST_TRACKS, "KvListTracks", "KvListTracks@16"},
     {QO_ORDINAL_ADD_TRACK, "KvAddTrack", "KvAddTrack@24"},
     {QO_ORDINAL_DELETE_TRACK, "KvDeleteTrack", "KvDeleteTrack@12"},
@@ -334,6 +335,17 @@ TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
   // x86 __stdcall decoration must not leak into the table.
   EXPECT_EQ(GetProcAddress(module_, "KvGetFileInfo@8"), nullptr);
   EXPECT_EQ(GetProcAddress(module_, "_KvGetFileInfo@8"), nullptr);
+}
+
+// KvGetDeviceInfo takes the record whose size the header gives on this architecture, and leaves
+// any other alone.
+TEST_F(DllHostTest, DeviceInfoRefusesARecordOfAnotherSize) {
+  auto getDeviceInfo = ByOrdinal<KvGetDeviceInfoFn>(QO_ORDINAL_GET_DEVICE_INFO);
+  ASSERT_NE(getDeviceInfo, nullptr);
+  DeviceInfo info{};
+  info.structSize = sizeof(DeviceInfo) - 4;
+  EXPECT_EQ(getDeviceInfo(L"", &info), QO_RESULT_BAD_ARGUMENT);
+  EXPECT_EQ(info.family, 0u) << "a refused record is left alone";
 }
 
 TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Checks the export and import tables of the built DLLs against what hosts rely on, reading them
 # with objdump -p:
-#   Qo_Halyard.dll: ordinal base 1, the seven functions with names only on 6 KvGetFileInfo and
-#                   7 KvGetIpodGeneration, and the extended ones by name and ordinal
-#                   (8 KvGetFileTags, 10 KvListTracks, 11 KvAddTrack, 12 KvDeleteTrack),
-#                   undecorated on x86 as on x64;
+#   Qo_Halyard.dll: ordinal base 1; ordinals 1 to 5 without names, 6 KvGetFileInfo and
+#                   7 KvGetIpodGeneration by name, and the extended exports by name and ordinal
+#                   (8 KvGetFileTags, 9 KvGetDeviceInfo, 10 KvListTracks, 11 KvAddTrack,
+#                   12 KvDeleteTrack), all undecorated on x86 as on x64;
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
 #   neither DLL, nor halyard.exe beside them, needs a run-time DLL that Windows does not ship;
 #   a host linked through the import libraries (HOST) imports 1 to 5 of Qo_Halyard.dll by
-#   ordinal and 6, 7, 8, 10 by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
+#   ordinal and the named ones by their plain names, and 1, 2 of Qo_Log.dll by ordinal.
 # Any difference fails, with the tables as read and as expected side by side.
 #
 #   pe_tables.sh OBJDUMP FOLDER [HOST]   (FOLDER holds Qo_Halyard.dll and Qo_Log.dll; without
@@ -87,7 +87,7 @@ done
 
 compare "Qo_Halyard.dll export table" "ordinal base 1
 functions 12
-names 6
+names 7
 ordinal 1 function
 ordinal 2 function
 ordinal 3 function
@@ -96,11 +96,13 @@ ordinal 5 function
 ordinal 6 function
 ordinal 7 function
 ordinal 8 function
+ordinal 9 function
 ordinal 10 function
 ordinal 11 function
 ordinal 12 function
 name KvAddTrack ordinal 11
 name KvDeleteTrack ordinal 12
+name KvGetDeviceInfo ordinal 9
 name KvGetFileInfo ordinal 6
 name KvGetFileTags ordinal 8
 name KvGetIpodGeneration ordinal 7
@@ -131,7 +133,8 @@ compare "Qo_Log.dll imports nothing of Qo_Halyard" "" \
   "$(imported_dlls "$folder/Qo_Log.dll" | grep -x "qo_halyard.dll" || true)"
 
 if [[ -n "$host" ]]; then
-  compare "host imports from Qo_Halyard.dll through the import library" "name KvGetFileInfo
+  compare "host imports from Qo_Halyard.dll through the import library" "name KvGetDeviceInfo
+name KvGetFileInfo
 name KvGetFileTags
 name KvGetIpodGeneration
 name KvListTracks

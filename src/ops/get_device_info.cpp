@@ -1,0 +1,131 @@
+#include <cstring>
+
+#include "device/device.h"
+#include "device/device_files.h"
+#include "device/device_identity.h"
+#include "device/device_paths.h"
+#include "device/model_table.h"
+#include "log/log.h"
+#include "ops/device_info.h"
+#include "ops/load_database.h"
+#include "text/cut_text.h"
+
+namespace halyard::ops {
+namespace {
+
+using device::Signature;
+
+constexpr std::uint32_t kHashingSchemeHash58 = 1;  // iTunes fills hash72 beside it
+constexpr std::uint32_t kHashingSchemeHash72 = 2;
+constexpr std::uint32_t kHashingSchemeHashAb = 3;
+
+// The root the call works on: the host's, when it names a device, else the device found.
+bool ResolveRoot(const char16_t* drive, DriveRoot& root) {
+  if (drive == nullptr || drive[0] == 0) return device::LocateDevice(root);
+  // A root cut to fit could name another folder: one that does not fit is no device.
+  return root.Assign(drive) && device::IsDeviceRoot(root);
+}
+
+// Whether KvAddTrack and KvDeleteTrack would rewrite the database, and if not the result they
+// would give, in the order they check: read (6), not damaged (11), nothing the library does not
+// write (8). An unknown signature does not stop them: most devices without SysInfo are older
+// models that read a plain database.
+std::uint32_t NotWritableReason(bool read, bool intact, Signature signature) {
+  if (!read) return QO_RESULT_NOT_READ;
+  if (!intact) return QO_RESULT_DAMAGED;
+  if (signature != Signature::None && signature != Signature::Unknown) {
+    return QO_RESULT_UNSUPPORTED;
+  }
+  return QO_RESULT_OK;
+}
+
+void Describe(const DriveRoot& root, DeviceInfo& out) {
+  const auto sysInfo = device::ReadSysInfo(
+      device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit));
+  const auto extended = device::ReadSysInfoExtended(
+      device::ReadDeviceFile(root, device::kSysInfoExtendedTail, device::kSysInfoExtendedLimit));
+  const auto identity = device::MergeIdentity(sysInfo, extended);
+
+  DevicePath databasePath;
+  itdb::DatabaseSummary summary;
+  bool read = false;
+  if (device::BuildDatabasePath(root, databasePath)) {
+    const itdb::Buffer image = LoadDatabase(databasePath.c_str());
+    read = !image.empty();
+    if (read) summary = itdb::SummariseDatabase(itdb::ByteView(image.bytes()));
+  }
+  // The extended writer rewrites a database exactly when this walk holds.
+  const bool intact = read && summary.intact;
+
+  const device::Model* model = device::FindModel(identity.modelNumber);
+  Signature signature = Signature::Unknown;
+  bool video = false;
+  if (model != nullptr) {
+    const auto needs = device::NeedsOf(model->family, model->generation);
+    signature = needs.signature;
+    video = needs.video;
+    out.family = static_cast<std::uint32_t>(model->family);
+    out.generation = model->generation;
+    const std::string name = device::ModelName(*model);
+    CopyCutAscii(out.modelName, name);
+  } else if (read) {
+    signature = HintedSignature(summary.signature);
+  }
+
+  out.signature = static_cast<std::uint32_t>(signature);
+  out.databaseVersion = summary.version;
+  out.dataSetCount = summary.dataSetCount;
+  for (std::size_t i = 0; i < itdb::kMaxListedDataSets; ++i) {
+    out.dataSetTypes[i] = summary.dataSetTypes[i];
+  }
+  out.trackCount = summary.trackCount;
+  out.playlistCount = summary.playlistCount;
+  out.notWritableReason = NotWritableReason(read, intact, signature);
+  out.writable = out.notWritableReason == QO_RESULT_OK ? 1 : 0;
+  out.musicFolderCount = device::CountMusicFolders(root);
+  out.supportsVideo = video ? 1 : 0;
+  const DeviceSpace space = device::QuerySpace(root.c_str());
+  out.totalMb = space.totalMb;
+  out.freeMb = space.freeMb;
+  CopyCut(out.root, root.view());
+  CopyCutAscii(out.modelNumber, identity.modelNumber);
+  CopyCutAscii(out.serialNumber, identity.serialNumber);
+  CopyCutAscii(out.firewireGuid, identity.firewireGuid);
+  CopyCutAscii(out.firmwareVersion, identity.firmwareVersion);
+}
+
+}  // namespace
+
+Signature HintedSignature(const itdb::SignatureFields& fields) {
+  if (fields.hashingScheme == kHashingSchemeHashAb || fields.hashAb) return Signature::HashAb;
+  if (fields.hashingScheme == kHashingSchemeHash72) return Signature::Hash72;
+  if (fields.hashingScheme == kHashingSchemeHash58) {
+    // Desktop software fills both fields for the devices that check hash58; a header with only
+    // hash72 filled was written for one that checks hash72.
+    return fields.hash58 || !fields.hash72 ? Signature::Hash58 : Signature::Hash72;
+  }
+  if (fields.hash58) return Signature::Hash58;
+  if (fields.hash72) return Signature::Hash72;
+  return Signature::Unknown;
+}
+
+std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info) {
+  log::Text(u"Get iPod device information.\r");
+  if (info == nullptr || info->structSize != sizeof(DeviceInfo)) {
+    log::Text(u"Get iPod device information error: unknown record size.\r");
+    return QO_RESULT_BAD_ARGUMENT;
+  }
+  DriveRoot root;
+  if (!ResolveRoot(drive, root)) {
+    log::Text(u"Get iPod device information error: Can't find iPod.\r");
+    return QO_RESULT_NO_DEVICE;
+  }
+  DeviceInfo out;
+  std::memset(&out, 0, sizeof(out));
+  out.structSize = sizeof(DeviceInfo);
+  Describe(root, out);
+  std::memcpy(info, &out, sizeof(out));
+  return QO_RESULT_OK;
+}
+
+}  // namespace halyard::ops

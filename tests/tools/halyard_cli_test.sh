@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The sample host as a user runs it, on device folders made by `halyard init`:
-#   halyard_cli_test.sh HALYARD DATA_DIR [GPOD_DUMP]
+#   halyard_cli_test.sh HALYARD DATA_DIR [GPOD_DUMP] [REALWORLD_DIR]
 # Checks exit statuses, what is printed, and that libgpod (when built) reads what was written.
 set -uo pipefail
 
 halyard="$1"
 data="$2"
 gpod_dump="${3:-}"
+realworld="${4:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-cli.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -60,6 +61,10 @@ run "locate from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halya
 run "count from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" count
 [[ "$out" == 0* ]] || fail "count from the environment: got '$out'"
 run "locate without a device" 1 env HALYARD_EMULATED_DRIVES="F=fixed:$device" "$halyard" locate
+run "device of a blank device" 0 "$halyard" device --device "$device"
+expect_text "device of a blank device" "$out" "3 data sets (types 1, 3, 2)"
+expect_text "device of a blank device" "$out" "signature   unknown"
+expect_text "device of a blank device" "$out" "writable: yes"
 if [[ -n "$gpod_dump" ]]; then
   run "libgpod reads a blank device" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
   [[ "$out" == $'playlist\t1\tiPod\t0' ]] || fail "libgpod reads a blank device: got '$out'"
@@ -307,6 +312,31 @@ for command in $(echo "$out" | awk '/^  [a-z]/ {print $1}'); do
   long="$(echo "$out" | awk 'length($0) > 80')"
   [[ -z "$long" ]] || fail "$command --help: lines past 80 columns: $long"
 done
+
+# A real classic's database with the SysInfo such a device carries: its layout as the file holds
+# it, and the signature that keeps the library from writing it.
+real_db="$realworld/databases/raleigh-2025-04-21_iTunesDB-4"
+if [[ -n "$realworld" && -f "$real_db" ]]; then
+  classic="$work/classic"
+  mkdir "$classic"
+  run "init a classic" 0 "$halyard" init "$classic"
+  cp "$real_db" "$classic/iPod_Control/iTunes/iTunesDB"
+  mkdir -p "$classic/iPod_Control/Device"
+  printf 'ModelNumStr: xC297\npszSerialNumber: 8J9501X2Y3Z\nvisibleBuildID: 0x02418000 (2.0.4)\n' \
+    >"$classic/iPod_Control/Device/SysInfo"
+  run "device of a real classic" 0 "$halyard" device --device "$classic"
+  expect_text "device of a real classic" "$out" "iPod classic 160 GB black (7th generation)"
+  expect_text "device of a real classic" "$out" "version 0x73, 5 data sets (types 4, 1, 3, 2, 5)"
+  expect_text "device of a real classic" "$out" "tracks      2006"
+  expect_text "device of a real classic" "$out" "playlists   14"
+  expect_text "device of a real classic" "$out" "firmware    2.0.4"
+  expect_text "device of a real classic" "$out" "writable: no, the device needs a database signature (hash58)"
+  run "device --json of a real classic" 0 "$halyard" device --device "$classic" --json
+  expect_text "device --json of a real classic" "$out" '"dataSetTypes": [4, 1, 3, 2, 5]'
+  expect_text "device --json of a real classic" "$out" '"notWritableReason": 8'
+fi
+run "device of a folder that is no device" 1 "$halyard" device --device "$work"
+expect_text "device of a folder that is no device" "$err" "KvGetDeviceInfo returned 4"
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2

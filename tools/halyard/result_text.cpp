@@ -62,6 +62,11 @@ constexpr Meaning kCopyFile[] = {
 };
 
 // The extended exports share their codes; each table holds those the export returns.
+constexpr Meaning kGetDeviceInfo[] = {
+    {QO_RESULT_OK, false, "described"},
+    {QO_RESULT_BAD_ARGUMENT, true, "no record, or a record size the library does not know"},
+    {QO_RESULT_NO_DEVICE, true, "no device found, or the drive is no device"},
+};
 constexpr Meaning kAddTrack[] = {
     {QO_RESULT_OK, false, "added"},
     {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
@@ -120,6 +125,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kGetIpodGeneration, result);
     case Export::GetFileTags:
       return Find(kGetFileTags, result);
+    case Export::GetDeviceInfo:
+      return Find(kGetDeviceInfo, result);
     case Export::AddTrack:
       return Find(kAddTrack, result);
     case Export::DeleteTrack:
@@ -150,6 +157,8 @@ const char* ExportName(Export which) {
       return "KvGetIpodGeneration";
     case Export::GetFileTags:
       return "KvGetFileTags";
+    case Export::GetDeviceInfo:
+      return "KvGetDeviceInfo";
     case Export::AddTrack:
       return "KvAddTrack";
     case Export::DeleteTrack:

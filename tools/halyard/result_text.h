@@ -17,6 +17,7 @@ enum class Export : std::uint8_t {
   GetFileInfo,        // ordinal 6
   GetIpodGeneration,  // ordinal 7
   GetFileTags,        // ordinal 8
+  GetDeviceInfo,      // ordinal 9
   ListTracks,         // ordinal 10
   AddTrack,           // ordinal 11
   DeleteTrack,        // ordinal 12

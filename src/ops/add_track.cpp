@@ -8,6 +8,7 @@
 #include "itdb/extended_writer.h"
 #include "itdb/track_builder.h"
 #include "log/log.h"
+#include "media/file_tags.h"
 #include "media/inspect.h"
 #include "media/mp4_parser.h"
 #include "ops/describe_copy.h"
@@ -89,18 +90,23 @@ std::optional<std::uint64_t> SourceSize(const char16_t* path) {
   return size;
 }
 
-itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags, const MediaInfo& info,
-                        std::uint32_t size) {
+// The track for the source: the host's tags where given, else what the file's own tags say
+// (`fileTags`, when they were read); bit rate and sample rate always from the file, and the
+// file's exact duration and media kind for a host's 0.
+itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags,
+                        const MediaTags* fileTags, const MediaInfo& info, std::uint32_t size) {
   itdb::NewTrack track;
   track.fileSize = size;
-  track.durationMs = info.durationMs;
+  track.durationMs = fileTags != nullptr ? fileTags->durationMs : info.durationMs;
   track.bitRate =
       (info.audioBitRate != 0 ? info.audioBitRate : info.totalBitRate) / kBitsPerKilobit;
   track.sampleRate = info.sampleRate;
   track.mediaKind = IsM4b(transfer::SourceExtension(sourcePath)) ? QO_MEDIA_KIND_AUDIOBOOK
                     : info.hasVideo != 0                         ? QO_MEDIA_KIND_MOVIE
                                                                  : QO_MEDIA_KIND_MUSIC;
+  if (fileTags != nullptr && fileTags->mediaKind != 0) track.mediaKind = fileTags->mediaKind;
   track.addedTime = Now();
+  if (tags == nullptr) tags = fileTags;
   if (tags != nullptr) {
     track.title = Text(tags->title);
     track.artist = Text(tags->artist);
@@ -172,7 +178,11 @@ class AddOperation {
       return QO_RESULT_COPY_FAILED;
     }
 
-    itdb::NewTrack track = Describe(sourcePath, tags, info, static_cast<std::uint32_t>(*size));
+    MediaTags fileTags{};
+    fileTags.structSize = sizeof fileTags;
+    const bool tagsRead = media::ReadFileTags(sourcePath, fileTags);
+    itdb::NewTrack track = Describe(sourcePath, tags, tagsRead ? &fileTags : nullptr, info,
+                                    static_cast<std::uint32_t>(*size));
     const auto location = LocationOf(*root, destination_.view());
     if (!location) return QO_RESULT_COPY_FAILED;
     track.location = *location;

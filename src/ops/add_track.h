@@ -14,7 +14,10 @@ namespace halyard::ops {
 // database read (6), a damaged one (11), one the device checks a signature over (8), too little
 // free space (2). Then copies the file into the music folder with the fewest files (progress
 // message 4026), adds the track and replaces the database (5 when that fails: the old database
-// is back and the copy removed). `added` gets the new track as the listing shows it.
+// is back and the copy removed). `tags` absent, the file's own tags describe the track (as
+// KvGetFileTags reads them); given, they do, but for the bit rate and sample rate, which come
+// from the file, and a duration or media kind of 0, which the file's replace. `added` gets the
+// new track as the listing shows it.
 [[nodiscard]] std::int32_t AddTrack(const char16_t* sourcePath, const MediaTags* tags,
                                     const char16_t* drive, TrackDetails* added,
                                     platform::WindowHandle progressWindow, DeviceSpace* space);

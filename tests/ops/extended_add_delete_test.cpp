@@ -95,15 +95,30 @@ TEST_F(ExtendedAddDelete, AddsToTheEmptiestFolderAndDeletesAgain) {
   EXPECT_EQ(check.TrackIds(), (std::vector<std::int32_t>{1, 2}));
 }
 
-TEST_F(ExtendedAddDelete, WithoutTagsTheTitleIsTheFileNameAndTheCopyReportsItsProgress) {
-  TrackDetails added{};
-  added.structSize = sizeof(TrackDetails);
-  ProgressWindow window;
-  ASSERT_EQ(AddTrack(nullptr, &added, nullptr, window.Handle()), QO_RESULT_OK);
-  EXPECT_EQ(FromQo(added.title), u"Song");
-  // One block, then the final message, both with the add's message number.
-  EXPECT_EQ(window.Messages(), (std::vector<ProgressMessage>{{QO_ADD_PROGRESS_MESSAGE, 0, 100},
-                                                             {QO_ADD_PROGRESS_MESSAGE, 100, 0}}));
+TEST_F(ExtendedAddDelete, WithoutTagsTheFileSpeaksForItselfAndTheCopyReportsItsProgress) {
+  struct Case {
+    const char* file;
+    std::u16string title, artist;  // the file's own tags, else the file name
+  };
+  const Case cases[] = {
+      {"cbr128-stereo-id3v1.mp3", u"Tone", u"Halyard"},
+      {"cbr64-mono.mp3", u"Song", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(WriteBytes(source, DataFile(c.file)));
+    TrackDetails added{};
+    added.structSize = sizeof(TrackDetails);
+    ProgressWindow window;
+    ASSERT_EQ(AddTrack(nullptr, &added, nullptr, window.Handle()), QO_RESULT_OK);
+    EXPECT_EQ(FromQo(added.title), c.title);
+    EXPECT_EQ(FromQo(added.artist), c.artist);
+    // The exact duration the tag reader gives, not the frame walk's.
+    EXPECT_EQ(added.durationMs, 3000u);
+    // One block, then the final message, both with the add's message number.
+    EXPECT_EQ(window.Messages(), (std::vector<ProgressMessage>{{QO_ADD_PROGRESS_MESSAGE, 0, 100},
+                                                               {QO_ADD_PROGRESS_MESSAGE, 100, 0}}));
+  }
 }
 
 TEST_F(ExtendedAddDelete, AnAudiobookInspectsAsTheMp4FileItIs) {

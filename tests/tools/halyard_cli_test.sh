@@ -115,6 +115,11 @@ cp "$data/aac-stereo.m4a" "$work/book.m4b"
 run "add of an audiobook" 0 "$halyard" add "$work/book.m4b" --quiet --device "$device"
 expect_text "add of an audiobook" "$out" "added track 3: book"
 run "delete of the audiobook" 0 "$halyard" delete 3 --quiet --device "$device"
+# The file's own tags describe the track; an option replaces one of them.
+run "add with the file's tags" 0 "$halyard" add "$data/cbr128-stereo-id3v1.mp3" --album "Tests" \
+  --quiet --device "$device"
+expect_text "add with the file's tags" "$out" "added track 3: Tone by Halyard on Tests"
+run "delete of the tagged track" 0 "$halyard" delete 3 --quiet --device "$device"
 printf 'not audio' >"$work/notes.mp3"
 run "add --force of a file that is no media" 0 "$halyard" add --basic "$work/notes.mp3" --force \
   --quiet --device "$device"

@@ -148,12 +148,27 @@ int FailForSpace(const Source& source, const std::basic_string<QoChar>& drive) {
               std::to_string(space.freeMb) + " MiB free of " + std::to_string(space.totalMb));
 }
 
-// The extended add of one file: the options' metadata over nothing else (no option: the
-// library takes the title from the file name).
-int AddWithMetadata(const Source& source, const MediaTags& optionTags, bool given,
+// The metadata options given on the command line, each over what the file says.
+struct Overrides {
+  std::vector<std::pair<QoChar (MediaTags::*)[256], std::basic_string<QoChar>>> texts;
+  std::vector<std::pair<int32_t MediaTags::*, int32_t>> numbers;
+  bool empty() const { return texts.empty() && numbers.empty(); }
+};
+
+// The extended add of one file: with no option the library reads the file's tags itself; with
+// options, the file's tags (KvGetFileTags) with the options over them.
+int AddWithMetadata(const Source& source, const Overrides& overrides,
                     const std::basic_string<QoChar>& drive, std::vector<Listed>& listed,
                     std::vector<std::string>* json) {
-  MediaTags tags = optionTags;
+  const bool given = !overrides.empty();
+  MediaTags tags{};
+  tags.structSize = sizeof tags;
+  if (given && KvGetFileTags(source.path.c_str(), &tags) != 1) {
+    tags = MediaTags{};
+    tags.structSize = sizeof tags;
+  }
+  for (const auto& [field, text] : overrides.texts) CopyText(tags.*field, text);
+  for (const auto& [field, number] : overrides.numbers) tags.*field = number;
   if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(source.file)));
   WarnIfThere(source, given ? FromQo(tags.title) : TitleOf(source.file), listed);
 
@@ -254,9 +269,7 @@ int Add(Args& args) {
   const bool jsonWanted = args.Flag("--json");
   std::vector<std::string> jsonObjects;
   std::vector<std::string>* json = jsonWanted ? &jsonObjects : nullptr;
-  MediaTags tags{};
-  tags.structSize = sizeof tags;
-  bool given = false;
+  Overrides overrides;
   const bool titleGiven = args.HasOption("--title");
   std::string title;
   std::string durationText;
@@ -266,15 +279,15 @@ int Add(Args& args) {
   } else {
     for (const TextOption& option : kTextOptions) {
       if (!args.HasOption(option.name)) continue;
-      CopyText(tags.*option.field, ToQo(args.Option(option.name)));
-      given = true;
+      overrides.texts.emplace_back(option.field, ToQo(args.Option(option.name)));
     }
     for (const NumberOption& option : kNumberOptions) {
       if (!args.HasOption(option.name)) continue;
-      if (!ParseNumber(args.Option(option.name), tags.*option.field)) {
+      int32_t number = 0;
+      if (!ParseNumber(args.Option(option.name), number)) {
         return UsageError(std::string(option.name) + " takes a whole number");
       }
-      given = true;
+      overrides.numbers.emplace_back(option.field, number);
     }
   }
   const auto drive = DriveArgument(args);
@@ -298,12 +311,17 @@ int Add(Args& args) {
     // KvWriteMusicEx takes any file, so the host inspects it first; KvAddTrack inspects it
     // itself, and --force then adds it through KvWriteMusicEx all the same.
     int status = kNotMedia;
-    if (!basic) status = AddWithMetadata(source, tags, given, drive, listed, json);
+    if (!basic) status = AddWithMetadata(source, overrides, drive, listed, json);
     if (basic || (status == kNotMedia && force)) {
       MediaInfo info{};
       if (force || KvGetFileInfo(source.path.c_str(), &info) == 1) {
-        const bool named = titleGiven || (given && tags.title[0] != 0);
-        const std::string name = basic ? title : FromQo(tags.title);
+        // A file KvAddTrack refused keeps the --title it was given.
+        std::string givenTitle;
+        for (const auto& [field, text] : overrides.texts) {
+          if (field == &MediaTags::title) givenTitle = FromQo(text.c_str());
+        }
+        const bool named = titleGiven || !givenTitle.empty();
+        const std::string name = basic ? title : givenTitle;
         status = AddBasic(source, name, named, durationText, drive, listed, json);
       }
     }

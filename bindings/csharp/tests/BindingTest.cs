@@ -33,7 +33,8 @@ static class BindingTest
     // {record: (size, [(field, offset)])} as the C compiler lays out the header.
     static Dictionary<string, KeyValuePair<int, List<KeyValuePair<string, int>>>> HeaderLayouts()
     {
-        var start = new ProcessStartInfo(Environment.GetEnvironmentVariable("HALYARD_RECORD_LAYOUT"))
+        string program = Environment.GetEnvironmentVariable("HALYARD_RECORD_LAYOUT");
+        var start = new ProcessStartInfo(program)
         {
             UseShellExecute = false,
             RedirectStandardOutput = true,

@@ -243,12 +243,44 @@ static class BindingTest
         Check(tags.DurationMs > 0, "tags: a duration");
     }
 
+    static void DeviceInfoOfABlankDevice()
+    {
+        DeviceInfo info = new Device(@"E:\").Info();
+        Equal((uint)Marshal.SizeOf(typeof(DeviceInfo)), info.StructSize, "info: the record's size");
+        Equal(@"E:\", info.Root, "info: the root");
+        Equal(0u, info.TrackCount, "info: no track");
+        Equal(1u, info.Writable, "info: writable");
+        Equal("1,3,2", string.Join(",", info.DataSetTypes.Take((int)info.DataSetCount)),
+              "info: the data sets in file order");
+        Equal((uint)Signature.Unknown, info.Signature, "info: no SysInfo, model unknown");
+
+        string folder = Environment.GetEnvironmentVariable("HALYARD_DEVICE_FOLDER");
+        string sysInfo = Path.Combine(folder, "iPod_Control", "Device", "SysInfo");
+        Directory.CreateDirectory(Path.GetDirectoryName(sysInfo));
+        File.WriteAllText(sysInfo, "ModelNumStr: xB147\npszSerialNumber: 8K7061ABCDE\n" +
+                                       "FirewireGuid: 0x000A270012345678\n" +
+                                       "visibleBuildID: 0x01128000 (1.1.2)\n");
+        try
+        {
+            info = new Device(@"E:\").Info();
+        }
+        finally
+        {
+            Directory.Delete(Path.GetDirectoryName(sysInfo), true);
+        }
+        Equal("xB147", info.ModelNumber, "info: the model number the device states");
+        Equal("8K7061ABCDE", info.SerialNumber, "info: the serial number");
+        Equal("000A270012345678", info.FirewireGuid, "info: the FireWire GUID");
+        Equal("1.1.2", info.FirmwareVersion, "info: the firmware version");
+        Check(!string.IsNullOrEmpty(info.ModelName) && info.Family != 0, "info: a known model");
+    }
+
     static int Main()
     {
         var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
                                    RoundTripOnABlankDevice,
                                    AddTrackAndDeleteTrackOnABlankDevice,
-                                   TagsOfATaggedSong };
+                                   TagsOfATaggedSong, DeviceInfoOfABlankDevice };
         foreach (var test in tests)
         {
             try

@@ -148,3 +148,29 @@ def test_tags_of_a_tagged_song():
     assert values["structSize"] == ctypes.sizeof(qh.MediaTags)
     assert values["mediaKind"] == 1 and values["durationMs"] > 0
 
+
+
+def test_device_info_of_a_blank_device():
+    info = qh.Device("E:\\").info()
+    assert info["structSize"] == ctypes.sizeof(qh.DeviceInfo)
+    assert (info["root"], info["trackCount"], info["playlistCount"]) == ("E:\\", 0, 1)
+    assert (info["writable"], info["notWritableReason"]) == (1, 0)
+    assert info["dataSetTypes"][:info["dataSetCount"]] == [1, 3, 2]
+    assert info["signature"] == 0xFFFFFFFF  # no SysInfo: model unknown
+    assert 0 <= info["freeMb"] <= info["totalMb"]
+
+
+def test_device_info_reads_what_the_device_states(device_folder):
+    sysinfo = os.path.join(device_folder, "iPod_Control", "Device", "SysInfo")
+    os.makedirs(os.path.dirname(sysinfo))
+    with open(sysinfo, "w") as out:
+        out.write("ModelNumStr: xB147\npszSerialNumber: 8K7061ABCDE\n"
+                  "FirewireGuid: 0x000A270012345678\nvisibleBuildID: 0x01128000 (1.1.2)\n")
+    try:
+        info = qh.Device("E:\\").info()
+    finally:
+        os.remove(sysinfo)
+        os.rmdir(os.path.dirname(sysinfo))
+    assert (info["modelNumber"], info["serialNumber"]) == ("xB147", "8K7061ABCDE")
+    assert (info["firewireGuid"], info["firmwareVersion"]) == ("000A270012345678", "1.1.2")
+    assert info["modelName"] != "" and info["family"] != 0

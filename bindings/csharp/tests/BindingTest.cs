@@ -241,6 +241,13 @@ static class BindingTest
         Equal((uint)MediaKind.Music, tags.MediaKind, "tags: music");
         Equal((uint)Marshal.SizeOf(typeof(MediaTags)), tags.StructSize, "tags: the record's size");
         Check(tags.DurationMs > 0, "tags: a duration");
+
+        var device = new Device(@"E:\");
+        TrackDetails added = device.AddTrack(tagged);
+        Equal("Varied", added.Title, "add track without tags: the file's title");
+        Equal("Halyard", added.Artist, "add track without tags: the file's artist");
+        device.DeleteTrack(added.TrackId);
+        Equal(0, device.Details().Count, "the device is blank again");
     }
 
     static void DeviceInfoOfABlankDevice()

@@ -174,3 +174,12 @@ def test_device_info_reads_what_the_device_states(device_folder):
     assert (info["modelNumber"], info["serialNumber"]) == ("xB147", "8K7061ABCDE")
     assert (info["firewireGuid"], info["firmwareVersion"]) == ("000A270012345678", "1.1.2")
     assert info["modelName"] != "" and info["family"] != 0
+
+
+def test_add_track_without_tags_takes_the_file_s_own():
+    device = qh.Device("E:\\")
+    tagged = os.path.join(os.environ["HALYARD_TEST_DATA"], "vbr-joint-id3v2.mp3")
+    added = device.add_track(tagged)
+    assert (added["title"], added["artist"]) == ("Varied", "Halyard")
+    device.delete_track(added["trackId"])
+    assert device.details() == []

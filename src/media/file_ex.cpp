@@ -128,16 +128,16 @@ bool FileEx::SeekTo(std::uint64_t position) {
   return true;
 }
 
-bool FileEx::Reserve(std::uint32_t size) {
-  if (capacity_ >= size) return true;
+bool FileEx::Reserve() {
+  if (buffer_ != nullptr) return true;
   if (bufferUnavailable_) return false;
-  std::unique_ptr<std::byte[]> larger(new (std::nothrow) std::byte[size]);
-  if (larger == nullptr) {
+  // One buffer of the full read-ahead for the whole life of the object: growing fills use more
+  // of it rather than a new, larger one, so a long walk touches the same pages throughout.
+  buffer_.reset(new (std::nothrow) std::byte[readAhead_]);
+  if (buffer_ == nullptr) {
     bufferUnavailable_ = true;
     return false;
   }
-  buffer_ = std::move(larger);
-  capacity_ = size;
   return true;
 }
 
@@ -156,7 +156,7 @@ bool FileEx::Fill() {
     fillSize_ = std::min(readAhead_, kFirstFill);
   }
   bufferLength_ = 0;
-  if (!Reserve(fillSize_) || !MovePlatformTo(start)) return false;
+  if (!Reserve() || !MovePlatformTo(start)) return false;
   const std::uint32_t count = File::Read(buffer_.get(), fillSize_);
   bufferStart_ = start;
   bufferLength_ = count;

@@ -24,16 +24,17 @@ namespace halyard::media {
 
 class FileEx : public File {
  public:
-  // The largest platform read the buffer makes: a forward walk through a big file costs one read
-  // per mebibyte, as reading it whole with large reads does.
-  static constexpr std::uint32_t kDefaultReadAhead = 1024 * 1024;
+  // The largest platform read the buffer makes, and the buffer's size: a forward walk through a
+  // big file costs one read per 128 KiB, as a plain copy's reads do, and the buffer stays small
+  // enough to be served from the processor's cache and to cost a few dozen page faults once.
+  static constexpr std::uint32_t kDefaultReadAhead = 128 * 1024;
   // The first fill after a jump. Box walks read a few headers and jump on, so their fills stay
   // this small; only fills that follow each other double, up to the read-ahead.
   static constexpr std::uint32_t kFirstFill = 16 * 1024;
 
   // `readAhead` is the largest buffered platform read (at least 1); up to kFirstFill, every fill
-  // has exactly that size. The buffer is allocated as it is needed; when an allocation fails,
-  // reads go straight to the platform.
+  // has exactly that size. The buffer, of `readAhead` bytes, is allocated at the first fill and
+  // kept until the object goes; when the allocation fails, reads go straight to the platform.
   explicit FileEx(std::uint32_t readAhead = kDefaultReadAhead);
   ~FileEx() override;
 
@@ -70,8 +71,9 @@ class FileEx : public File {
   // Makes the buffer hold the bytes at `position_`, reading ahead from there. False when the
   // file delivers nothing at `position_`.
   bool Fill();
-  // Grows the buffer to at least `size` bytes; false when that memory cannot be had.
-  bool Reserve(std::uint32_t size);
+  // Allocates the buffer, of `readAhead_` bytes, unless it is there; false when that memory
+  // cannot be had.
+  bool Reserve();
   // Moves the platform's position of the file to `target`; false when it refused.
   bool MovePlatformTo(std::uint64_t target);
   // Reads directly into `destination` at `position_`, bypassing the buffer.
@@ -84,7 +86,6 @@ class FileEx : public File {
   std::uint32_t readAhead_;
   std::uint32_t fillSize_;  // the size of the next fill
   std::unique_ptr<std::byte[]> buffer_;
-  std::uint32_t capacity_ = 0;
   bool bufferUnavailable_ = false;
   std::uint64_t bufferStart_ = 0;       // file position of buffer_[0]
   std::uint32_t bufferLength_ = 0;      // valid bytes in buffer_

@@ -81,9 +81,21 @@ std::int32_t Mp3Parser::Scan() {
   double seconds = 0.0;
   bool variable = false;
   mp3::FrameHeader header = *first;
+  // A file keeps one bit rate over long runs of frames: the two frame lengths of a run, with
+  // and without the padding byte, are worked out once rather than per frame. The playing time
+  // stays a division per frame, in the same expression as ever, so that its sum comes out the
+  // same to the last bit wherever the compiler keeps intermediates in wider registers.
+  std::uint32_t runBitRate = 0;
+  std::uint32_t runLengths[2] = {};
   for (;;) {
     const std::uint32_t bitRate = mp3::BitRate(header);
-    const std::uint32_t length = mp3::FrameLength(coefficient, bitRate, sampleRate, header.padding);
+    if (bitRate != runBitRate || runLengths[0] == 0) {
+      runBitRate = bitRate;
+      runLengths[0] = mp3::FrameLength(coefficient, bitRate, sampleRate, 0);
+      runLengths[1] = mp3::FrameLength(coefficient, bitRate, sampleRate, 1);
+    }
+    const std::uint32_t padded = header.padding != 0 ? 1 : 0;
+    const std::uint32_t length = runLengths[padded];
     // Such a frame would not move the walk past its own header (the free format, or a header
     // completed with zeros at the end of the file): it ends the walk and counts for nothing.
     if (length < 4) break;

@@ -179,8 +179,8 @@ TEST_F(MediaTest, FileExForwardWalkCostsFewReadsAndNoSeeks) {
   }
   EXPECT_EQ(headers, 4195);
   EXPECT_EQ(wrong, 0);
-  // 16 + 32 + ... + 512 KiB, then 1 MiB reads, and the read that finds the end.
-  EXPECT_LE(counter.Calls(platform::Operation::ReadFile), 6 + 4 + 1);
+  // 16, 32 and 64 KiB, then 128 KiB reads up to 4 MiB, and the read that finds the end.
+  EXPECT_LE(counter.Calls(platform::Operation::ReadFile), 3 + 32 + 1);
   EXPECT_LE(counter.Calls(platform::Operation::SetFilePointer), 1);
 }
 

@@ -2,7 +2,9 @@
 // - the MP3 walk over a 10-minute 320 kbit/s file against reading that file whole with 1 MiB
 //   reads (goal: at most 1.5 times as long);
 // - an MP4 inspection of a file with 500 MB of media data against the same movie with 1 MB
-//   (goal: the same cost, since only headers are read), with moov before and after mdat.
+//   (goal: the same cost, since only headers are read), with moov before and after mdat;
+// - `halyard info` of the 10-minute MP3 against `cat` of it, as whole processes with their
+//   output thrown away (goal: at most 1.2 times the processor time).
 // The files are made in a temporary drive when the benchmark starts and removed afterwards. Each
 // benchmark reports `ratio`: its figure over its reference.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "Qo_Halyard.h"
 #include "platform/emulated/emulated_platform.h"
 #include "platform/file.h"
+#include "process.h"
 
 namespace {
 
@@ -125,6 +128,40 @@ void Mp3WalkAgainstReadingWhole(benchmark::State& state) {
   state.counters["ratio"] = Seconds(walk) / Seconds(read);
 }
 BENCHMARK(Mp3WalkAgainstReadingWhole)->Unit(benchmark::kMillisecond);
+
+void Mp3InfoProcessAgainstCat(benchmark::State& state) {
+  halyard::test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Fixed);
+  const std::u16string path = root + u"ten-minutes.mp3";
+  const auto host = halyard::test::WriteBytes(path, TenMinutesOf320k())
+                        ? halyard::platform::EmulatedPlatform::Instance().HostPath(path.c_str())
+                        : std::nullopt;
+  if (!host) {
+    state.SkipWithError("the MP3 could not be written");
+    return;
+  }
+  const std::vector<std::string> info = {HALYARD_BENCH_HOST, "info", host->string()};
+  const std::vector<std::string> cat = {"cat", host->string()};
+  (void)halyard::bench::RunProcess(cat);  // into the page cache
+  halyard::bench::ProcessCost ours{.ok = true};
+  halyard::bench::ProcessCost reference{.ok = true};
+  for (auto _ : state) {
+    ours += halyard::bench::RunProcess(info);
+    reference += halyard::bench::RunProcess(cat);
+  }
+  if (!ours.ok || !reference.ok) {
+    state.SkipWithError("halyard info or cat failed");
+    return;
+  }
+  const auto perRun = [&](double seconds) {
+    return seconds * 1e3 / static_cast<double>(state.iterations());
+  };
+  state.counters["info_cpu_ms"] = perRun(ours.cpuSeconds);
+  state.counters["cat_cpu_ms"] = perRun(reference.cpuSeconds);
+  state.counters["wall_ratio"] = ours.wallSeconds / reference.wallSeconds;
+  state.counters["ratio"] = ours.cpuSeconds / reference.cpuSeconds;
+}
+BENCHMARK(Mp3InfoProcessAgainstCat)->Unit(benchmark::kMillisecond);
 
 void Mp4LargeAgainstSmall(benchmark::State& state) {
   const bool moovFirst = state.range(0) != 0;

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "support/drive_env.h"
+
+#ifndef _WIN32
+#include "platform/emulated/emulated_platform.h"
+#endif
 
 namespace halyard {
 namespace {
@@ -78,6 +85,59 @@ TEST_F(WindowsBehaviourTest, NamesMatchCaseInsensitivelyAndDropTrailingDotsAndSp
   // Creating "AAAB." makes "AAAB", which the exact name then finds.
   ASSERT_TRUE(test::WriteText(root + u"iPod_Control\\AAAB.", "y"));
   EXPECT_TRUE(test::Exists(root + u"iPod_Control\\AAAB"));
+}
+
+// A name that differs in case from its entry is looked up again and again while the folder
+// changes; every answer must be the folder's as it stands at that moment. Natively the folder is
+// made to look an hour old before each change, as a device's folders are, so that what the
+// emulation remembers of it is put to the test.
+TEST_F(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
+  const std::u16string folder = root + u"F23\\";
+  ASSERT_TRUE(test::MakeFolder(root + u"F23"));
+  ASSERT_TRUE(test::WriteText(folder + u"AAAA.mp3", "a"));
+  const auto found = [&](const std::u16string& name) {
+    std::uint32_t attributes = 0;
+    return os.FindEntry((root + u"f23\\" + name).c_str(), &attributes);
+  };
+#ifndef _WIN32
+  const auto host = platform::EmulatedPlatform::Instance().HostPath(folder.c_str());
+  ASSERT_TRUE(host.has_value());
+  const auto age = [&] {
+    std::filesystem::last_write_time(
+        *host, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_FALSE(found(u"zzzz.mp3"));  // a lookup that reads the folder as it now stands
+  };
+#else
+  const auto age = [] {};
+#endif
+  age();
+  EXPECT_TRUE(found(u"aaaa.MP3"));
+  EXPECT_FALSE(found(u"aaab.mp3"));
+  ASSERT_TRUE(test::WriteText(folder + u"AAAB.mp3", "b"));
+  EXPECT_TRUE(found(u"aaab.MP3")) << "a file made after the first lookup";
+  age();
+  ASSERT_TRUE(os.DeleteFile((folder + u"AAAA.mp3").c_str()));
+  EXPECT_FALSE(found(u"AAAA.MP3")) << "a file deleted after the first lookup";
+  age();
+  ASSERT_TRUE(os.MoveFile((folder + u"AAAB.mp3").c_str(), (folder + u"AAAC.mp3").c_str()));
+  EXPECT_FALSE(found(u"aaab.mp3"));
+  EXPECT_TRUE(found(u"aaac.mp3"));
+  File reader;
+  ASSERT_TRUE(reader.Open((root + u"f23\\AAAc.MP3").c_str()));
+  char byte = 0;
+  EXPECT_EQ(reader.Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 'b') << "the renamed file is the one opened";
+#ifndef _WIN32
+  // Another program changes the folder behind the emulation's back.
+  for (int round = 0; round < 3; ++round) {
+    age();
+    std::ofstream(*host / "AAAD.mp3") << "d";
+    EXPECT_TRUE(found(u"aaad.mp3")) << "round " << round;
+    age();
+    std::filesystem::remove(*host / "AAAD.mp3");
+    EXPECT_FALSE(found(u"aaad.mp3")) << "round " << round;
+  }
+#endif
 }
 
 TEST_F(WindowsBehaviourTest, AttributesTellFoldersAndReadOnlyFiles) {

@@ -70,31 +70,20 @@ std::optional<char> LetterOf(char16_t c) {
 // Names match as Windows matches them, letters a-z folded to capitals (names beyond ASCII
 // compare exactly here). Folding ASCII bytes only, the UTF-8 forms compare the same way, so no
 // conversion is needed per entry of a large folder.
-bool SameUtf8Name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
+std::string FoldUtf8Name(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
-  return true;
+  return folded;
 }
 
-// Finds `name` in `folder` the way Windows does: exactly, else case-insensitively.
-std::optional<fs::path> MatchInFolder(const fs::path& folder, std::u16string_view name) {
-  const std::string utf8 = ToUtf8(name);
-  const fs::path exact = folder / utf8;
-  if (Stat(exact.string())) return exact;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<fs::path> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (SameUtf8Name(entry->d_name, utf8)) {
-      found = folder / entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
+bool operator<(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
@@ -182,6 +171,58 @@ std::optional<char> EmulatedPlatform::DriveOf(const char16_t* path) const {
 }
 
 std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path) {
+  Entry unused;
+  return Resolve(path, unused);
+}
+
+std::optional<struct stat> EmulatedPlatform::StatusOf(const fs::path& host, const Entry& entry) {
+  return entry.known ? entry.status : Stat(host.string());
+}
+
+const EmulatedPlatform::FolderIndex* EmulatedPlatform::IndexOf(const fs::path& folder,
+                                                               const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return nullptr;
+  const std::string key = folder.string();
+  if (const auto it = indexes_.find(key); it != indexes_.end()) {
+    const FolderIndex& index = it->second;
+    if (index.device == st.st_dev && index.inode == st.st_ino && index.modified == st.st_mtim) {
+      return &index;
+    }
+    indexedNames_ -= index.exact.size();
+    indexes_.erase(it);
+  }
+  // A change to the folder after this moment gets a modification time of this moment or later,
+  // so an index whose folder was last changed before it is known to be current for as long as
+  // that time stays the same. A folder changed within the clock's last tick could change again
+  // without its time moving: its names are read now and not kept.
+  timespec listed{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &listed);
+  FolderIndex index{st.st_dev, st.st_ino, st.st_mtim, {}, {}};
+  DIR* dir = ::opendir(key.c_str());
+  if (dir == nullptr) return nullptr;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    index.exact.emplace(name);
+    // The first entry that matches is the one found, as the folder lists them.
+    index.folded.emplace(FoldUtf8Name(name), name);
+  }
+  ::closedir(dir);
+  if (!(st.st_mtim < listed)) {
+    unkept_ = std::move(index);
+    return &unkept_;
+  }
+  if (indexedNames_ + index.exact.size() > kMostIndexedNames) ForgetIndexes();
+  indexedNames_ += index.exact.size();
+  return &(indexes_[key] = std::move(index));
+}
+
+void EmulatedPlatform::ForgetIndexes() {
+  indexes_.clear();
+  indexedNames_ = 0;
+}
+
+std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& found) {
+  found = Entry{};
   if (path == nullptr) return std::nullopt;
   std::u16string_view rest(path);
   if (!rest.empty() && rest.front() == u'/') return fs::path(ToUtf8(rest));
@@ -198,7 +239,7 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path) {
     if (ec) return std::nullopt;
   }
 
-  std::vector<std::u16string_view> names;
+  std::vector<std::string> names;
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
@@ -210,21 +251,61 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path) {
       continue;
     }
     name = TrimName(name);
-    if (!name.empty()) names.push_back(name);
+    if (!name.empty()) names.push_back(ToUtf8(name));
   }
 
-  fs::path current = base;
-  bool matching = true;  // once a name is missing, the rest cannot exist either
-  for (const auto name : names) {
-    if (matching) {
-      if (auto found = MatchInFolder(current, name)) {
-        current = *found;
-        continue;
-      }
-      matching = false;
-    }
-    current /= ToUtf8(name);
+  // Windows takes each name exactly where the folder holds it, else the first entry that
+  // matches it without regard to case. A path whose names all stand exactly as written is thus
+  // its own answer, found with one lookup; otherwise the longest such beginning is, and the
+  // folder indexes match the names after it.
+  std::vector<fs::path> prefixes(names.size() + 1);
+  prefixes[0] = base;
+  for (std::size_t i = 0; i < names.size(); ++i) prefixes[i + 1] = prefixes[i] / names[i];
+  std::size_t exact = names.size();
+  std::optional<struct stat> st;
+  // A folder whose names are at hand answers for its entries without a lookup of the whole path:
+  // its own status shows whether they are still current.
+  if (exact > 0 && indexes_.count(prefixes[exact - 1].string()) != 0) {
+    st = Stat(prefixes[--exact].string());
+    if (!st) exact = names.size();
   }
+  if (!st) {
+    st = Stat(prefixes[exact].string());
+    while (!st && exact > 0) st = Stat(prefixes[--exact].string());
+  }
+  if (!st) return prefixes[names.size()];  // not even the drive's folder is there
+  if (exact == names.size()) {
+    found = Entry{true, st};
+    return prefixes[exact];
+  }
+
+  fs::path current = prefixes[exact];
+  std::size_t next = exact;
+  for (; next < names.size(); ++next) {
+    const FolderIndex* index = IndexOf(current, *st);
+    if (index == nullptr) break;
+    const std::string& name = names[next];
+    std::string_view entry;
+    if (index->exact.count(name) != 0) {
+      entry = name;
+    } else if (const auto it = index->folded.find(FoldUtf8Name(name)); it != index->folded.end()) {
+      entry = it->second;
+    } else {
+      found.known = true;  // nothing of that name, so nothing below it either
+      break;
+    }
+    current /= fs::path(std::string(entry));
+    // The entry is there; what it is, the caller asks when it needs to know.
+    if (next + 1 == names.size()) return current;
+    st = Stat(current.string());
+    if (!st) {
+      found.known = true;
+      ++next;
+      break;
+    }
+  }
+  if (next == names.size() && st) found = Entry{true, st};
+  for (; next < names.size(); ++next) current /= names[next];
   return current;
 }
 
@@ -252,10 +333,23 @@ EmulatedPlatform::OpenFileState* EmulatedPlatform::Lookup(FileHandle file) {
 FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Disposition disposition,
                                       bool /*sequentialScan*/) {
   std::lock_guard lock(mutex_);
-  const auto host = Resolve(path);
+  Entry entry;
+  const auto host = Resolve(path, entry);
   if (!host) return nullptr;
   const std::string key = host->string();
-  const auto st = Stat(key);
+  if (access == Access::Read && disposition == Disposition::OpenExisting && !entry.known) {
+    // What the lookup did not learn, the open itself tells.
+    if (HasWriter(key)) return nullptr;
+    const int fd = ::open(key.c_str(), O_CLOEXEC | O_RDONLY);
+    if (fd < 0) return nullptr;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return Register(OpenFileState{fd, key, access, static_cast<std::uint64_t>(opened.st_size)});
+  }
+  const auto st = StatusOf(*host, entry);
   if (st && S_ISDIR(st->st_mode)) return nullptr;
   if (disposition == Disposition::OpenExisting && !st) return nullptr;
   // Our handles share read access only: a reader needs every other handle to be a reader, a
@@ -267,9 +361,16 @@ FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Dispo
   if (disposition == Disposition::CreateAlways) flags |= O_CREAT | O_TRUNC;
   const int fd = ::open(key.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
+  if (!st) ForgetIndexes();
+  OpenFileState state{fd, key, access};
+  if (access == Access::Read && st) state.readSize = static_cast<std::uint64_t>(st->st_size);
+  return Register(std::move(state));
+}
+
+FileHandle EmulatedPlatform::Register(OpenFileState state) {
   auto* handle = reinterpret_cast<FileHandle>(nextHandle_);
   nextHandle_ += 4;
-  files_[handle] = OpenFileState{fd, key, access};
+  files_[handle] = std::move(state);
   return handle;
 }
 
@@ -313,8 +414,13 @@ bool EmulatedPlatform::WriteFile(FileHandle file, const void* buffer, std::uint3
 bool EmulatedPlatform::GetFileSize(FileHandle file, std::uint64_t* size) {
   std::lock_guard lock(mutex_);
   const auto* state = Lookup(file);
+  if (state == nullptr) return false;
+  if (state->readSize) {
+    *size = *state->readSize;
+    return true;
+  }
   struct stat st {};
-  if (state == nullptr || ::fstat(state->fd, &st) != 0) return false;
+  if (::fstat(state->fd, &st) != 0) return false;
   *size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
@@ -351,28 +457,35 @@ bool EmulatedPlatform::CloseFile(FileHandle file) {
 
 bool EmulatedPlatform::DeleteFile(const char16_t* path) {
   std::lock_guard lock(mutex_);
-  const auto host = Resolve(path);
+  Entry entry;
+  const auto host = Resolve(path, entry);
   if (!host) return false;
   const std::string key = host->string();
-  const auto st = Stat(key);
+  const auto st = StatusOf(*host, entry);
   if (!st || S_ISDIR(st->st_mode) || IsReadOnly(*st) || IsBusy(key)) return false;
+  ForgetIndexes();
   return ::unlink(key.c_str()) == 0;
 }
 
 bool EmulatedPlatform::MoveFile(const char16_t* from, const char16_t* to) {
   std::lock_guard lock(mutex_);
-  const auto source = Resolve(from);
-  const auto target = Resolve(to);
+  Entry sourceEntry;
+  Entry targetEntry;
+  const auto source = Resolve(from, sourceEntry);
+  const auto target = Resolve(to, targetEntry);
   if (!source || !target) return false;
-  if (!Stat(source->string()) || Stat(target->string())) return false;
+  if (!StatusOf(*source, sourceEntry) || StatusOf(*target, targetEntry)) return false;
   if (IsBusy(source->string())) return false;
+  ForgetIndexes();
   return ::rename(source->c_str(), target->c_str()) == 0;
 }
 
 bool EmulatedPlatform::CreateDirectory(const char16_t* path) {
   std::lock_guard lock(mutex_);
-  const auto host = Resolve(path);
-  if (!host || Stat(host->string())) return false;
+  Entry entry;
+  const auto host = Resolve(path, entry);
+  if (!host || StatusOf(*host, entry)) return false;
+  ForgetIndexes();
   return ::mkdir(host->c_str(), 0777) == 0;
 }
 
@@ -383,9 +496,10 @@ bool EmulatedPlatform::FindEntry(const char16_t* path, std::uint32_t* attributes
   const std::u16string_view view(path);
   // A lookup of "X:\" or of a name ending in a separator finds no entry on Windows.
   if (IsSeparator(view.back())) return false;
-  const auto host = Resolve(path);
+  Entry entry;
+  const auto host = Resolve(path, entry);
   if (!host) return false;
-  const auto st = Stat(host->string());
+  const auto st = StatusOf(*host, entry);
   if (!st) return false;
   *attributes = AttributesOf(*st);
   return true;

@@ -24,6 +24,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <sys/stat.h>
 
 #include "platform/platform.h"
 
@@ -90,14 +94,45 @@ class EmulatedPlatform final : public Platform {
     int fd = -1;
     std::string key;  // the resolved host path, shared by every handle of the file
     Access access = Access::Read;
+    // The size of a file open for reading, taken when it was opened: it is shared for reading
+    // only, so nobody can change it while the handle is open.
+    std::optional<std::uint64_t> readSize;
   };
+
+  // The names of one folder as it stood when they were read, to match names against without
+  // reading the folder again while it stays unchanged.
+  struct FolderIndex {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::unordered_set<std::string> exact;
+    std::unordered_map<std::string, std::string> folded;  // folded name -> the first entry
+  };
+  // Enough for every folder of a large device, few enough to stay small.
+  static constexpr std::size_t kMostIndexedNames = 1 << 20;
 
   EmulatedPlatform();  // mounts the drives the environment names
   std::optional<std::filesystem::path> Resolve(const char16_t* path);
+  // What a lookup learnt of the entry it resolved: whether it exists and its status, when it
+  // looked (`known`); otherwise the caller asks.
+  struct Entry {
+    bool known = false;
+    std::optional<struct stat> status;
+  };
+  // As Resolve, also telling what it learnt of the entry.
+  std::optional<std::filesystem::path> Resolve(const char16_t* path, Entry& entry);
+  // The status of the resolved entry: what the lookup learnt, else asked of the host.
+  static std::optional<struct stat> StatusOf(const std::filesystem::path& host, const Entry& entry);
+  // The names of `folder`, whose status is `st`; null when it cannot be listed. Valid until the
+  // next call.
+  const FolderIndex* IndexOf(const std::filesystem::path& folder, const struct stat& st);
+  // Called whenever this platform adds, removes or renames an entry.
+  void ForgetIndexes();
   std::optional<char> DriveOf(const char16_t* path) const;
   bool IsBusy(const std::string& key) const;  // any handle, or held by another program
   bool HasWriter(const std::string& key) const;
   OpenFileState* Lookup(FileHandle file);
+  FileHandle Register(OpenFileState state);
 
   std::mutex mutex_;
   std::map<char, Drive> drives_;
@@ -105,6 +140,9 @@ class EmulatedPlatform final : public Platform {
   std::map<WindowHandle, WindowProcedure> windows_;
   std::map<FileHandle, OpenFileState> files_;
   std::uintptr_t nextHandle_ = 0x100;
+  std::unordered_map<std::string, FolderIndex> indexes_;  // by host folder
+  std::size_t indexedNames_ = 0;
+  FolderIndex unkept_;  // the last index that could not be kept
 };
 
 }  // namespace halyard::platform

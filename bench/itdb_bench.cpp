@@ -40,29 +40,40 @@ const QoChar* Q(const std::u16string& text) {
   return reinterpret_cast<const QoChar*>(text.c_str());
 }
 
-// A device on E: whose database holds 10,000 tracks in 100 folders, each with its media file.
+// How the stored locations name the media files.
+enum class Names {
+  Matching,   // exactly as the files are named
+  OtherCase,  // the file names in another case (".MP3" for ".mp3"), as real devices often do
+};
+
+// A device on E: whose database holds `tracks` tracks spread over `folders` folders (up to 100),
+// each with its media file.
 struct Device {
   test::DriveEnv env;
   std::u16string root = env.Mount('E', halyard::platform::DriveType::Removable);
   test::ByteVector database;
   bool ok = false;
 
-  Device() {
+  int folders;
+
+  explicit Device(int tracks = kTracks, Names names = Names::Matching, int folderCount = 100)
+      : folders(folderCount) {
     test::DatabaseShape shape{.dataSetCount = 3,
                               .masterIndexes = {test::MasterIndex::Sort, test::MasterIndex::Jump,
                                                 test::MasterIndex::Sort}};
-    shape.tracks = test::SimpleTracks(kTracks);
+    shape.tracks = test::SimpleTracks(tracks);
     test::MakeFolder(root + u"iPod_Control");
     test::MakeFolder(root + u"iPod_Control\\Music");
-    for (int folder = 0; folder < 100; ++folder) {
+    for (int folder = 0; folder < folders; ++folder) {
       test::MakeFolder(root + u"iPod_Control\\Music\\F" + Number(folder));
     }
     const std::vector<std::byte> media(64, std::byte{0x55});
-    for (int i = 0; i < kTracks; ++i) {
+    for (int i = 0; i < tracks; ++i) {
       auto& track = shape.tracks[static_cast<std::size_t>(i)];
-      const std::u16string name = u"Music\\F" + Number(i % 100) + u"\\T" + Number(i) + u".mp3";
+      const std::u16string name = u"Music\\F" + Number(i % folders) + u"\\T" + Number(i) + u".mp3";
       std::u16string location = u":iPod_Control:" + name;
       for (auto& unit : location) unit = unit == u'\\' ? u':' : unit;
+      if (names == Names::OtherCase) location.replace(location.size() - 3, 3, u"MP3");
       track.location = location;
       if (!test::WriteBytes(root + u"iPod_Control\\" + name, media)) return;
     }
@@ -75,7 +86,7 @@ struct Device {
   std::u16string Database() const { return test::DatabasePath(root); }
   std::u16string Copied() const { return root + u"iPod_Control\\Music\\F23\\AAAA.mp3"; }
   std::u16string Media(int i) const {
-    return root + u"iPod_Control\\Music\\F" + Number(i % 100) + u"\\T" + Number(i) + u".mp3";
+    return root + u"iPod_Control\\Music\\F" + Number(i % folders) + u"\\T" + Number(i) + u".mp3";
   }
   // Puts the database (and a deleted media file) back as they were, untimed.
   void Reset(int deleted = -1) {
@@ -142,6 +153,57 @@ void ListingAgainstLibgpodParseAndOpens(benchmark::State& state) {
 }
 BENCHMARK(ListingAgainstLibgpodParseAndOpens)->Unit(benchmark::kMillisecond);
 #endif
+
+// The listing of a device whose stored locations differ in case from its file names, against
+// the same listing with matching names (goal: at most 1.2 times as long, at every size, so that
+// the cost per track stays the same as the device grows). All files are in one folder, as the
+// add operation leaves them, where a lookup that reads the folder per name costs most.
+void ListingOtherCaseAgainstMatching(benchmark::State& state) {
+  const int tracks = static_cast<int>(state.range(0));
+  std::vector<TrackEntry> entries(static_cast<std::size_t>(tracks));
+  const auto list = [&](const Device& device) {
+    return KvGetMusicInfoEx(Q(device.root), entries.data(), tracks, nullptr);
+  };
+  auto& emulated = halyard::platform::EmulatedPlatform::Instance();
+  // The two devices take turns on E:, so each listing is timed on its own.
+  Device matching(tracks, Names::Matching, 1);
+  const bool matchingListed = matching.ok && list(matching) == tracks;
+  const auto matchingSize = entries.back().fileSize;
+  const auto matchingFolder = emulated.HostPath(matching.root.c_str());
+  Device otherCase(tracks, Names::OtherCase, 1);
+  const auto otherCaseFolder = emulated.HostPath(otherCase.root.c_str());
+  if (!matchingListed || !otherCase.ok || !matchingFolder || !otherCaseFolder ||
+      *matchingFolder == *otherCaseFolder || list(otherCase) != tracks ||
+      entries.back().fileSize != matchingSize || matchingSize == 0) {
+    state.SkipWithError("a device could not be made, or its listing did not find every file");
+    return;
+  }
+  Clock::duration ours{};
+  Clock::duration reference{};
+  for (auto _ : state) {
+    emulated.MountDrive('E', halyard::platform::DriveType::Removable, *otherCaseFolder);
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(list(otherCase));
+    const auto middle = Clock::now();
+    emulated.MountDrive('E', halyard::platform::DriveType::Removable, *matchingFolder);
+    const auto resumed = Clock::now();
+    benchmark::DoNotOptimize(list(matching));
+    const auto end = Clock::now();
+    ours += middle - start;
+    reference += end - resumed;
+  }
+  const auto perTrack = [&](Clock::duration total) {
+    return Seconds(total) * 1e6 / static_cast<double>(state.iterations()) / tracks;
+  };
+  state.counters["other_case_us_per_track"] = perTrack(ours);
+  state.counters["matching_us_per_track"] = perTrack(reference);
+  state.counters["ratio"] = Seconds(ours) / Seconds(reference);
+}
+BENCHMARK(ListingOtherCaseAgainstMatching)
+    ->ArgName("tracks")
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void InsertionAgainstOneCopy(benchmark::State& state) {
   Device device;

@@ -25,14 +25,37 @@ using platform::Access;
 using platform::Disposition;
 using platform::DriveType;
 
-class WindowsBehaviourTest : public ::testing::Test {
+// Natively every case runs twice: on a drive that is a host folder and on one held in memory.
+enum class Drive { Folder, Memory };
+
+class WindowsBehaviourTest : public ::testing::TestWithParam<Drive> {
  protected:
+  WindowsBehaviourTest() {
+#ifndef _WIN32
+    if (GetParam() == Drive::Memory) {
+      platform::EmulatedPlatform::Instance().MountMemoryDrive('E', DriveType::Removable);
+    }
+#endif
+  }
+
   platform::Platform& os = platform::Native();
   test::DriveEnv env;
   std::u16string root = env.Mount('E', DriveType::Removable);
 };
 
-TEST_F(WindowsBehaviourTest, SharingAdmitsReadersAndRefusesWritersBesideAnyHandle) {
+std::string DriveName(const ::testing::TestParamInfo<Drive>& drive) {
+  return drive.param == Drive::Folder ? "Folder" : "Memory";
+}
+
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(Backends, WindowsBehaviourTest,
+                         ::testing::Values(Drive::Folder, Drive::Memory), DriveName);
+#else
+INSTANTIATE_TEST_SUITE_P(Backends, WindowsBehaviourTest, ::testing::Values(Drive::Folder),
+                         DriveName);
+#endif
+
+TEST_P(WindowsBehaviourTest, SharingAdmitsReadersAndRefusesWritersBesideAnyHandle) {
   const auto path = root + u"song.mp3";
   ASSERT_TRUE(test::WriteText(path, "abc"));
 
@@ -52,7 +75,7 @@ TEST_F(WindowsBehaviourTest, SharingAdmitsReadersAndRefusesWritersBesideAnyHandl
   EXPECT_FALSE(reader3.Open(path.c_str())) << "a reader must not see a file being written";
 }
 
-TEST_F(WindowsBehaviourTest, FileHeldByAnotherProgramCannotBeReadOrReplaced) {
+TEST_P(WindowsBehaviourTest, FileHeldByAnotherProgramCannotBeReadOrReplaced) {
   if (!test::DriveEnv::Available('E', DriveType::Removable)) GTEST_SKIP();
   const auto path = root + u"db";
   ASSERT_TRUE(test::WriteText(path, "abc"));
@@ -64,7 +87,7 @@ TEST_F(WindowsBehaviourTest, FileHeldByAnotherProgramCannotBeReadOrReplaced) {
   EXPECT_FALSE(writer.Open(path.c_str()));
 }
 
-TEST_F(WindowsBehaviourTest, NamesMatchCaseInsensitivelyAndDropTrailingDotsAndSpaces) {
+TEST_P(WindowsBehaviourTest, NamesMatchCaseInsensitivelyAndDropTrailingDotsAndSpaces) {
   ASSERT_TRUE(test::MakeFolder(root + u"iPod_Control"));
   ASSERT_TRUE(test::WriteText(root + u"iPod_Control\\AAAA", "x"));
   struct Case {
@@ -91,7 +114,7 @@ TEST_F(WindowsBehaviourTest, NamesMatchCaseInsensitivelyAndDropTrailingDotsAndSp
 // changes; every answer must be the folder's as it stands at that moment. Natively the folder is
 // made to look an hour old before each change, as a device's folders are, so that what the
 // emulation remembers of it is put to the test.
-TEST_F(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
+TEST_P(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
   const std::u16string folder = root + u"F23\\";
   ASSERT_TRUE(test::MakeFolder(root + u"F23"));
   ASSERT_TRUE(test::WriteText(folder + u"AAAA.mp3", "a"));
@@ -100,9 +123,11 @@ TEST_F(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
     return os.FindEntry((root + u"f23\\" + name).c_str(), &attributes);
   };
 #ifndef _WIN32
+  // A folder held in memory has no other program to change it.
   const auto host = platform::EmulatedPlatform::Instance().HostPath(folder.c_str());
-  ASSERT_TRUE(host.has_value());
+  ASSERT_EQ(host.has_value(), GetParam() == Drive::Folder);
   const auto age = [&] {
+    if (!host) return;
     std::filesystem::last_write_time(
         *host, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_FALSE(found(u"zzzz.mp3"));  // a lookup that reads the folder as it now stands
@@ -129,7 +154,7 @@ TEST_F(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
   EXPECT_EQ(byte, 'b') << "the renamed file is the one opened";
 #ifndef _WIN32
   // Another program changes the folder behind the emulation's back.
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; host && round < 3; ++round) {
     age();
     std::ofstream(*host / "AAAD.mp3") << "d";
     EXPECT_TRUE(found(u"aaad.mp3")) << "round " << round;
@@ -140,7 +165,7 @@ TEST_F(WindowsBehaviourTest, NamesMatchWithoutCaseAsTheFolderChanges) {
 #endif
 }
 
-TEST_F(WindowsBehaviourTest, AttributesTellFoldersAndReadOnlyFiles) {
+TEST_P(WindowsBehaviourTest, AttributesTellFoldersAndReadOnlyFiles) {
   ASSERT_TRUE(test::MakeFolder(root + u"dir"));
   ASSERT_TRUE(test::WriteText(root + u"file", "x"));
   std::uint32_t attributes = 0;
@@ -151,7 +176,7 @@ TEST_F(WindowsBehaviourTest, AttributesTellFoldersAndReadOnlyFiles) {
   EXPECT_FALSE(os.FindEntry(root.c_str(), &attributes)) << "a drive root has no entry";
 }
 
-TEST_F(WindowsBehaviourTest, MoveRefusesAnExistingTargetAndCreateRefusesAnExistingFolder) {
+TEST_P(WindowsBehaviourTest, MoveRefusesAnExistingTargetAndCreateRefusesAnExistingFolder) {
   ASSERT_TRUE(test::WriteText(root + u"a", "1"));
   ASSERT_TRUE(test::WriteText(root + u"b", "2"));
   EXPECT_FALSE(os.MoveFile((root + u"a").c_str(), (root + u"b").c_str()));
@@ -161,7 +186,7 @@ TEST_F(WindowsBehaviourTest, MoveRefusesAnExistingTargetAndCreateRefusesAnExisti
   EXPECT_FALSE(test::MakeFolder(root + u"missing\\dir")) << "no parent";
 }
 
-TEST_F(WindowsBehaviourTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
+TEST_P(WindowsBehaviourTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
   ASSERT_TRUE(test::WriteText(root + u"f", "0123456789"));
   auto file = os.OpenFile((root + u"f").c_str(), Access::Read, Disposition::OpenExisting, true);
   ASSERT_NE(file, nullptr);

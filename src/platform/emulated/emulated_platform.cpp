@@ -35,6 +35,31 @@ std::u16string_view TrimName(std::u16string_view name) {
   return name;
 }
 
+// The names of a path below its drive or current folder, in UTF-8: "." dropped, ".." taking
+// back the name before it, trailing dots and spaces trimmed, empty names left out.
+std::vector<std::string> SplitNames(std::u16string_view rest) {
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::u16string_view name = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (name == u".") continue;
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    name = TrimName(name);
+    if (!name.empty()) names.push_back(ToUtf8(name));
+  }
+  return names;
+}
+
+std::uint32_t AttributesOf(const MemoryVolume::Entry& entry) {
+  if (entry.folder) return kAttributeDirectory;
+  return entry.readOnly ? 0x20 | kAttributeReadOnly : 0x20;
+}
+
 std::optional<struct stat> Stat(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -120,7 +145,32 @@ void EmulatedPlatform::MountDrive(char letter, DriveType type, const fs::path& h
   std::lock_guard lock(mutex_);
   const auto l = LetterOf(static_cast<char16_t>(letter));
   if (!l) return;
-  drives_[*l] = Drive{type, hostFolder, std::nullopt};
+  drives_[*l] = Drive{type, hostFolder, std::nullopt, nullptr};
+}
+
+std::shared_ptr<MemoryVolume> EmulatedPlatform::MountMemoryDrive(char letter, DriveType type) {
+  std::lock_guard lock(mutex_);
+  const auto l = LetterOf(static_cast<char16_t>(letter));
+  if (!l) return nullptr;
+  auto volume = std::make_shared<MemoryVolume>();
+  drives_[*l] = Drive{type, {}, std::nullopt, volume};
+  return volume;
+}
+
+std::optional<EmulatedPlatform::MemoryPath> EmulatedPlatform::OnMemoryDrive(
+    const char16_t* path) const {
+  const auto letter = DriveOf(path);
+  if (!letter) return std::nullopt;
+  const auto it = drives_.find(*letter);
+  if (it == drives_.end() || it->second.memory == nullptr) return std::nullopt;
+  MemoryPath found{it->second.memory.get(), {}, {}};
+  for (const auto& name : SplitNames(std::u16string_view(path).substr(2))) {
+    if (!found.path.empty()) found.path.push_back('/');
+    found.path += name;
+  }
+  // Handles are told apart by this key, which no host path can have.
+  found.key = std::string(1, *letter) + ":" + FoldUtf8Name(found.path);
+  return found;
 }
 
 void EmulatedPlatform::UnmountDrive(char letter) {
@@ -143,12 +193,20 @@ void EmulatedPlatform::SetVolumeSpace(char letter, std::optional<VolumeSpace> sp
 
 void EmulatedPlatform::HoldOpenForWriting(const char16_t* path) {
   std::lock_guard lock(mutex_);
-  if (auto host = Resolve(path)) heldByOthers_.insert(host->string());
+  if (const auto memory = OnMemoryDrive(path)) {
+    heldByOthers_.insert(memory->key);
+  } else if (auto host = Resolve(path)) {
+    heldByOthers_.insert(host->string());
+  }
 }
 
 void EmulatedPlatform::ReleaseHold(const char16_t* path) {
   std::lock_guard lock(mutex_);
-  if (auto host = Resolve(path)) heldByOthers_.erase(host->string());
+  if (const auto memory = OnMemoryDrive(path)) {
+    heldByOthers_.erase(memory->key);
+  } else if (auto host = Resolve(path)) {
+    heldByOthers_.erase(host->string());
+  }
 }
 
 void EmulatedPlatform::RegisterWindow(WindowHandle window, WindowProcedure procedure) {
@@ -162,6 +220,7 @@ void EmulatedPlatform::RegisterWindow(WindowHandle window, WindowProcedure proce
 
 std::optional<fs::path> EmulatedPlatform::HostPath(const char16_t* path) {
   std::lock_guard lock(mutex_);
+  if (OnMemoryDrive(path)) return std::nullopt;
   return Resolve(path);
 }
 
@@ -239,20 +298,7 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& f
     if (ec) return std::nullopt;
   }
 
-  std::vector<std::string> names;
-  while (!rest.empty()) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    std::u16string_view name = rest.substr(0, end);
-    rest.remove_prefix(end < rest.size() ? end + 1 : end);
-    if (name == u".") continue;
-    if (name == u"..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    name = TrimName(name);
-    if (!name.empty()) names.push_back(ToUtf8(name));
-  }
+  const std::vector<std::string> names = SplitNames(rest);
 
   // Windows takes each name exactly where the folder holds it, else the first entry that
   // matches it without regard to case. A path whose names all stand exactly as written is thus
@@ -333,6 +379,7 @@ EmulatedPlatform::OpenFileState* EmulatedPlatform::Lookup(FileHandle file) {
 FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Disposition disposition,
                                       bool /*sequentialScan*/) {
   std::lock_guard lock(mutex_);
+  if (const auto memory = OnMemoryDrive(path)) return OpenMemoryFile(*memory, access, disposition);
   Entry entry;
   const auto host = Resolve(path, entry);
   if (!host) return nullptr;
@@ -367,6 +414,23 @@ FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Dispo
   return Register(std::move(state));
 }
 
+FileHandle EmulatedPlatform::OpenMemoryFile(const MemoryPath& memory, Access access,
+                                            Disposition disposition) {
+  const MemoryVolume::Entry* entry = memory.volume->Find(memory.path);
+  if (entry != nullptr && entry->folder) return nullptr;
+  if (disposition == Disposition::OpenExisting && entry == nullptr) return nullptr;
+  if (access == Access::Read ? HasWriter(memory.key) : IsBusy(memory.key)) return nullptr;
+  if (access == Access::Write && entry != nullptr && entry->readOnly) return nullptr;
+  OpenFileState state{-1, memory.key, access};
+  if (disposition == Disposition::CreateAlways) {
+    state.content = memory.volume->CreateFile(memory.path);
+  } else {
+    state.content = entry->content;
+  }
+  if (state.content == nullptr) return nullptr;
+  return Register(std::move(state));
+}
+
 FileHandle EmulatedPlatform::Register(OpenFileState state) {
   auto* handle = reinterpret_cast<FileHandle>(nextHandle_);
   nextHandle_ += 4;
@@ -378,8 +442,18 @@ bool EmulatedPlatform::ReadFile(FileHandle file, void* buffer, std::uint32_t cou
                                 std::uint32_t* bytesRead) {
   std::lock_guard lock(mutex_);
   *bytesRead = 0;
-  const auto* state = Lookup(file);
+  auto* state = Lookup(file);
   if (state == nullptr || state->access != Access::Read) return false;
+  if (state->content != nullptr) {
+    const auto& bytes = *state->content;
+    const std::uint64_t start = std::min<std::uint64_t>(state->position, bytes.size());
+    const auto count64 = std::min<std::uint64_t>(count, bytes.size() - start);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), count64,
+                static_cast<std::byte*>(buffer));
+    state->position += count64;
+    *bytesRead = static_cast<std::uint32_t>(count64);
+    return true;
+  }
   auto* out = static_cast<char*>(buffer);
   std::uint32_t total = 0;
   while (total < count) {
@@ -397,8 +471,17 @@ bool EmulatedPlatform::WriteFile(FileHandle file, const void* buffer, std::uint3
                                  std::uint32_t* bytesWritten) {
   std::lock_guard lock(mutex_);
   *bytesWritten = 0;
-  const auto* state = Lookup(file);
+  auto* state = Lookup(file);
   if (state == nullptr || state->access != Access::Write) return false;
+  if (state->content != nullptr) {
+    auto& bytes = *state->content;
+    const auto* in = static_cast<const std::byte*>(buffer);
+    if (bytes.size() < state->position + count) bytes.resize(state->position + count);
+    std::copy_n(in, count, bytes.begin() + static_cast<std::ptrdiff_t>(state->position));
+    state->position += count;
+    *bytesWritten = count;
+    return true;
+  }
   const auto* in = static_cast<const char*>(buffer);
   std::uint32_t total = 0;
   while (total < count) {
@@ -415,6 +498,10 @@ bool EmulatedPlatform::GetFileSize(FileHandle file, std::uint64_t* size) {
   std::lock_guard lock(mutex_);
   const auto* state = Lookup(file);
   if (state == nullptr) return false;
+  if (state->content != nullptr) {
+    *size = state->content->size();
+    return true;
+  }
   if (state->readSize) {
     *size = *state->readSize;
     return true;
@@ -428,8 +515,17 @@ bool EmulatedPlatform::GetFileSize(FileHandle file, std::uint64_t* size) {
 bool EmulatedPlatform::SetFilePointer(FileHandle file, std::int32_t distance, SeekOrigin origin,
                                       std::uint32_t* newPosition) {
   std::lock_guard lock(mutex_);
-  const auto* state = Lookup(file);
+  auto* state = Lookup(file);
   if (state == nullptr) return false;
+  if (state->content != nullptr) {
+    const std::int64_t target =
+        (origin == SeekOrigin::Begin ? 0 : static_cast<std::int64_t>(state->position)) +
+        std::int64_t{distance};
+    if (target < 0) return false;
+    state->position = static_cast<std::uint64_t>(target);
+    *newPosition = static_cast<std::uint32_t>(target);
+    return true;
+  }
   const off_t current = ::lseek(state->fd, 0, SEEK_CUR);
   if (current < 0) return false;
   const std::int64_t target = (origin == SeekOrigin::Begin ? 0 : current) + std::int64_t{distance};
@@ -443,20 +539,23 @@ bool EmulatedPlatform::FlushFile(FileHandle file) {
   std::lock_guard lock(mutex_);
   const auto* state = Lookup(file);
   if (state == nullptr || state->access != Access::Write) return false;
-  return ::fdatasync(state->fd) == 0;
+  return state->content != nullptr || ::fdatasync(state->fd) == 0;
 }
 
 bool EmulatedPlatform::CloseFile(FileHandle file) {
   std::lock_guard lock(mutex_);
   const auto it = files_.find(file);
   if (it == files_.end()) return false;
-  ::close(it->second.fd);
+  if (it->second.fd >= 0) ::close(it->second.fd);
   files_.erase(it);
   return true;
 }
 
 bool EmulatedPlatform::DeleteFile(const char16_t* path) {
   std::lock_guard lock(mutex_);
+  if (const auto memory = OnMemoryDrive(path)) {
+    return !IsBusy(memory->key) && memory->volume->DeleteFile(memory->path);
+  }
   Entry entry;
   const auto host = Resolve(path, entry);
   if (!host) return false;
@@ -469,6 +568,16 @@ bool EmulatedPlatform::DeleteFile(const char16_t* path) {
 
 bool EmulatedPlatform::MoveFile(const char16_t* from, const char16_t* to) {
   std::lock_guard lock(mutex_);
+  const auto memorySource = OnMemoryDrive(from);
+  const auto memoryTarget = OnMemoryDrive(to);
+  if (memorySource || memoryTarget) {
+    // A move stays on its volume, as MoveFileW without the copy flag does between volumes.
+    if (!memorySource || !memoryTarget || memorySource->volume != memoryTarget->volume) {
+      return false;
+    }
+    return !IsBusy(memorySource->key) &&
+           memorySource->volume->Move(memorySource->path, memoryTarget->path);
+  }
   Entry sourceEntry;
   Entry targetEntry;
   const auto source = Resolve(from, sourceEntry);
@@ -482,6 +591,7 @@ bool EmulatedPlatform::MoveFile(const char16_t* from, const char16_t* to) {
 
 bool EmulatedPlatform::CreateDirectory(const char16_t* path) {
   std::lock_guard lock(mutex_);
+  if (const auto memory = OnMemoryDrive(path)) return memory->volume->CreateFolder(memory->path);
   Entry entry;
   const auto host = Resolve(path, entry);
   if (!host || StatusOf(*host, entry)) return false;
@@ -496,6 +606,12 @@ bool EmulatedPlatform::FindEntry(const char16_t* path, std::uint32_t* attributes
   const std::u16string_view view(path);
   // A lookup of "X:\" or of a name ending in a separator finds no entry on Windows.
   if (IsSeparator(view.back())) return false;
+  if (const auto memory = OnMemoryDrive(path)) {
+    const MemoryVolume::Entry* found = memory->volume->Find(memory->path);
+    if (found == nullptr) return false;
+    *attributes = AttributesOf(*found);
+    return true;
+  }
   Entry entry;
   const auto host = Resolve(path, entry);
   if (!host) return false;
@@ -509,25 +625,39 @@ bool EmulatedPlatform::ListFolder(const char16_t* folder, const FolderVisitor& v
   std::vector<std::pair<std::u16string, std::uint32_t>> entries;
   {
     std::lock_guard lock(mutex_);
-    const auto host = Resolve(folder);
-    if (!host) return false;
-    DIR* dir = ::opendir(host->c_str());
-    if (dir == nullptr) return false;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      // The folder itself tells files from folders; a stat per entry would make listing a
-      // folder of thousands of copies cost thousands of system calls.
-      std::uint32_t attributes = entry->d_type == DT_DIR ? kAttributeDirectory : 0x20;
-      if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-        const auto st = Stat((*host / entry->d_name).string());
-        attributes = st ? AttributesOf(*st) : 0x20;
+    if (const auto memory = OnMemoryDrive(folder)) {
+      const auto listed = memory->volume->List(memory->path);
+      if (!listed) return false;
+      for (const auto* entry : *listed) {
+        entries.emplace_back(FromUtf8(entry->name), AttributesOf(*entry));
       }
-      entries.emplace_back(FromUtf8(name), attributes);
+    } else if (!ListHostFolder(folder, entries)) {
+      return false;
     }
-    ::closedir(dir);
   }
   for (const auto& [name, attributes] : entries) visit(name.c_str(), attributes);
+  return true;
+}
+
+bool EmulatedPlatform::ListHostFolder(
+    const char16_t* folder, std::vector<std::pair<std::u16string, std::uint32_t>>& entries) {
+  const auto host = Resolve(folder);
+  if (!host) return false;
+  DIR* dir = ::opendir(host->c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    // The folder itself tells files from folders; a stat per entry would make listing a
+    // folder of thousands of copies cost thousands of system calls.
+    std::uint32_t attributes = entry->d_type == DT_DIR ? kAttributeDirectory : 0x20;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      const auto st = Stat((*host / entry->d_name).string());
+      attributes = st ? AttributesOf(*st) : 0x20;
+    }
+    entries.emplace_back(FromUtf8(name), attributes);
+  }
+  ::closedir(dir);
   return true;
 }
 
@@ -567,6 +697,12 @@ bool EmulatedPlatform::GetDiskFreeSpace(const char16_t* root, VolumeSpace* space
     if (it == drives_.end()) return false;
     if (it->second.space) {
       *space = *it->second.space;
+      return true;
+    }
+    if (const auto& memory = it->second.memory) {
+      space->totalBytes = memory->TotalBytes();
+      space->availableBytes =
+          memory->TotalBytes() - std::min(memory->UsedBytes(), memory->TotalBytes());
       return true;
     }
     folder = it->second.folder;

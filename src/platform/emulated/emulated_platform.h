@@ -20,15 +20,19 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "platform/emulated/memory_volume.h"
 #include "platform/platform.h"
 
 namespace halyard::platform {
@@ -44,6 +48,9 @@ class EmulatedPlatform final : public Platform {
 
   // The drive table. Letters are 'A' to 'Z'; mounting a letter again replaces it.
   void MountDrive(char letter, DriveType type, const std::filesystem::path& hostFolder);
+  // Mounts an empty drive held in memory (see MemoryVolume) and returns it, so that the program
+  // that drives the emulation can put files there and read them back directly.
+  std::shared_ptr<MemoryVolume> MountMemoryDrive(char letter, DriveType type);
   void UnmountDrive(char letter);
   void UnmountAll();
   // Overrides the volume figures of a drive (nullopt goes back to the host's statvfs figures).
@@ -57,7 +64,7 @@ class EmulatedPlatform final : public Platform {
   void RegisterWindow(WindowHandle window, WindowProcedure procedure);
 
   // The host path that a Windows path names (names matched case-insensitively as far as they
-  // exist), or nullopt when its drive is not mounted.
+  // exist), or nullopt when its drive is not mounted or is held in memory.
   std::optional<std::filesystem::path> HostPath(const char16_t* path);
 
   FileHandle OpenFile(const char16_t* path, Access access, Disposition disposition,
@@ -89,6 +96,7 @@ class EmulatedPlatform final : public Platform {
     DriveType type = DriveType::Unknown;
     std::filesystem::path folder;
     std::optional<VolumeSpace> space;
+    std::shared_ptr<MemoryVolume> memory;  // when the drive is held in memory
   };
   struct OpenFileState {
     int fd = -1;
@@ -97,6 +105,16 @@ class EmulatedPlatform final : public Platform {
     // The size of a file open for reading, taken when it was opened: it is shared for reading
     // only, so nobody can change it while the handle is open.
     std::optional<std::uint64_t> readSize;
+    // A file of a drive held in memory: its bytes, and the file position.
+    MemoryVolume::Content content;
+    std::uint64_t position = 0;
+  };
+  // A path on a drive held in memory: the volume, the names below its root joined by '/', and
+  // the key that tells its handles apart.
+  struct MemoryPath {
+    MemoryVolume* volume = nullptr;
+    std::string path;
+    std::string key;
   };
 
   // The names of one folder as it stood when they were read, to match names against without
@@ -132,6 +150,10 @@ class EmulatedPlatform final : public Platform {
   bool IsBusy(const std::string& key) const;  // any handle, or held by another program
   bool HasWriter(const std::string& key) const;
   OpenFileState* Lookup(FileHandle file);
+  std::optional<MemoryPath> OnMemoryDrive(const char16_t* path) const;
+  FileHandle OpenMemoryFile(const MemoryPath& memory, Access access, Disposition disposition);
+  bool ListHostFolder(const char16_t* folder,
+                      std::vector<std::pair<std::u16string, std::uint32_t>>& entries);
   FileHandle Register(OpenFileState state);
 
   std::mutex mutex_;

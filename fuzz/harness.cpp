@@ -1,14 +1,9 @@
 #include "harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "Qo_Halyard.h"
@@ -18,29 +13,6 @@
 #include "support/library_check.h"
 
 namespace halyard::fuzz {
-namespace fs = std::filesystem;
-namespace {
-
-void WriteFile(const fs::path& path, Bytes bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) Broken("cannot write the input file");
-}
-
-// Memory-backed when the machine has it: every input is a file write.
-fs::path TemporaryBase() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path();
-}
-
-void RemoveBase() {
-  std::error_code ec;
-  fs::remove_all(TemporaryBase() / ("halyard-fuzz-" + std::to_string(::getpid())), ec);
-}
-
-}  // namespace
 
 Device& Device::Instance() {
   static Device device;
@@ -50,56 +22,47 @@ Device& Device::Instance() {
 Device::Device() {
   // Log lines would only slow the run down.
   ::setenv("QO_LOG_FILE", "", 1);
-  const fs::path base = TemporaryBase() / ("halyard-fuzz-" + std::to_string(::getpid()));
-  base_ = base.string();
-  fs::remove_all(base);
-  fs::create_directories(base / "E" / "iPod_Control" / "iTunes");
-  fs::create_directories(base / "E" / "iPod_Control" / "Music" / "F23");
-  fs::create_directories(base / "E" / "iPod_Control" / "Music" / "F00");
-  fs::create_directories(base / "C");
-  std::atexit(RemoveBase);
   auto& emulation = platform::EmulatedPlatform::Instance();
-  emulation.MountDrive('C', platform::DriveType::Fixed, base / "C");
-  emulation.MountDrive('E', platform::DriveType::Removable, base / "E");
+  source_ = emulation.MountMemoryDrive('C', platform::DriveType::Fixed);
+  device_ = emulation.MountMemoryDrive('E', platform::DriveType::Removable);
+  for (const char* folder : {"iPod_Control", "iPod_Control/iTunes", "iPod_Control/Music",
+                             "iPod_Control/Music/F23", "iPod_Control/Music/F00"}) {
+    if (!device_->CreateFolder(folder)) Broken("cannot make the device");
+  }
   const std::vector<std::byte> source(4096, std::byte{0x5A});
-  WriteFile(base / "C" / "source.mp3", source);
+  if (!source_->Put("source.mp3", source)) Broken("cannot make the source file");
 }
 
 void Device::PutDatabase(Bytes database) {
-  const fs::path device = fs::path(base_) / "E" / "iPod_Control";
-  std::error_code ec;
-  fs::remove(device / "iTunes" / "iTunesDB.bak", ec);
-  for (const auto& entry : fs::directory_iterator(device / "Music" / "F23")) {
-    fs::remove_all(entry.path(), ec);
+  (void)device_->DeleteFile("iPod_Control/iTunes/iTunesDB.bak");
+  if (const auto copies = device_->List("iPod_Control/Music/F23")) {
+    std::vector<std::string> names;
+    for (const auto* entry : *copies) names.push_back(entry->name);
+    for (const auto& name : names) (void)device_->DeleteFile("iPod_Control/Music/F23/" + name);
   }
-  WriteFile(device / "iTunes" / "iTunesDB", database);
   const std::byte media[16] = {};
-  WriteFile(device / "Music" / "F00" / "FUZZ.mp3", media);
+  if (!device_->Put("iPod_Control/iTunes/iTunesDB", database) ||
+      !device_->Put("iPod_Control/Music/F00/FUZZ.mp3", media)) {
+    Broken("cannot write the input file");
+  }
 }
 
 std::u16string Device::PutFile(const std::string& name, Bytes bytes) {
-  WriteFile(fs::path(base_) / "C" / name, bytes);
+  if (!source_->Put(name, bytes)) Broken("cannot write the input file");
   return u"C:\\" + std::u16string(name.begin(), name.end());
 }
 
 std::optional<std::vector<std::byte>> Device::Read(const std::string& relative) const {
-  std::ifstream in(fs::path(base_) / "E" / relative, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(chars.size());
-  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
-  return bytes;
+  return device_->Get(relative);
 }
 
 bool Device::Exists(const std::string& relative) const {
-  std::error_code ec;
-  return fs::exists(fs::path(base_) / "E" / relative, ec);
+  return device_->Find(relative) != nullptr;
 }
 
 std::size_t Device::CopiesInMusicFolder() const {
-  const fs::path folder = fs::path(base_) / "E" / "iPod_Control" / "Music" / "F23";
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  const auto copies = device_->List("iPod_Control/Music/F23");
+  return copies ? copies->size() : 0;
 }
 
 void Broken(const char* what) {

@@ -1,7 +1,8 @@
 // What every fuzz target shares: a removable drive E: holding a device and a fixed drive C:
-// holding a source file, both folders in memory-backed storage, mounted once per process in the
-// emulated platform. Each input is written as a file there before the library reads it, so the
-// library sees it exactly as it would on a device.
+// holding a source file, both drives held in memory by the emulated platform, mounted once per
+// process. Each input is put there as a file before the library reads it, and the library reads
+// and writes it through the same platform operations as on any other drive, so it sees it
+// exactly as it would on a device, without a system call per step.
 //
 // The checks below are promises the library makes about any input; a broken one aborts, so that
 // libFuzzer keeps the input as a crash.
@@ -9,10 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/emulated/memory_volume.h"
 
 namespace halyard::fuzz {
 
@@ -46,7 +50,8 @@ class Device {
 
  private:
   Device();
-  std::string base_;
+  std::shared_ptr<platform::MemoryVolume> source_;  // C:
+  std::shared_ptr<platform::MemoryVolume> device_;  // E:
 };
 
 // Aborts with `what` on stderr.

@@ -1,5 +1,6 @@
 #include "transfer/copy_with_progress.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -68,14 +69,18 @@ bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPat
 
   std::uint64_t size = 0;
   if (!source.FullSize(&size)) return false;
-  const std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[kCopyBlockBytes]);
+  // Blocks are 2 MiB; a smaller file needs no more than its own size, which spares a small copy
+  // the allocation, and the page faults, of a whole block. The blocks are the same either way.
+  const auto blockBytes =
+      static_cast<std::uint32_t>(std::clamp<std::uint64_t>(size, 1, kCopyBlockBytes));
+  const std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[blockBytes]);
   if (!buffer) return false;
 
   auto& os = platform::Current();
   std::uint64_t copied = 0;
   for (;;) {
     std::uint32_t delivered = 0;
-    if (!source.ReadBlock(buffer.get(), kCopyBlockBytes, &delivered)) return false;
+    if (!source.ReadBlock(buffer.get(), blockBytes, &delivered)) return false;
     if (delivered == 0) break;
     if (!destination.Write(buffer.get(), delivered)) return false;
     copied += delivered;

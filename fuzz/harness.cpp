@@ -131,9 +131,11 @@ void CheckModelRewrite(Bytes input, bool succeeded,
 }
 
 std::int32_t TrackIdToDelete(Bytes input) {
+  // Byte by byte rather than with memcmp, which the fuzzer intercepts at every offset.
   std::vector<std::size_t> tracks;
+  const auto is = [&](std::size_t at, char c) { return input[at] == static_cast<std::byte>(c); };
   for (std::size_t at = 0; at + 20 <= input.size(); ++at) {
-    if (std::memcmp(input.data() + at, "mhit", 4) == 0) tracks.push_back(at);
+    if (is(at, 'm') && is(at + 1, 'h') && is(at + 2, 'i') && is(at + 3, 't')) tracks.push_back(at);
   }
   if (tracks.empty()) return 1;
   std::int32_t id = 0;

@@ -60,6 +60,16 @@ std::uint32_t AttributesOf(const MemoryVolume::Entry& entry) {
   return entry.readOnly ? 0x20 | kAttributeReadOnly : 0x20;
 }
 
+// `folder` and `name` with one '/' between them.
+std::string Join(std::string_view folder, std::string_view name) {
+  std::string joined;
+  joined.reserve(folder.size() + 1 + name.size());
+  joined.append(folder);
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined.append(name);
+  return joined;
+}
+
 std::optional<struct stat> Stat(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -238,10 +248,9 @@ std::optional<struct stat> EmulatedPlatform::StatusOf(const fs::path& host, cons
   return entry.known ? entry.status : Stat(host.string());
 }
 
-const EmulatedPlatform::FolderIndex* EmulatedPlatform::IndexOf(const fs::path& folder,
+const EmulatedPlatform::FolderIndex* EmulatedPlatform::IndexOf(const std::string& key,
                                                                const struct stat& st) {
   if (!S_ISDIR(st.st_mode)) return nullptr;
-  const std::string key = folder.string();
   if (const auto it = indexes_.find(key); it != indexes_.end()) {
     const FolderIndex& index = it->second;
     if (index.device == st.st_dev && index.inode == st.st_ino && index.modified == st.st_mtim) {
@@ -280,7 +289,8 @@ void EmulatedPlatform::ForgetIndexes() {
   indexedNames_ = 0;
 }
 
-std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& found) {
+std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& found,
+                                                  int* openedForReading) {
   found = Entry{};
   if (path == nullptr) return std::nullopt;
   std::u16string_view rest(path);
@@ -303,29 +313,37 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& f
   // Windows takes each name exactly where the folder holds it, else the first entry that
   // matches it without regard to case. A path whose names all stand exactly as written is thus
   // its own answer, found with one lookup; otherwise the longest such beginning is, and the
-  // folder indexes match the names after it.
-  std::vector<fs::path> prefixes(names.size() + 1);
-  prefixes[0] = base;
-  for (std::size_t i = 0; i < names.size(); ++i) prefixes[i + 1] = prefixes[i] / names[i];
+  // folder indexes match the names after it. Paths are plain strings here: this runs for every
+  // file a listing opens.
+  std::vector<std::string> prefixes(names.size() + 1);
+  prefixes[0] = base.string();
+  for (std::size_t i = 0; i < names.size(); ++i) prefixes[i + 1] = Join(prefixes[i], names[i]);
   std::size_t exact = names.size();
   std::optional<struct stat> st;
   // A folder whose names are at hand answers for its entries without a lookup of the whole path:
   // its own status shows whether they are still current.
-  if (exact > 0 && indexes_.count(prefixes[exact - 1].string()) != 0) {
-    st = Stat(prefixes[--exact].string());
+  if (exact > 0 && indexes_.count(prefixes[exact - 1]) != 0) {
+    st = Stat(prefixes[--exact]);
     if (!st) exact = names.size();
   }
-  if (!st) {
-    st = Stat(prefixes[exact].string());
-    while (!st && exact > 0) st = Stat(prefixes[--exact].string());
+  if (!st && openedForReading != nullptr) {
+    // Opening the path as written both finds it and opens it, with one walk of the path.
+    *openedForReading = ::open(prefixes[exact].c_str(), O_CLOEXEC | O_RDONLY);
+    if (*openedForReading >= 0) return fs::path(prefixes[exact]);
+    if (exact > 0) --exact;
+    st = Stat(prefixes[exact]);
+    while (!st && exact > 0) st = Stat(prefixes[--exact]);
+  } else if (!st) {
+    st = Stat(prefixes[exact]);
+    while (!st && exact > 0) st = Stat(prefixes[--exact]);
   }
-  if (!st) return prefixes[names.size()];  // not even the drive's folder is there
+  if (!st) return fs::path(prefixes[names.size()]);  // not even the drive's folder is there
   if (exact == names.size()) {
     found = Entry{true, st};
-    return prefixes[exact];
+    return fs::path(prefixes[exact]);
   }
 
-  fs::path current = prefixes[exact];
+  std::string current = prefixes[exact];
   std::size_t next = exact;
   for (; next < names.size(); ++next) {
     const FolderIndex* index = IndexOf(current, *st);
@@ -340,10 +358,10 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& f
       found.known = true;  // nothing of that name, so nothing below it either
       break;
     }
-    current /= fs::path(std::string(entry));
+    current = Join(current, entry);
     // The entry is there; what it is, the caller asks when it needs to know.
-    if (next + 1 == names.size()) return current;
-    st = Stat(current.string());
+    if (next + 1 == names.size()) return fs::path(current);
+    st = Stat(current);
     if (!st) {
       found.known = true;
       ++next;
@@ -351,8 +369,8 @@ std::optional<fs::path> EmulatedPlatform::Resolve(const char16_t* path, Entry& f
     }
   }
   if (next == names.size() && st) found = Entry{true, st};
-  for (; next < names.size(); ++next) current /= names[next];
-  return current;
+  for (; next < names.size(); ++next) current = Join(current, names[next]);
+  return fs::path(current);
 }
 
 bool EmulatedPlatform::HasWriter(const std::string& key) const {
@@ -380,21 +398,26 @@ FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Dispo
                                       bool /*sequentialScan*/) {
   std::lock_guard lock(mutex_);
   if (const auto memory = OnMemoryDrive(path)) return OpenMemoryFile(*memory, access, disposition);
+  const bool reading = access == Access::Read && disposition == Disposition::OpenExisting;
   Entry entry;
-  const auto host = Resolve(path, entry);
+  int opened = -1;
+  const auto host = Resolve(path, entry, reading ? &opened : nullptr);
   if (!host) return nullptr;
   const std::string key = host->string();
-  if (access == Access::Read && disposition == Disposition::OpenExisting && !entry.known) {
+  if (reading && !entry.known) {
     // What the lookup did not learn, the open itself tells.
-    if (HasWriter(key)) return nullptr;
-    const int fd = ::open(key.c_str(), O_CLOEXEC | O_RDONLY);
+    if (HasWriter(key)) {
+      if (opened >= 0) ::close(opened);
+      return nullptr;
+    }
+    const int fd = opened >= 0 ? opened : ::open(key.c_str(), O_CLOEXEC | O_RDONLY);
     if (fd < 0) return nullptr;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
       ::close(fd);
       return nullptr;
     }
-    return Register(OpenFileState{fd, key, access, static_cast<std::uint64_t>(opened.st_size)});
+    return Register(OpenFileState{fd, key, access, static_cast<std::uint64_t>(status.st_size)});
   }
   const auto st = StatusOf(*host, entry);
   if (st && S_ISDIR(st->st_mode)) return nullptr;

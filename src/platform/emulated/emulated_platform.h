@@ -137,13 +137,16 @@ class EmulatedPlatform final : public Platform {
     bool known = false;
     std::optional<struct stat> status;
   };
-  // As Resolve, also telling what it learnt of the entry.
-  std::optional<std::filesystem::path> Resolve(const char16_t* path, Entry& entry);
+  // As Resolve, also telling what it learnt of the entry. With `openedForReading`, a path whose
+  // names all stand as written is opened for reading instead of looked up: the descriptor is
+  // stored there (-1 when nothing was opened) and the entry is left unknown.
+  std::optional<std::filesystem::path> Resolve(const char16_t* path, Entry& entry,
+                                               int* openedForReading = nullptr);
   // The status of the resolved entry: what the lookup learnt, else asked of the host.
   static std::optional<struct stat> StatusOf(const std::filesystem::path& host, const Entry& entry);
   // The names of `folder`, whose status is `st`; null when it cannot be listed. Valid until the
   // next call.
-  const FolderIndex* IndexOf(const std::filesystem::path& folder, const struct stat& st);
+  const FolderIndex* IndexOf(const std::string& folder, const struct stat& st);
   // Called whenever this platform adds, removes or renames an entry.
   void ForgetIndexes();
   std::optional<char> DriveOf(const char16_t* path) const;

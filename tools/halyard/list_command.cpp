@@ -3,6 +3,7 @@
 // through the first export instead: id, name, size of the file, path.
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 namespace halyard::tool {
 namespace {
 
-void PrintBasicJson(const std::vector<TrackEntry>& entries, int32_t listed) {
+// Room for more tracks than most devices hold (see ListBasic).
+constexpr int32_t kFirstRoom = 1 << 15;
+
+void PrintBasicJson(const TrackEntry* entries, int32_t listed) {
   std::printf("[");
   for (int32_t i = 0; i < listed; ++i) {
-    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
+    const TrackEntry& entry = entries[i];
     std::printf("%s\n {\"trackId\": %d, \"fileName\": %s, \"fileSize\": %u, \"devicePath\": %s}",
                 i == 0 ? "" : ",", entry.trackId, JsonString(FromQo(entry.fileName)).c_str(),
                 static_cast<unsigned>(entry.fileSize),
@@ -26,20 +30,28 @@ void PrintBasicJson(const std::vector<TrackEntry>& entries, int32_t listed) {
 }
 
 int ListBasic(const QoChar* root, bool json) {
-  // Count first, then list into an array of that many entries.
-  const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
-  if (count < 0) return FailWithResult(Export::GetMusicInfo, count, "count the tracks");
-  std::vector<TrackEntry> entries(static_cast<std::size_t>(count) + 1);
-  const int32_t listed =
-      KvGetMusicInfoEx(root, entries.data(), static_cast<int32_t>(entries.size()), nullptr);
+  // Each call reads the whole database, so the tracks are listed at once into room for more
+  // than most devices hold; only a device that fills it is counted and listed again. The room
+  // is left unwritten until the library fills it, so what a short list does not reach costs
+  // nothing.
+  int32_t room = kFirstRoom;
+  std::unique_ptr<TrackEntry[]> entries(new TrackEntry[kFirstRoom]);
+  int32_t listed = KvGetMusicInfoEx(root, entries.get(), room, nullptr);
+  if (listed == room) {
+    const int32_t count = KvGetMusicInfoEx(root, nullptr, -1, nullptr);
+    if (count < 0) return FailWithResult(Export::GetMusicInfo, count, "count the tracks");
+    room = count + 1;
+    entries.reset(new TrackEntry[static_cast<std::size_t>(room)]);
+    listed = KvGetMusicInfoEx(root, entries.get(), room, nullptr);
+  }
   if (listed < 0) return FailWithResult(Export::GetMusicInfo, listed, "list the tracks");
   if (json) {
-    PrintBasicJson(entries, listed);
+    PrintBasicJson(entries.get(), listed);
     return 0;
   }
   std::printf("%10s  %-40s %12s  %s\n", "id", "name", "size", "path");
   for (int32_t i = 0; i < listed; ++i) {
-    const TrackEntry& entry = entries[static_cast<std::size_t>(i)];
+    const TrackEntry& entry = entries[i];
     std::printf("%10d  %-40s %12u  %s\n", entry.trackId, FromQo(entry.fileName).c_str(),
                 static_cast<unsigned>(entry.fileSize), FromQo(entry.devicePath).c_str());
   }

@@ -265,7 +265,7 @@ const EmulatedPlatform::FolderIndex* EmulatedPlatform::IndexOf(const std::string
   // without its time moving: its names are read now and not kept.
   timespec listed{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &listed);
-  FolderIndex index{st.st_dev, st.st_ino, st.st_mtim, {}, {}};
+  FolderIndex index{st.st_dev, st.st_ino, st.st_mtim, {}, {}, {}};
   DIR* dir = ::opendir(key.c_str());
   if (dir == nullptr) return nullptr;
   while (const dirent* entry = ::readdir(dir)) {
@@ -273,6 +273,7 @@ const EmulatedPlatform::FolderIndex* EmulatedPlatform::IndexOf(const std::string
     index.exact.emplace(name);
     // The first entry that matches is the one found, as the folder lists them.
     index.folded.emplace(FoldUtf8Name(name), name);
+    if (name != "." && name != "..") index.listed.emplace_back(name, entry->d_type);
   }
   ::closedir(dir);
   if (!(st.st_mtim < listed)) {
@@ -664,23 +665,25 @@ bool EmulatedPlatform::ListFolder(const char16_t* folder, const FolderVisitor& v
 
 bool EmulatedPlatform::ListHostFolder(
     const char16_t* folder, std::vector<std::pair<std::u16string, std::uint32_t>>& entries) {
-  const auto host = Resolve(folder);
+  Entry entry;
+  const auto host = Resolve(folder, entry);
   if (!host) return false;
-  DIR* dir = ::opendir(host->c_str());
-  if (dir == nullptr) return false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
+  const auto st = StatusOf(*host, entry);
+  const std::string key = host->string();
+  // The listing reads the folder into its index, so that the lookups that follow it (the name a
+  // copy is about to take) need not read it again.
+  const FolderIndex* index = st ? IndexOf(key, *st) : nullptr;
+  if (index == nullptr) return false;
+  for (const auto& [name, type] : index->listed) {
     // The folder itself tells files from folders; a stat per entry would make listing a
     // folder of thousands of copies cost thousands of system calls.
-    std::uint32_t attributes = entry->d_type == DT_DIR ? kAttributeDirectory : 0x20;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      const auto st = Stat((*host / entry->d_name).string());
-      attributes = st ? AttributesOf(*st) : 0x20;
+    std::uint32_t attributes = type == DT_DIR ? kAttributeDirectory : 0x20;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      const auto status = Stat(Join(key, name));
+      attributes = status ? AttributesOf(*status) : 0x20;
     }
     entries.emplace_back(FromUtf8(name), attributes);
   }
-  ::closedir(dir);
   return true;
 }
 

@@ -125,6 +125,8 @@ class EmulatedPlatform final : public Platform {
     timespec modified{};
     std::unordered_set<std::string> exact;
     std::unordered_map<std::string, std::string> folded;  // folded name -> the first entry
+    // Every entry but "." and ".." with its type, in the folder's order.
+    std::vector<std::pair<std::string, unsigned char>> listed;
   };
   // Enough for every folder of a large device, few enough to stay small.
   static constexpr std::size_t kMostIndexedNames = 1 << 20;

@@ -114,7 +114,7 @@ bool CopyOnce(const std::u16string& from, const std::u16string& to) {
   if (in.Read(bytes.data(), size) != size) return false;
   in.Close();
   halyard::File out;
-  out.SetWriteMode(1);
+  out.SetWriteMode(halyard::FileMode::Write);
   return out.Open(to.c_str()) && out.Write(bytes.data(), size) && out.Flush();
 }
 

@@ -1,9 +1,12 @@
 // The track database against its references, on a device of 10,000 tracks, from the page cache:
 // - the listing (KvGetMusicInfoEx for every track) against libgpod's parse of the same file plus
 //   one open per track file (goal: a ratio of at most 1.5); only where libgpod was found;
-// - an insertion (load, InsertTrack) and a deletion (KvDeleteMusicEx) against copying the
-//   database file once: reading it whole and writing it whole with a flush, as the rewrite's own
-//   write is flushed (goal: a ratio of at most 2).
+// - an insertion (load, enter the track, replace the file) and a deletion (KvDeleteMusicEx)
+//   against writing as many bytes as the new database holds to a new file with a flush, as the
+//   rewrite's own write is flushed (goal: a ratio of at most 1.3); and the same two as whole
+//   processes of the sample host against `dd` copying the database with a flush (goal: 1.3);
+// - listing a device whose locations differ in case from its file names against the same
+//   listing with matching names (goal: 1.2, at two sizes).
 // Each benchmark reports `ratio`: its figure over its reference.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include "platform/emulated/emulated_platform.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "process.h"
 #include "support/db_builder.h"
 #include "support/drive_env.h"
 
@@ -95,24 +99,24 @@ struct Device {
     if (deleted >= 0) test::WriteBytes(Media(deleted), std::vector<std::byte>(64, std::byte{0x55}));
   }
 
-  static std::u16string Number(int value) {
+  static std::u16string Number(int value, std::u16string prefix = {}) {
     const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
+    return prefix + std::u16string(digits.begin(), digits.end());
   }
 };
 
-// Reads the database whole and writes it whole to another file, flushed: the reference cost of
-// a rewrite.
-bool CopyOnce(const std::u16string& from, const std::u16string& to) {
-  halyard::File in;
-  if (!in.Open(from.c_str())) return false;
-  const std::uint32_t size = in.Size();
-  std::vector<std::byte> bytes(size);
-  if (in.Read(bytes.data(), size) != size) return false;
-  in.Close();
+// The reference of a rewrite: what any program that writes that many bytes as a new file on
+// the device must do. The file is removed first, untimed, so that every write makes it anew.
+Clock::duration WriteNewFile(const std::u16string& path, const std::vector<std::byte>& bytes,
+                             bool& failed) {
+  test::RemoveFile(path);
+  const auto start = Clock::now();
   halyard::File out;
   out.SetWriteMode(halyard::FileMode::Write);
-  return out.Open(to.c_str()) && out.Write(bytes.data(), size) && out.Flush();
+  failed |= !(out.Open(path.c_str()) &&
+              out.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) && out.Flush());
+  out.Close();
+  return Clock::now() - start;
 }
 
 #if defined(HALYARD_BENCH_LIBGPOD)
@@ -152,6 +156,60 @@ void ListingAgainstLibgpodParseAndOpens(benchmark::State& state) {
   state.counters["ratio"] = Seconds(ours) / Seconds(reference);
 }
 BENCHMARK(ListingAgainstLibgpodParseAndOpens)->Unit(benchmark::kMillisecond);
+#endif
+
+#if defined(HALYARD_BENCH_GPOD_DUMP)
+// `halyard list` of a device whose database libgpod wrote, with a media file per track, against
+// libgpod's own reading of that database (gpod_dump) as whole processes (goal: at most the same
+// processor time). The listing also opens each track's file for its size; libgpod opens none.
+void ListingProcessAgainstGpodDump(benchmark::State& state) {
+  test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Removable);
+  env.MakeDevice(root);
+  auto& emulated = halyard::platform::EmulatedPlatform::Instance();
+  const auto folder = emulated.HostPath(root.c_str());
+  const auto database = emulated.HostPath(test::DatabasePath(root).c_str());
+  std::vector<std::string> write = {HALYARD_BENCH_GPOD_WRITE, database ? database->string() : ""};
+  test::MakeFolder(root + u"iPod_Control\\Music");
+  bool made = folder && database;
+  for (int folderNumber = 0; made && folderNumber < 50; ++folderNumber) {
+    made = test::MakeFolder(root + u"iPod_Control\\Music\\F" + Device::Number(folderNumber));
+  }
+  const std::vector<std::byte> media(64, std::byte{0x55});
+  for (int i = 0; made && i < kTracks; ++i) {
+    const std::string folderName = "F" + std::to_string(i % 50);
+    const std::string name = "T" + std::to_string(i) + ".mp3";
+    made = test::WriteBytes(root + u"iPod_Control\\Music\\" + Device::Number(i % 50, u"F") + u"\\" +
+                                Device::Number(i, u"T") + u".mp3",
+                            media);
+    write.push_back("Track " + std::to_string(i) + "|:iPod_Control:Music:" + folderName + ":" +
+                    name + "|64|MPEG audio file");
+  }
+  if (!made || !halyard::bench::RunProcess(write).ok) {
+    state.SkipWithError("the device or its libgpod database could not be made");
+    return;
+  }
+  const std::vector<std::string> list = {HALYARD_BENCH_HOST, "list", "--device", folder->string()};
+  const std::vector<std::string> dump = {HALYARD_BENCH_GPOD_DUMP, database->string()};
+  halyard::bench::ProcessCost ours{.ok = true};
+  halyard::bench::ProcessCost reference{.ok = true};
+  for (auto _ : state) {
+    ours += halyard::bench::RunProcess(list);
+    reference += halyard::bench::RunProcess(dump);
+  }
+  if (!ours.ok || !reference.ok) {
+    state.SkipWithError("halyard list or gpod_dump failed");
+    return;
+  }
+  const auto perRun = [&](double seconds) {
+    return seconds * 1e3 / static_cast<double>(state.iterations());
+  };
+  state.counters["list_cpu_ms"] = perRun(ours.cpuSeconds);
+  state.counters["gpod_dump_cpu_ms"] = perRun(reference.cpuSeconds);
+  state.counters["wall_ratio"] = ours.wallSeconds / reference.wallSeconds;
+  state.counters["ratio"] = ours.cpuSeconds / reference.cpuSeconds;
+}
+BENCHMARK(ListingProcessAgainstGpodDump)->Unit(benchmark::kMillisecond);
 #endif
 
 // The listing of a device whose stored locations differ in case from its file names, against
@@ -205,7 +263,7 @@ BENCHMARK(ListingOtherCaseAgainstMatching)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
-void InsertionAgainstOneCopy(benchmark::State& state) {
+void InsertionAgainstWritingItsBytes(benchmark::State& state) {
   Device device;
   if (!device.ok) {
     state.SkipWithError("the device could not be made");
@@ -213,30 +271,30 @@ void InsertionAgainstOneCopy(benchmark::State& state) {
   }
   Clock::duration ours{};
   Clock::duration reference{};
+  bool failed = false;
   for (auto _ : state) {
     const auto start = Clock::now();
     const auto image = halyard::ops::LoadDatabase(device.Database().c_str());
     const bool inserted =
         halyard::ops::EnterTrack(device.Database().c_str(), device.Copied().c_str(), image.bytes(),
                                  u"Song", 180000, nullptr);
-    const auto middle = Clock::now();
-    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
-    const auto end = Clock::now();
-    if (!inserted || !copied) {
-      state.SkipWithError("the insertion or the copy failed");
+    ours += Clock::now() - start;
+    const auto written = test::ReadBytes(device.Database());
+    if (!inserted || !written) {
+      state.SkipWithError("the insertion failed");
       return;
     }
-    ours += middle - start;
-    reference += end - middle;
+    reference += WriteNewFile(device.root + u"copy", *written, failed);
     device.Reset();
   }
+  if (failed) state.SkipWithError("the reference write failed");
   state.counters["insert_ms"] = Seconds(ours) * 1e3 / static_cast<double>(state.iterations());
-  state.counters["copy_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["write_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
   state.counters["ratio"] = Seconds(ours) / Seconds(reference);
 }
-BENCHMARK(InsertionAgainstOneCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertionAgainstWritingItsBytes)->Unit(benchmark::kMillisecond);
 
-void DeletionAgainstOneCopy(benchmark::State& state) {
+void DeletionAgainstWritingItsBytes(benchmark::State& state) {
   Device device;
   if (!device.ok) {
     state.SkipWithError("the device could not be made");
@@ -245,25 +303,81 @@ void DeletionAgainstOneCopy(benchmark::State& state) {
   constexpr int kMiddle = kTracks / 2;
   Clock::duration ours{};
   Clock::duration reference{};
+  bool failed = false;
   for (auto _ : state) {
     const auto start = Clock::now();
     const std::int32_t result =
         KvDeleteMusicEx(Q(device.root), kMiddle + 1, Q(device.Media(kMiddle)), nullptr);
-    const auto middle = Clock::now();
-    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
-    const auto end = Clock::now();
-    if (result != 0 || !copied) {
-      state.SkipWithError("the deletion or the copy failed");
+    ours += Clock::now() - start;
+    const auto written = test::ReadBytes(device.Database());
+    if (result != 0 || !written) {
+      state.SkipWithError("the deletion failed");
       return;
     }
-    ours += middle - start;
-    reference += end - middle;
+    reference += WriteNewFile(device.root + u"copy", *written, failed);
     device.Reset(kMiddle);
   }
+  if (failed) state.SkipWithError("the reference write failed");
   state.counters["delete_ms"] = Seconds(ours) * 1e3 / static_cast<double>(state.iterations());
-  state.counters["copy_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["write_ms"] = Seconds(reference) * 1e3 / static_cast<double>(state.iterations());
   state.counters["ratio"] = Seconds(ours) / Seconds(reference);
 }
-BENCHMARK(DeletionAgainstOneCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeletionAgainstWritingItsBytes)->Unit(benchmark::kMillisecond);
+
+// The same add and deletion as whole processes of the sample host (`halyard add --basic` and
+// `halyard delete --path` on the device's folder) against `dd` copying the database file to a
+// new file with a flush at the end (goal for both: at most 1.3 times the processor time).
+void RewriteProcessAgainstDd(benchmark::State& state) {
+  const bool adding = state.range(0) == 0;
+  Device device;
+  auto& emulated = halyard::platform::EmulatedPlatform::Instance();
+  const auto folder = emulated.HostPath(device.root.c_str());
+  const auto database = emulated.HostPath(device.Database().c_str());
+  const auto source = emulated.HostPath(device.Copied().c_str());
+  if (!device.ok || !folder || !database || !source) {
+    state.SkipWithError("the device could not be made");
+    return;
+  }
+  constexpr int kMiddle = kTracks / 2;
+  const std::string deleted = "E:\\iPod_Control\\Music\\F" + std::to_string(kMiddle % 100) + "\\T" +
+                              std::to_string(kMiddle) + ".mp3";
+  const std::vector<std::string> ours =
+      adding ? std::vector<std::string>{HALYARD_BENCH_HOST, "add",  "--basic",  source->string(),
+                                        "--title",          "Song", "--device", folder->string()}
+             : std::vector<std::string>{HALYARD_BENCH_HOST, "delete", std::to_string(kMiddle + 1),
+                                        "--path",           deleted,  "--device",
+                                        folder->string()};
+  const std::string copy = folder->string() + "/copy";
+  const std::vector<std::string> dd = {"dd", "if=" + database->string(), "of=" + copy, "bs=16M",
+                                       "conv=fdatasync"};
+  halyard::bench::ProcessCost ourCost{.ok = true};
+  halyard::bench::ProcessCost ddCost{.ok = true};
+  for (auto _ : state) {
+    ourCost += halyard::bench::RunProcess(ours);
+    test::RemoveFile(device.root + u"copy");
+    ddCost += halyard::bench::RunProcess(dd);
+    if (adding) {
+      // The add's copy is the only file in F23 but the one it copies from.
+      test::RemoveFile(device.root + u"iPod_Control\\Music\\F23\\AAAB.mp3");
+    }
+    device.Reset(adding ? -1 : kMiddle);
+  }
+  if (!ourCost.ok || !ddCost.ok) {
+    state.SkipWithError("halyard or dd failed");
+    return;
+  }
+  const auto perRun = [&](double seconds) {
+    return seconds * 1e3 / static_cast<double>(state.iterations());
+  };
+  state.counters["halyard_cpu_ms"] = perRun(ourCost.cpuSeconds);
+  state.counters["dd_cpu_ms"] = perRun(ddCost.cpuSeconds);
+  state.counters["wall_ratio"] = ourCost.wallSeconds / ddCost.wallSeconds;
+  state.counters["ratio"] = ourCost.cpuSeconds / ddCost.cpuSeconds;
+}
+BENCHMARK(RewriteProcessAgainstDd)
+    ->ArgName("delete")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

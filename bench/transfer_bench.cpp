@@ -3,7 +3,7 @@
 //   so the cost grows with the listing, not with a lookup per taken name); the time of one lookup
 //   per name is shown beside it;
 // - a whole add to a device whose F23 holds 10,000 files against one whose F23 is empty (goal:
-//   at most 1.5 times as long), for a song-sized file and a small one;
+//   at most 1.2 times as long), for a song-sized file and a small one;
 // - KvCopyFile against `cp` of the same 64 MiB file (goal: at least 0.9 times as fast, that is a
 //   ratio of copy time over cp time of at most 1.11).
 // Each benchmark reports `ratio`: its figure over its reference.
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,14 @@ Clock::duration AddOnce(const std::u16string& source, const std::u16string& root
   test::RemoveFile(std::u16string(reinterpret_cast<const char16_t*>(entry.devicePath)));
   test::RemoveFile(test::DatabasePath(root) + u".bak");
   test::WriteBytes(test::DatabasePath(root), database);
+  // F23 looks as it does on a device that a host filled in an earlier session: last changed an
+  // hour ago, not a moment ago by this loop.
+  if (const auto folder = halyard::platform::EmulatedPlatform::Instance().HostPath(
+          (root + u"iPod_Control\\Music\\F23").c_str())) {
+    std::error_code ec;
+    std::filesystem::last_write_time(
+        *folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
+  }
   return time;
 }
 

@@ -124,7 +124,9 @@ class BoxWalker {
     if (from >= box.end || !file_.SeekTo(from)) return {};
     std::vector<std::byte> bytes(
         static_cast<std::size_t>(std::min<std::uint64_t>(limit, box.end - from)));
-    bytes.resize(file_.Read(bytes));
+    // Only ever shortened: the read delivers at most what was asked for.
+    const std::uint32_t delivered = file_.Read(bytes);
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(delivered), bytes.end());
     return bytes;
   }
 

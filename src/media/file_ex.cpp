@@ -7,12 +7,6 @@
 
 namespace halyard::media {
 
-namespace {
-
-constexpr std::uint64_t kLastPosition = 0xFFFFFFFFu;
-
-}  // namespace
-
 FileEx::FileEx(std::uint32_t readAhead)
     : readAhead_(std::max<std::uint32_t>(readAhead, 1)),
       fillSize_(std::min(readAhead_, kFirstFill)) {}
@@ -94,15 +88,9 @@ std::optional<std::uint16_t> FileEx::U16BE() {
                                     static_cast<unsigned>(bytes[1]));
 }
 
-std::optional<std::uint32_t> FileEx::U32BE() {
+std::optional<std::uint32_t> FileEx::U32BEUnbuffered() {
   std::byte bytes[4] = {};
-  const auto available = Buffered();
-  if (available.size() >= 4) {
-    std::copy_n(available.begin(), 4, bytes);
-    position_ += 4;
-  } else if (Read(bytes) == 0) {
-    return std::nullopt;
-  }
+  if (Read(bytes) == 0) return std::nullopt;
   return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
          static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
@@ -114,30 +102,20 @@ std::optional<std::uint32_t> FileEx::WholeU32BE() {
   return value;
 }
 
-bool FileEx::Seek(std::int32_t offset, platform::SeekOrigin origin) {
-  const std::int64_t base =
-      origin == platform::SeekOrigin::Begin ? 0 : static_cast<std::int64_t>(position_);
-  const std::int64_t target = base + offset;
-  if (target < 0) return false;
-  return SeekTo(static_cast<std::uint64_t>(target));
-}
-
-bool FileEx::SeekTo(std::uint64_t position) {
-  if (!IsOpen() || position > kLastPosition) return false;
-  position_ = position;
-  return true;
-}
-
-bool FileEx::Reserve() {
-  if (buffer_ != nullptr) return true;
+bool FileEx::Reserve(std::uint32_t size) {
+  if (capacity_ >= size) return true;
   if (bufferUnavailable_) return false;
-  // One buffer of the full read-ahead for the whole life of the object: growing fills use more
-  // of it rather than a new, larger one, so a long walk touches the same pages throughout.
-  buffer_.reset(new (std::nothrow) std::byte[readAhead_]);
-  if (buffer_ == nullptr) {
+  // A first fill's worth, then at once the whole read-ahead, kept for the life of the object: a
+  // box walk never needs more than the small buffer, and a long walk's growing fills use the
+  // same large one throughout instead of a new, larger one at each step.
+  const std::uint32_t capacity = size <= kFirstFill ? std::min(readAhead_, kFirstFill) : readAhead_;
+  std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[capacity]);
+  if (buffer == nullptr) {
     bufferUnavailable_ = true;
     return false;
   }
+  buffer_ = std::move(buffer);
+  capacity_ = capacity;
   return true;
 }
 
@@ -156,7 +134,7 @@ bool FileEx::Fill() {
     fillSize_ = std::min(readAhead_, kFirstFill);
   }
   bufferLength_ = 0;
-  if (!Reserve() || !MovePlatformTo(start)) return false;
+  if (!Reserve(fillSize_) || !MovePlatformTo(start)) return false;
   const std::uint32_t count = File::Read(buffer_.get(), fillSize_);
   bufferStart_ = start;
   bufferLength_ = count;

@@ -31,10 +31,12 @@ class FileEx : public File {
   // The first fill after a jump. Box walks read a few headers and jump on, so their fills stay
   // this small; only fills that follow each other double, up to the read-ahead.
   static constexpr std::uint32_t kFirstFill = 16 * 1024;
+  // The last position of the 32-bit model.
+  static constexpr std::uint64_t kLastPosition = 0xFFFFFFFFu;
 
   // `readAhead` is the largest buffered platform read (at least 1); up to kFirstFill, every fill
-  // has exactly that size. The buffer, of `readAhead` bytes, is allocated at the first fill and
-  // kept until the object goes; when the allocation fails, reads go straight to the platform.
+  // has exactly that size. The buffer is allocated at the first fill, small, and at most once
+  // more, at the whole read-ahead; when an allocation fails, reads go straight to the platform.
   explicit FileEx(std::uint32_t readAhead = kDefaultReadAhead);
   ~FileEx() override;
 
@@ -50,7 +52,17 @@ class FileEx : public File {
   // position moves past what was delivered.
   [[nodiscard]] std::optional<std::uint8_t> U8();
   [[nodiscard]] std::optional<std::uint16_t> U16BE();
-  [[nodiscard]] std::optional<std::uint32_t> U32BE();
+  [[nodiscard]] std::optional<std::uint32_t> U32BE() {
+    // The frame walks read a header per frame: served from the buffer here, inline.
+    if (position_ >= bufferStart_ && position_ - bufferStart_ + 4 <= bufferLength_) {
+      const std::byte* bytes = buffer_.get() + (position_ - bufferStart_);
+      position_ += 4;
+      return static_cast<std::uint32_t>(bytes[0]) << 24 |
+             static_cast<std::uint32_t>(bytes[1]) << 16 |
+             static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+    }
+    return U32BEUnbuffered();
+  }
   // As U32BE, but none unless all four bytes are delivered.
   [[nodiscard]] std::optional<std::uint32_t> WholeU32BE();
 
@@ -58,9 +70,19 @@ class FileEx : public File {
   // would end before the start of the file, or beyond the 32-bit range of positions, fails and
   // leaves the position unchanged, as the Win32 file pointer does. Moving past the end is allowed;
   // reads there deliver nothing. False when the move failed or no file is open.
-  bool Seek(std::int32_t offset, platform::SeekOrigin origin);
+  bool Seek(std::int32_t offset, platform::SeekOrigin origin) {
+    const std::int64_t base =
+        origin == platform::SeekOrigin::Begin ? 0 : static_cast<std::int64_t>(position_);
+    const std::int64_t target = base + offset;
+    if (target < 0) return false;
+    return SeekTo(static_cast<std::uint64_t>(target));
+  }
   // Moves to an absolute position, which Seek cannot express beyond 2^31. Fails as Seek does.
-  bool SeekTo(std::uint64_t position);
+  bool SeekTo(std::uint64_t position) {
+    if (!IsOpen() || position > kLastPosition) return false;
+    position_ = position;
+    return true;
+  }
   // The position; 0 with no file open.
   [[nodiscard]] std::uint32_t Tell() const { return static_cast<std::uint32_t>(position_); }
 
@@ -71,9 +93,11 @@ class FileEx : public File {
   // Makes the buffer hold the bytes at `position_`, reading ahead from there. False when the
   // file delivers nothing at `position_`.
   bool Fill();
-  // Allocates the buffer, of `readAhead_` bytes, unless it is there; false when that memory
+  // Makes the buffer hold at least `size` bytes (at most the read-ahead); false when that memory
   // cannot be had.
-  bool Reserve();
+  bool Reserve(std::uint32_t size);
+  // U32BE where the buffer does not hold all four bytes.
+  std::optional<std::uint32_t> U32BEUnbuffered();
   // Moves the platform's position of the file to `target`; false when it refused.
   bool MovePlatformTo(std::uint64_t target);
   // Reads directly into `destination` at `position_`, bypassing the buffer.
@@ -86,6 +110,7 @@ class FileEx : public File {
   std::uint32_t readAhead_;
   std::uint32_t fillSize_;  // the size of the next fill
   std::unique_ptr<std::byte[]> buffer_;
+  std::uint32_t capacity_ = 0;
   bool bufferUnavailable_ = false;
   std::uint64_t bufferStart_ = 0;       // file position of buffer_[0]
   std::uint32_t bufferLength_ = 0;      // valid bytes in buffer_

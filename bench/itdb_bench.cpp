@@ -159,9 +159,10 @@ BENCHMARK(ListingAgainstLibgpodParseAndOpens)->Unit(benchmark::kMillisecond);
 #endif
 
 #if defined(HALYARD_BENCH_GPOD_DUMP)
-// `halyard list` of a device whose database libgpod wrote, with a media file per track, against
-// libgpod's own reading of that database (gpod_dump) as whole processes (goal: at most the same
-// processor time). The listing also opens each track's file for its size; libgpod opens none.
+// KvGetMusicInfoEx listing a device whose database libgpod wrote, with a media file per track,
+// in a process of its own (bench_host.cpp), against libgpod's own reading of that database
+// (gpod_dump) as whole processes (goal: at most the same processor time). The listing also
+// opens each track's file for its size; libgpod opens none.
 void ListingProcessAgainstGpodDump(benchmark::State& state) {
   test::DriveEnv env;
   const std::u16string root = env.Mount('E', halyard::platform::DriveType::Removable);
@@ -189,7 +190,8 @@ void ListingProcessAgainstGpodDump(benchmark::State& state) {
     state.SkipWithError("the device or its libgpod database could not be made");
     return;
   }
-  const std::vector<std::string> list = {HALYARD_BENCH_HOST, "list", "--device", folder->string()};
+  const std::vector<std::string> list = {HALYARD_BENCH_HOST, "list"};
+  const halyard::bench::DeviceEnvironment drives(folder->string());
   const std::vector<std::string> dump = {HALYARD_BENCH_GPOD_DUMP, database->string()};
   halyard::bench::ProcessCost ours{.ok = true};
   halyard::bench::ProcessCost reference{.ok = true};
@@ -324,9 +326,9 @@ void DeletionAgainstWritingItsBytes(benchmark::State& state) {
 }
 BENCHMARK(DeletionAgainstWritingItsBytes)->Unit(benchmark::kMillisecond);
 
-// The same add and deletion as whole processes of the sample host (`halyard add --basic` and
-// `halyard delete --path` on the device's folder) against `dd` copying the database file to a
-// new file with a flush at the end (goal for both: at most 1.3 times the processor time).
+// The same add (KvWriteMusicEx) and deletion (KvDeleteMusicEx), each the one call of a process
+// of its own (bench_host.cpp), against `dd` copying the database file to a new file with a flush
+// at the end (goal for both: at most 1.3 times the processor time).
 void RewriteProcessAgainstDd(benchmark::State& state) {
   const bool adding = state.range(0) == 0;
   Device device;
@@ -342,11 +344,11 @@ void RewriteProcessAgainstDd(benchmark::State& state) {
   const std::string deleted = "E:\\iPod_Control\\Music\\F" + std::to_string(kMiddle % 100) + "\\T" +
                               std::to_string(kMiddle) + ".mp3";
   const std::vector<std::string> ours =
-      adding ? std::vector<std::string>{HALYARD_BENCH_HOST, "add",  "--basic",  source->string(),
-                                        "--title",          "Song", "--device", folder->string()}
+      adding ? std::vector<std::string>{HALYARD_BENCH_HOST, "add",
+                                        "E:\\iPod_Control\\Music\\F23\\AAAA.mp3", "Song"}
              : std::vector<std::string>{HALYARD_BENCH_HOST, "delete", std::to_string(kMiddle + 1),
-                                        "--path",           deleted,  "--device",
-                                        folder->string()};
+                                        deleted};
+  const halyard::bench::DeviceEnvironment drives(folder->string());
   const std::string copy = folder->string() + "/copy";
   const std::vector<std::string> dd = {"dd", "if=" + database->string(), "of=" + copy, "bs=16M",
                                        "conv=fdatasync"};

@@ -3,8 +3,9 @@
 //   reads (goal: at most 1.5 times as long);
 // - an MP4 inspection of a file with 500 MB of media data against the same movie with 1 MB
 //   (goal: the same cost, since only headers are read), with moov before and after mdat;
-// - `halyard info` of the 10-minute MP3 against `cat` of it, as whole processes with their
-//   output thrown away (goal: at most 1.2 times the processor time).
+// - KvGetFileInfo of the 10-minute MP3 in a process of its own (bench_host.cpp) against `cat`
+//   of it, as whole processes with their output thrown away (goal: at most 1.2 times the
+//   processor time).
 // The files are made in a temporary drive when the benchmark starts and removed afterwards. Each
 // benchmark reports `ratio`: its figure over its reference.
 #include <benchmark/benchmark.h>

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ struct ProcessCost {
     ok = ok && other.ok;
     return *this;
   }
+};
+
+// Names `folder` as the drive E: of the emulated Windows of the processes started while it
+// lives (the library reads HALYARD_EMULATED_DRIVES at its first call).
+class DeviceEnvironment {
+ public:
+  explicit DeviceEnvironment(const std::string& folder) {
+    ::setenv("HALYARD_EMULATED_DRIVES", ("E=removable:" + folder).c_str(), 1);
+  }
+  ~DeviceEnvironment() { ::unsetenv("HALYARD_EMULATED_DRIVES"); }
+  DeviceEnvironment(const DeviceEnvironment&) = delete;
+  DeviceEnvironment& operator=(const DeviceEnvironment&) = delete;
 };
 
 // Runs `argv` (argv[0] found on PATH) with standard output and error on /dev/null.

@@ -1,0 +1,56 @@
+// The smallest host: one call of one export in a process of its own, as a host program makes it,
+// for the whole-process benchmarks. It includes the public header alone and links the shared
+// library; the device is the drive E: that HALYARD_EMULATED_DRIVES names. Unlike the sample host
+// it checks and prints nothing beyond the export's result, so that a process's cost is the
+// library's and the start-up's.
+//
+//   halyard_bench_host info FILE
+//   halyard_bench_host list
+//   halyard_bench_host add FILE TITLE
+//   halyard_bench_host delete ID PATH
+//
+// Exit status 0 when the export reports success.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Qo_Halyard.h"
+
+namespace {
+
+// ASCII arguments only, which is all the benchmarks pass.
+std::u16string Wide(const char* text) {
+  return std::u16string(text, text + std::strlen(text));
+}
+
+const QoChar* Q(const std::u16string& text) {
+  return reinterpret_cast<const QoChar*>(text.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  const std::u16string drive = u"E:\\";
+  if (command == "info" && argc == 3) {
+    MediaInfo info{};
+    return KvGetFileInfo(Q(Wide(argv[2])), &info) == 1 ? 0 : 1;
+  }
+  if (command == "list" && argc == 2) {
+    constexpr int32_t kRoom = 1 << 15;
+    const std::unique_ptr<TrackEntry[]> entries(new TrackEntry[kRoom]);
+    return KvGetMusicInfoEx(Q(drive), entries.get(), kRoom, nullptr) >= 0 ? 0 : 1;
+  }
+  if (command == "add" && argc == 4) {
+    TrackEntry entry{};
+    return KvWriteMusicEx(Q(Wide(argv[2])), Q(Wide(argv[3])), 180000, Q(drive), &entry, nullptr,
+                          nullptr) == 0
+               ? 0
+               : 1;
+  }
+  if (command == "delete" && argc == 4) {
+    return KvDeleteMusicEx(Q(drive), std::atoi(argv[2]), Q(Wide(argv[3])), nullptr) == 0 ? 0 : 1;
+  }
+  return 2;
+}

@@ -3,6 +3,8 @@
 // file away again; every refusal leaves the device as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Qo_Halyard.h"
 #include "support/gpod_peer.h"
 #include "support/installed_platform.h"
@@ -153,6 +155,47 @@ TEST_F(ExtendedAddDelete, ADeletionNeverRemovesAFileOutsideTheMusicFolders) {
     EXPECT_TRUE(ReadBytes(DatabasePath(root) + u".bak").has_value());
     EXPECT_TRUE(Exists(music + u"F00\\T1.mp3"));
     EXPECT_TRUE(Exists(music.substr(0, music.size() - 1)));
+  }
+}
+
+TEST_F(ExtendedAddDelete, TheDeviceModelDecidesWhetherTheDatabaseIsWritten) {
+  struct Case {
+    const char* sysInfo;  // iPod_Control\Device\SysInfo; none when null
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"ModelNumStr: xA146\n", QO_RESULT_OK},           // a 5th generation: a plain database
+      {"ModelNumStr: xB147\n", QO_RESULT_UNSUPPORTED},  // a classic: signed databases
+      {"ModelNumStr: M9724\n", QO_RESULT_UNSUPPORTED},  // a shuffle: plays from iTunesSD
+      {"ModelNumStr: xZ999\n", QO_RESULT_OK},           // unknown, no hint in the header
+      {nullptr, QO_RESULT_OK},                          // no SysInfo at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sysInfo == nullptr ? "none" : c.sysInfo);
+    SetUp();  // the device and the source afresh
+    RemoveFile(root + u"iPod_Control\\Device\\SysInfo");
+    MakeFolder(root + u"iPod_Control\\Device");
+    if (c.sysInfo != nullptr) {
+      const std::string text = c.sysInfo;
+      std::vector<std::byte> bytes(text.size());
+      std::transform(text.begin(), text.end(), bytes.begin(),
+                     [](char ch) { return static_cast<std::byte>(ch); });
+      ASSERT_TRUE(WriteBytes(root + u"iPod_Control\\Device\\SysInfo", bytes));
+    }
+    // KvGetDeviceInfo tells the host the same beforehand.
+    DeviceInfo info{};
+    info.structSize = sizeof info;
+    ASSERT_EQ(test::WithPlatform(faults, [&] { return KvGetDeviceInfo(Q(root), &info); }), 0);
+    EXPECT_EQ(info.notWritableReason, static_cast<std::uint32_t>(c.result));
+    EXPECT_EQ(info.writable, c.result == QO_RESULT_OK ? 1u : 0u);
+    const Tree before = Snapshot(root);
+    EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), c.result);
+    const std::int32_t deleted =
+        test::WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), 1, nullptr); });
+    EXPECT_EQ(deleted, c.result);
+    if (c.result != QO_RESULT_OK) {
+      EXPECT_EQ(Snapshot(root), before) << Describe(Snapshot(root));
+    }
   }
 }
 

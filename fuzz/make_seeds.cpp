@@ -180,6 +180,14 @@ std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   DatabaseShape empty;
   empty.masterIndexes = {MasterIndex::Sort};
   add("no-tracks", empty);
+
+  // The track to delete names the database itself through a ".." behind a backslash.
+  DatabaseShape hostile;
+  hostile.dataSetCount = 3;
+  hostile.tracks = SimpleTracks(3);
+  hostile.tracks[1].location = u":iPod_Control:Music:..\\iTunes\\iTunesDB";
+  hostile.masterIndexes = {MasterIndex::Sort};
+  add("hostile-location", hostile);
   return seeds;
 }
 

@@ -82,23 +82,6 @@ bool SameText(const std::u16string& a, const std::u16string& b) {
   return CompareIgnoringCase(a, b) == 0;
 }
 
-// A stored location as Windows resolves it: each step without its trailing dots and spaces.
-std::u16string ResolvedLocation(std::u16string_view location) {
-  std::u16string resolved;
-  std::size_t start = 0;
-  while (start <= location.size()) {
-    std::size_t end = location.find(u':', start);
-    if (end == std::u16string_view::npos) end = location.size();
-    std::size_t last = end;
-    while (last > start && (location[last - 1] == u'.' || location[last - 1] == u' ')) --last;
-    resolved.append(location.substr(start, last - start));
-    if (end == location.size()) break;
-    resolved.push_back(u':');
-    start = end + 1;
-  }
-  return resolved;
-}
-
 // The id of the album item for (album, artist) in `albums`, made when no item names them.
 std::uint32_t AlbumItemFor(Record& albums, const NewTrack& track) {
   const std::u16string& artist = track.albumArtist.empty() ? track.artist : track.albumArtist;
@@ -449,16 +432,9 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
   const std::uint32_t artistId = U32Or0(*found, fields::track::kArtistId);
   tracks->children.erase(found);
 
-  const std::u16string resolved = ResolvedLocation(removed.location);
   bool albumUsed = false;
   bool artistUsed = false;
   for (const Record& track : tracks->children) {
-    // Names the device's file system takes for one file (letter case, trailing dots and
-    // spaces) count as the same file.
-    if (!removed.fileShared && !resolved.empty() &&
-        SameText(ResolvedLocation(model::ChildText(track, st::kLocation)), resolved)) {
-      removed.fileShared = true;
-    }
     albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;
     artistUsed = artistUsed || U32Or0(track, fields::track::kArtistId) == artistId;
   }

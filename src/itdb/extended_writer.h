@@ -63,9 +63,7 @@ using RandomSource = std::function<std::uint64_t()>;
                                                  const RandomSource& random);
 
 struct RemovedTrack {
-  std::u16string location;  // as stored, with ':' separators; empty when the track had none
-  // True when a remaining track names the same file, which must then stay.
-  bool fileShared = false;
+  std::u16string location;  // as stored; empty when the track had none
 };
 
 // Removes the track `trackId` from `database`: its record, every playlist item that names it

@@ -1,6 +1,7 @@
 #include "ops/delete_track.h"
 
 #include "device/device.h"
+#include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "log/log.h"
 #include "ops/device_database.h"
@@ -37,11 +38,11 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
                                         loaded.database->image.bytes(), *newImage)) {
     return NotRewritten();
   }
-  if (!removed->fileShared) {
-    // A location outside iPod_Control names no file of the device's: nothing is deleted.
-    if (const auto path = PathOfLocation(*root, removed->location)) {
-      platform::Current().DeleteFile(path->c_str());
-    }
+  // Only a file of the music folders that no remaining track names, as the first deletion
+  // decides it; any other is kept.
+  const auto path = PathOfLocation(*root, removed->location);
+  if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage)) {
+    platform::Current().DeleteFile(path->c_str());
   }
   if (space != nullptr) device::ReportSpace(space, root->c_str());
   return QO_RESULT_OK;

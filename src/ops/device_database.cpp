@@ -19,8 +19,6 @@ namespace halyard::ops {
 namespace {
 
 constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
-constexpr std::u16string_view kControlFolder = u"iPod_Control";
-constexpr std::u16string_view kMusicStep = u"Music";
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
 
 char16_t Lower(char16_t unit) {
@@ -117,26 +115,11 @@ std::optional<std::u16string> LocationOf(const DriveRoot& root, std::u16string_v
 
 std::optional<DevicePath> PathOfLocation(const DriveRoot& root, std::u16string_view location) {
   if (location.empty() || location[0] != u':') return std::nullopt;
-  std::u16string_view rest = location.substr(1);
   DevicePath path;
   if (!path.Append(root.view())) return std::nullopt;
-  std::size_t steps = 0;
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(u':');
-    const std::u16string_view step = rest.substr(0, colon);
-    if (step.empty() || step == u"." || step == u"..") return std::nullopt;
-    if ((steps == 0 && !SameIgnoringCase(step, kControlFolder)) ||
-        (steps == 1 && !SameIgnoringCase(step, kMusicStep))) {
-      return std::nullopt;
-    }
-    if (steps > 0 && !path.Append(u'\\')) return std::nullopt;
-    if (!path.Append(step)) return std::nullopt;
-    ++steps;
-    if (colon == std::u16string_view::npos) break;
-    rest = rest.substr(colon + 1);
+  for (const char16_t unit : location.substr(1)) {
+    if (!path.Append(unit == u':' || unit == u'/' ? u'\\' : unit)) return std::nullopt;
   }
-  // A file inside iPod_Control\Music, in one of its folders or beside them.
-  if (steps < 3) return std::nullopt;
   return path;
 }
 

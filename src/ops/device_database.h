@@ -37,9 +37,9 @@ struct LoadOutcome {
 [[nodiscard]] std::optional<std::u16string> LocationOf(const DriveRoot& root,
                                                        std::u16string_view path);
 
-// The path on the device of a stored location; none unless it names a file below
-// iPod_Control\Music with no "." or ".." step, so that no database can point a deletion
-// elsewhere.
+// The path on the device that a stored location spells: the root, then the location after its
+// leading ':' with each ':' or '/' as '\'. None without the leading ':'. Whether that path is a
+// file a deletion may remove is for itdb::IsDeletableMediaFile to say.
 [[nodiscard]] std::optional<DevicePath> PathOfLocation(const DriveRoot& root,
                                                        std::u16string_view location);
 

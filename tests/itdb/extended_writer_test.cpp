@@ -237,7 +237,6 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
     auto gone = DeleteTrack(database, added->trackId);
     ASSERT_TRUE(gone.has_value());
     EXPECT_EQ(gone->location, u":iPod_Control:Music:F07:ABCD.mp3");
-    EXPECT_FALSE(gone->fileShared);
     const ByteVector afterDelete = Bytes(database);
     ExpectUntouched(Model(afterAdd), Model(afterDelete), id);
     ExpectConsistentAsBefore(layout.bytes, afterDelete);
@@ -412,11 +411,6 @@ TEST(ExtendedWriter, DeleteFindsTheTrackEverywhereOrNothing) {
   test::DatabaseShape shape;
   shape.dataSetCount = 3;
   shape.tracks = test::SimpleTracks(3, 10);
-  // Two tracks naming one file, as Windows resolves names: letter case and a trailing dot do not
-  // count.
-  std::u16string other = *shape.tracks[0].location + u".";
-  for (char16_t& unit : other) unit = unit >= u'a' && unit <= u'z' ? unit - 32 : unit;
-  shape.tracks[2].location = other;
   shape.masterIndexes = {test::MasterIndex::Sort};
   shape.playlists = {{u"Twice", {10, 11, 10}}};
   const ByteVector bytes = test::BuildDatabase(shape).bytes;
@@ -427,7 +421,6 @@ TEST(ExtendedWriter, DeleteFindsTheTrackEverywhereOrNothing) {
 
   const auto removed = DeleteTrack(database, 10);
   ASSERT_TRUE(removed);
-  EXPECT_TRUE(removed->fileShared);
   const test::DatabaseCheck check = test::CheckDatabase(Bytes(database));
   EXPECT_TRUE(check.Consistent()) << check.Report();
   EXPECT_EQ(check.TrackIds(), (std::vector<std::int32_t>{11, 12}));

@@ -199,6 +199,53 @@ TEST_F(ExtendedAddDelete, TheDeviceModelDecidesWhetherTheDatabaseIsWritten) {
   }
 }
 
+TEST_F(ExtendedAddDelete, ADeletionResolvesLocationsAsWindowsDoes) {
+  // Track 2 is deleted; its file F00\T2.mp3 goes only when its location names it below the
+  // music folder, however the steps are separated, and no remaining track names it.
+  struct Case {
+    const char16_t* name;
+    std::u16string_view deleted;
+    std::u16string_view remaining;  // track 1's location
+    bool fileGoes;
+  };
+  const Case cases[] = {
+      {u"dot-dot after a backslash", u":iPod_Control:Music:..\\iTunes\\iTunesDB",
+       u":iPod_Control:Music:F00:T1.mp3", false},
+      {u"dot-dot inside a step", u":iPod_Control:Music:F00\\..\\..\\iTunes\\iTunesDB",
+       u":iPod_Control:Music:F00:T1.mp3", false},
+      {u"slashes", u":iPod_Control/Music/../iTunes/iTunesDB", u":iPod_Control:Music:F00:T1.mp3",
+       false},
+      {u"a short alias", u":iPod_Control:Music:F00:T2~1.mp3", u":iPod_Control:Music:F00:T1.mp3",
+       false},
+      {u"shared through a backslash", u":iPod_Control:Music:F00:T2.mp3",
+       u":iPod_Control:Music:F00\\T2.mp3", false},
+      {u"shared in another case", u":iPod_Control:Music:F00:T2.mp3",
+       u":IPOD_CONTROL:music:f00:t2.MP3.", false},
+      {u"a backslash inside a step", u":iPod_Control:Music\\F00\\T2.mp3",
+       u":iPod_Control:Music:F00:T1.mp3", true},
+      {u"colons", u":iPod_Control:Music:F00:T2.mp3", u":iPod_Control:Music:F00:T1.mp3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    DatabaseShape shape;
+    shape.dataSetCount = 3;
+    shape.tracks = SimpleTracks(2);
+    shape.tracks[0].location = std::u16string(c.remaining);
+    shape.tracks[1].location = std::u16string(c.deleted);
+    MakeDevice(BuildDatabase(shape).bytes);
+    ASSERT_TRUE(WriteBytes(music + u"F00\\T1.mp3", Pattern(10)));
+    ASSERT_TRUE(WriteBytes(music + u"F00\\T2.mp3", Pattern(10)));
+    const std::int32_t result =
+        test::WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), 2, nullptr); });
+    EXPECT_EQ(result, QO_RESULT_OK);
+    const auto database = ReadBytes(DatabasePath(root));
+    ASSERT_TRUE(database.has_value());
+    EXPECT_EQ(CheckDatabase(*database).TrackIds(), (std::vector<std::int32_t>{1}));
+    EXPECT_TRUE(Exists(music + u"F00\\T1.mp3"));
+    EXPECT_EQ(Exists(music + u"F00\\T2.mp3"), !c.fileGoes);
+  }
+}
+
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   const Tree before = Snapshot(root);
   MediaTags wrongSize = tags;

@@ -196,6 +196,13 @@ class AddOperation {
       log::Text(u"KvAddTrack error: no identifier left.\r");
       return QO_RESULT_DAMAGED;
     }
+    // Everything that can fail is done before the database is replaced: a call that says it
+    // failed has not added the track, and one that added it says so.
+    TrackDetails details{};
+    details.structSize = sizeof details;
+    if (added != nullptr) {
+      FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, details);
+    }
     const auto newImage = itdb::model::Serialize(model);
     if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
                                           loaded.database->image.bytes(), *newImage)) {
@@ -203,9 +210,7 @@ class AddOperation {
       return QO_RESULT_NOT_REWRITTEN;
     }
     written_ = true;
-    if (added != nullptr) {
-      FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, *added);
-    }
+    if (added != nullptr) *added = details;
     if (space != nullptr) device::ReportSpace(space, root->c_str());
     return QO_RESULT_OK;
   }

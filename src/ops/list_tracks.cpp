@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "device/device.h"
 #include "device/device_paths.h"
@@ -48,12 +49,16 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
   std::int32_t result = trackCount;
   if (entries != nullptr) {
     result = std::clamp(maxCount, 0, trackCount);
+    // Filled aside first, so that a call that fails has written none of the host's records.
+    std::vector<TrackDetails> filled(static_cast<std::size_t>(result));
+    for (std::size_t i = 0; i < filled.size(); ++i) {
+      filled[i].structSize = sizeof(TrackDetails);
+      FillTrackDetails(tracks->children[i], root, filled[i]);
+    }
     auto* at = reinterpret_cast<unsigned char*>(entries);
-    for (std::int32_t i = 0; i < result; ++i, at += stride) {
-      TrackDetails details;
-      details.structSize = sizeof(TrackDetails);
-      FillTrackDetails(tracks->children[static_cast<std::size_t>(i)], root, details);
+    for (const TrackDetails& details : filled) {
       std::memcpy(at, &details, sizeof details);
+      at += stride;
     }
   }
   if (space != nullptr) device::ReportSpace(space, root.c_str());

@@ -184,7 +184,10 @@ class AddOperation {
     itdb::NewTrack track = Describe(sourcePath, tags, tagsRead ? &fileTags : nullptr, info,
                                     static_cast<std::uint32_t>(*size));
     const auto location = LocationOf(*root, destination_.view());
-    if (!location) return QO_RESULT_COPY_FAILED;
+    if (!location) {
+      log::Format(u"KvAddTrack error: the copy is not on the device: %s\r", destination_.c_str());
+      return QO_RESULT_COPY_FAILED;
+    }
     track.location = *location;
     track.fileType = FileTypeCode(destination_.c_str());
     track.fileTypeDescription = FileTypeDescription(track.fileType, info.hasVideo != 0);
@@ -246,6 +249,7 @@ std::int32_t AddTrack(const char16_t* sourcePath, const MediaTags* tags, const c
   try {
     result = add.Run(sourcePath, tags, drive, added, progressWindow, space);
   } catch (...) {
+    log::Text(u"KvAddTrack error: the call failed and the database was not rewritten.\r");
     result = QO_RESULT_NOT_REWRITTEN;
   }
   add.CleanUp();

@@ -110,14 +110,14 @@ Signature HintedSignature(const itdb::SignatureFields& fields) {
 }
 
 std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info) {
-  log::Text(u"Get iPod device information.\r");
+  log::Text(u"In the function of KvGetDeviceInfo.\r");
   if (info == nullptr || info->structSize != sizeof(DeviceInfo)) {
-    log::Text(u"Get iPod device information error: unknown record size.\r");
+    log::Text(u"KvGetDeviceInfo error: unknown record size.\r");
     return QO_RESULT_BAD_ARGUMENT;
   }
   DriveRoot root;
   if (!ResolveRoot(drive, root)) {
-    log::Text(u"Get iPod device information error: Can't find iPod.\r");
+    log::Text(u"KvGetDeviceInfo error: no device.\r");
     return QO_RESULT_NO_DEVICE;
   }
   DeviceInfo out;

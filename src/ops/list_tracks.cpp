@@ -21,7 +21,7 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
   if (listing) {
     std::memcpy(&stride, entries, sizeof stride);
     if (stride != sizeof(TrackDetails)) {
-      log::Format(u"List tracks error: record size %d is not known.\r",
+      log::Format(u"KvListTracks error: record size %d is not known.\r",
                   static_cast<std::int32_t>(stride));
       return QO_LIST_BAD_SIZE;
     }
@@ -32,16 +32,19 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
     return QO_LIST_NOT_READ;
   }
   DevicePath databasePath;
-  if (!device::BuildDatabasePath(root, databasePath)) return QO_LIST_NOT_READ;
+  if (!device::BuildDatabasePath(root, databasePath)) {
+    log::Format(u"KvListTracks error: no database path under %s\r", root.c_str());
+    return QO_LIST_NOT_READ;
+  }
   const itdb::Buffer image = LoadDatabase(databasePath.c_str());
   if (image.empty()) {
-    log::Format(u"List tracks error: read DB file failed: %s\r", databasePath.c_str());
+    log::Format(u"KvListTracks error: read DB file failed: %s\r", databasePath.c_str());
     return QO_LIST_NOT_READ;
   }
   const auto database = itdb::model::ParseDatabase(image.bytes());
   const itdb::model::Record* tracks = database ? itdb::model::TrackList(*database) : nullptr;
   if (tracks == nullptr) {
-    log::Format(u"List tracks error: the database is damaged: %s\r", databasePath.c_str());
+    log::Format(u"KvListTracks error: the database is damaged: %s\r", databasePath.c_str());
     return QO_LIST_DAMAGED;
   }
 

@@ -301,10 +301,10 @@ TEST_F(DeviceInfoTest, NoDeviceAndBadRecordsAreRefusedWithTheRecordUntouched) {
     EXPECT_EQ(std::memcmp(&before, &info, sizeof(info)), 0) << c.what;
     const auto lines = env.OwnLines(log);
     ASSERT_EQ(lines.size(), 2u) << c.what;
-    EXPECT_EQ(lines[0], u"Get iPod device information.\r");
+    EXPECT_EQ(lines[0], u"In the function of KvGetDeviceInfo.\r");
     EXPECT_EQ(lines[1], c.result == QO_RESULT_NO_DEVICE
-                            ? u"Get iPod device information error: Can't find iPod.\r"
-                            : u"Get iPod device information error: unknown record size.\r")
+                            ? u"KvGetDeviceInfo error: no device.\r"
+                            : u"KvGetDeviceInfo error: unknown record size.\r")
         << c.what;
   }
   EXPECT_EQ(KvGetDeviceInfo(Q(root), nullptr), QO_RESULT_BAD_ARGUMENT);

@@ -235,14 +235,14 @@ TEST_F(ListTracksTest, FailuresLeaveTheRecordsAlone) {
        u"open DB file failed: E:\\iPod_Control\\iTunes\\iTunesDB\r"},
       {"an empty database", [&] { Install(ByteVector{}); }, sizeof(TrackDetails), u"E:\\",
        QO_LIST_NOT_READ,
-       u"List tracks error: read DB file failed: E:\\iPod_Control\\iTunes\\iTunesDB\r"},
+       u"KvListTracks error: read DB file failed: E:\\iPod_Control\\iTunes\\iTunesDB\r"},
       {"a damaged database", [&] { Install(damaged); }, sizeof(TrackDetails), u"E:\\",
        QO_LIST_DAMAGED,
-       u"List tracks error: the database is damaged: E:\\iPod_Control\\iTunes\\iTunesDB\r"},
+       u"KvListTracks error: the database is damaged: E:\\iPod_Control\\iTunes\\iTunesDB\r"},
       {"a record size the library does not know", [&] { Install(good); }, 1032, u"E:\\",
-       QO_LIST_BAD_SIZE, u"List tracks error: record size 1032 is not known.\r"},
+       QO_LIST_BAD_SIZE, u"KvListTracks error: record size 1032 is not known.\r"},
       {"size 0, not even a device", [] {}, 0, u"F:\\", QO_LIST_BAD_SIZE,
-       u"List tracks error: record size 0 is not known.\r"},
+       u"KvListTracks error: record size 0 is not known.\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

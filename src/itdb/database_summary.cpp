@@ -19,7 +19,7 @@ bool Filled(const ByteView& header, std::size_t offset, std::size_t size) {
   return false;
 }
 
-SignatureFields ReadSignatureFields(const ByteView& header) {
+SignatureFields ReadHeaderFields(const ByteView& header) {
   SignatureFields fields;
   fields.hashingScheme = header.U16LE(mhbd::kHashingScheme).value_or(0);
   fields.hash58 = Filled(header, mhbd::kHash58, mhbd::kHash58Size);
@@ -81,6 +81,12 @@ void ReadModelLayout(const model::Database& database, DatabaseSummary& summary) 
 
 }  // namespace
 
+SignatureFields ReadSignatureFields(const ByteView& image) {
+  const auto header = ReadDatabaseHeader(image);
+  if (!header) return {};
+  return ReadHeaderFields(*image.Sub(0, header->headerLength));
+}
+
 DatabaseSummary SummariseDatabase(const ByteView& image) {
   DatabaseSummary summary;
   const auto header = ReadDatabaseHeader(image);
@@ -90,7 +96,7 @@ DatabaseSummary SummariseDatabase(const ByteView& image) {
   summary.version = headerBytes.U32LE(mhbd::kVersion).value_or(0);
   summary.dataSetCount =
       header->dataSetCount < 0 ? 0u : static_cast<std::uint32_t>(header->dataSetCount);
-  summary.signature = ReadSignatureFields(headerBytes);
+  summary.signature = ReadHeaderFields(headerBytes);
 
   // The extended writer rewrites a database exactly when its model reads it.
   const auto database = model::ParseDatabase(image.bytes());

@@ -38,6 +38,9 @@ struct DatabaseSummary {
   bool intact = false;
 };
 
+// The signature fields of the header at the start of `image`; all absent when it has none.
+[[nodiscard]] SignatureFields ReadSignatureFields(const ByteView& image);
+
 // The summary of `image`; never reads outside it.
 [[nodiscard]] DatabaseSummary SummariseDatabase(const ByteView& image);
 

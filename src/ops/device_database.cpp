@@ -5,12 +5,7 @@
 
 #include "Qo_Halyard.h"
 #include "device/device.h"
-#include "device/device_files.h"
-#include "device/device_identity.h"
 #include "device/device_paths.h"
-#include "device/model_table.h"
-#include "itdb/byte_view.h"
-#include "itdb/database_summary.h"
 #include "ops/device_info.h"
 #include "ops/load_database.h"
 #include "platform/platform.h"
@@ -50,25 +45,6 @@ bool EnsureFolder(const DevicePath& folder) {
   return os.CreateDirectory(folder.c_str());
 }
 
-// True when the device needs what the library does not write: a signature over the database
-// or the iTunesSD file a shuffle plays from. The model the device states decides (as
-// KvGetDeviceInfo reports it); without a known model, the database header's own hints do; with
-// neither the device is taken for one of the older models that need nothing.
-bool NeedsWhatIsNotWritten(const DriveRoot& root, std::span<const std::byte> image) {
-  const auto identity = device::MergeIdentity(
-      device::ReadSysInfo(
-          device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit)),
-      device::ReadSysInfoExtended(device::ReadDeviceFile(root, device::kSysInfoExtendedTail,
-                                                         device::kSysInfoExtendedLimit)));
-  device::Signature signature = device::Signature::Unknown;
-  if (const device::Model* model = device::FindModel(identity.modelNumber)) {
-    signature = device::NeedsOf(model->family, model->generation).signature;
-  } else {
-    signature = HintedSignature(itdb::SummariseDatabase(itdb::ByteView(image)).signature);
-  }
-  return signature != device::Signature::None && signature != device::Signature::Unknown;
-}
-
 }  // namespace
 
 std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
@@ -96,7 +72,8 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
   if (loaded.image.empty()) return {QO_RESULT_NOT_READ, std::nullopt};
   auto model = itdb::model::ParseDatabase(loaded.image.bytes());
   if (!model) return {QO_RESULT_DAMAGED, std::nullopt};
-  if (NeedsWhatIsNotWritten(root, loaded.image.bytes())) {
+  // What the device needs, as KvGetDeviceInfo reports it: its model, else the header's hints.
+  if (NeedsWhatIsNotWritten(RequiredSignature(root, loaded.image.bytes()))) {
     return {QO_RESULT_UNSUPPORTED, std::nullopt};
   }
   loaded.model = std::move(*model);

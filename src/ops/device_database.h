@@ -24,8 +24,8 @@ struct LoadedDatabase {
 };
 
 // Reads the database of the device at `root` into the model. The result code on failure:
-// QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the header
-// says the device checks a signature over it).
+// QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the device
+// needs a signature or a shuffle's iTunesSD, as KvGetDeviceInfo reports it: RequiredSignature).
 struct LoadOutcome {
   std::int32_t result = 0;
   std::optional<LoadedDatabase> database;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "Qo_Halyard.h"
 #include "device/model_table.h"
 #include "itdb/database_summary.h"
+#include "text/fixed_string.h"
 
 namespace halyard::ops {
 
@@ -15,6 +17,18 @@ namespace halyard::ops {
 // filled; 1 for a missing record or a size this library does not know; 4 when there is no
 // device there (or none is found). `info` is left as it was unless the result is 0.
 [[nodiscard]] std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info);
+
+// What the device at `root` needs beside a plain database, as KvGetDeviceInfo reports it: from
+// its model when SysInfo or SysInfoExtended names one the table holds, else from the hints of
+// the database header at the start of `image`; Unknown when neither tells. The extended writers
+// refuse (result 8) exactly when this is a signature or a shuffle's iTunesSD.
+[[nodiscard]] device::Signature RequiredSignature(const DriveRoot& root,
+                                                  std::span<const std::byte> image);
+
+// True when `signature` is something the library does not write.
+[[nodiscard]] constexpr bool NeedsWhatIsNotWritten(device::Signature signature) {
+  return signature != device::Signature::None && signature != device::Signature::Unknown;
+}
 
 // The signature that the database header's own fields point to, for a device whose model is not
 // known; Unknown when the header gives no hint.

@@ -22,7 +22,6 @@ constexpr std::uint32_t kHashingSchemeHashAb = 3;
 // The root the call works on: the host's, when it names a device, else the device found.
 bool ResolveRoot(const char16_t* drive, DriveRoot& root) {
   if (drive == nullptr || drive[0] == 0) return device::LocateDevice(root);
-  // A root cut to fit could name another folder: one that does not fit is no device.
   return root.Assign(drive) && device::IsDeviceRoot(root);
 }
 
@@ -33,18 +32,27 @@ bool ResolveRoot(const char16_t* drive, DriveRoot& root) {
 std::uint32_t NotWritableReason(bool read, bool intact, Signature signature) {
   if (!read) return QO_RESULT_NOT_READ;
   if (!intact) return QO_RESULT_DAMAGED;
-  if (signature != Signature::None && signature != Signature::Unknown) {
-    return QO_RESULT_UNSUPPORTED;
-  }
+  if (NeedsWhatIsNotWritten(signature)) return QO_RESULT_UNSUPPORTED;
   return QO_RESULT_OK;
 }
 
-void Describe(const DriveRoot& root, DeviceInfo& out) {
+device::DeviceIdentity ReadIdentity(const DriveRoot& root) {
   const auto sysInfo = device::ReadSysInfo(
       device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit));
   const auto extended = device::ReadSysInfoExtended(
       device::ReadDeviceFile(root, device::kSysInfoExtendedTail, device::kSysInfoExtendedLimit));
-  const auto identity = device::MergeIdentity(sysInfo, extended);
+  return device::MergeIdentity(sysInfo, extended);
+}
+
+// The model's needs when the model is known, else the header's hints (when there is a header).
+Signature SignatureOf(const device::Model* model, const itdb::SignatureFields* header) {
+  if (model != nullptr) return device::NeedsOf(model->family, model->generation).signature;
+  if (header != nullptr) return HintedSignature(*header);
+  return Signature::Unknown;
+}
+
+void Describe(const DriveRoot& root, DeviceInfo& out) {
+  const auto identity = ReadIdentity(root);
 
   DevicePath databasePath;
   itdb::DatabaseSummary summary;
@@ -58,18 +66,14 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   const bool intact = read && summary.intact;
 
   const device::Model* model = device::FindModel(identity.modelNumber);
-  Signature signature = Signature::Unknown;
+  const Signature signature = SignatureOf(model, read ? &summary.signature : nullptr);
   bool video = false;
   if (model != nullptr) {
-    const auto needs = device::NeedsOf(model->family, model->generation);
-    signature = needs.signature;
-    video = needs.video;
+    video = device::NeedsOf(model->family, model->generation).video;
     out.family = static_cast<std::uint32_t>(model->family);
     out.generation = model->generation;
     const std::string name = device::ModelName(*model);
     CopyCutAscii(out.modelName, name);
-  } else if (read) {
-    signature = HintedSignature(summary.signature);
   }
 
   out.signature = static_cast<std::uint32_t>(signature);
@@ -96,6 +100,12 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
 
 }  // namespace
 
+Signature RequiredSignature(const DriveRoot& root, std::span<const std::byte> image) {
+  const auto identity = ReadIdentity(root);
+  const auto header = itdb::ReadSignatureFields(itdb::ByteView(image));
+  return SignatureOf(device::FindModel(identity.modelNumber), image.empty() ? nullptr : &header);
+}
+
 Signature HintedSignature(const itdb::SignatureFields& fields) {
   if (fields.hashingScheme == kHashingSchemeHashAb || fields.hashAb) return Signature::HashAb;
   if (fields.hashingScheme == kHashingSchemeHash72) return Signature::Hash72;
@@ -111,8 +121,10 @@ Signature HintedSignature(const itdb::SignatureFields& fields) {
 
 std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info) {
   log::Text(u"In the function of KvGetDeviceInfo.\r");
-  if (info == nullptr || info->structSize != sizeof(DeviceInfo)) {
-    log::Text(u"KvGetDeviceInfo error: unknown record size.\r");
+  // A drive longer than a drive root is a bad argument, as for the other extended exports.
+  if (info == nullptr || info->structSize != sizeof(DeviceInfo) ||
+      Length16(drive) > DriveRoot::kCapacity) {
+    log::Text(u"KvGetDeviceInfo error: bad argument.\r");
     return QO_RESULT_BAD_ARGUMENT;
   }
   DriveRoot root;

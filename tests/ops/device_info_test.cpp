@@ -241,6 +241,50 @@ TEST_F(DeviceInfoTest, NotWritableReasonIsTheResultTheWriterWouldGive) {
   }
 }
 
+// `writable` and `notWritableReason` say what the extended writers do: a deletion of a track the
+// database does not hold goes as far as the writers' own checks and stops there with 12, or
+// refuses with the reason reported.
+TEST_F(DeviceInfoTest, WritableIsWhatTheWritersDo) {
+  auto damaged = database;
+  test::SetU32(damaged, 8, test::U32At(damaged, 8) + 1);
+  auto hashed = test::WithHeaderLength(database, 244);
+  hashed[48] = std::byte{1};
+  hashed[88] = std::byte{0x42};
+  struct Case {
+    const char* what;
+    std::optional<test::ByteVector> db;
+    const char* model;  // null: no SysInfo
+  };
+  const Case cases[] = {
+      {"a plain model", database, "xA446"},
+      {"a classic with a clean header", database, "xC297"},
+      {"a nano of the 7th generation", database, "xD480"},
+      {"a shuffle", database, "xC584"},
+      {"no model, a header that names a signature", hashed, nullptr},
+      {"no model, a clean header", database, nullptr},
+      {"a plain model, a header that names a signature", hashed, "xA446"},
+      {"a damaged database", damaged, "xA446"},
+      {"no database", std::nullopt, "xA446"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RemoveFile(test::DatabasePath(root));
+    if (c.db) {
+      ASSERT_TRUE(test::WriteBytes(test::DatabasePath(root), *c.db));
+    }
+    test::RemoveFile(Join(root, u"iPod_Control\\Device\\SysInfo"));
+    if (c.model != nullptr) PutSysInfo(std::string("ModelNumStr: ") + c.model + "\n");
+    const auto info = Ask();
+    const std::int32_t expected = info.writable == 1
+                                      ? QO_RESULT_NO_SUCH_TRACK
+                                      : static_cast<std::int32_t>(info.notWritableReason);
+    EXPECT_EQ(KvDeleteTrack(Q(root), 999999, nullptr), expected);
+    if (c.db) {
+      EXPECT_EQ(test::ReadBytes(test::DatabasePath(root)), c.db) << "nothing changed";
+    }
+  }
+}
+
 TEST_F(DeviceInfoTest, CountsTheMusicFoldersAndReportsTheSpace) {
   for (const char16_t* folder :
        {u"iPod_Control\\Music", u"iPod_Control\\Music\\F00", u"iPod_Control\\Music\\F01",
@@ -286,7 +330,7 @@ TEST_F(DeviceInfoTest, NoDeviceAndBadRecordsAreRefusedWithTheRecordUntouched) {
   const Case cases[] = {
       {"a drive that is no device", fixed, sizeof(DeviceInfo), QO_RESULT_NO_DEVICE},
       {"a root longer than a drive root", u"E:\\\\\\\\\\\\\\\\", sizeof(DeviceInfo),
-       QO_RESULT_NO_DEVICE},
+       QO_RESULT_BAD_ARGUMENT},
       {"a size of 0", root, 0, QO_RESULT_BAD_ARGUMENT},
       {"a size one short", root, sizeof(DeviceInfo) - 1, QO_RESULT_BAD_ARGUMENT},
       {"a larger size", root, sizeof(DeviceInfo) + 8, QO_RESULT_BAD_ARGUMENT},
@@ -302,9 +346,8 @@ TEST_F(DeviceInfoTest, NoDeviceAndBadRecordsAreRefusedWithTheRecordUntouched) {
     const auto lines = env.OwnLines(log);
     ASSERT_EQ(lines.size(), 2u) << c.what;
     EXPECT_EQ(lines[0], u"In the function of KvGetDeviceInfo.\r");
-    EXPECT_EQ(lines[1], c.result == QO_RESULT_NO_DEVICE
-                            ? u"KvGetDeviceInfo error: no device.\r"
-                            : u"KvGetDeviceInfo error: unknown record size.\r")
+    EXPECT_EQ(lines[1], c.result == QO_RESULT_NO_DEVICE ? u"KvGetDeviceInfo error: no device.\r"
+                                                        : u"KvGetDeviceInfo error: bad argument.\r")
         << c.what;
   }
   EXPECT_EQ(KvGetDeviceInfo(Q(root), nullptr), QO_RESULT_BAD_ARGUMENT);

@@ -64,7 +64,8 @@ constexpr Meaning kCopyFile[] = {
 // The extended exports share their codes; each table holds those the export returns.
 constexpr Meaning kGetDeviceInfo[] = {
     {QO_RESULT_OK, false, "described"},
-    {QO_RESULT_BAD_ARGUMENT, true, "no record, or a record size the library does not know"},
+    {QO_RESULT_BAD_ARGUMENT, true,
+     "no record, a record size the library does not know, or a drive longer than a root"},
     {QO_RESULT_NO_DEVICE, true, "no device found, or the drive is no device"},
 };
 constexpr Meaning kAddTrack[] = {

@@ -284,6 +284,13 @@ expect_text "unknown option" "$err" "usage: halyard list"
 [[ -z "$out" ]] || fail "unknown option: printed '$out'"
 run "option without its value" 2 "$halyard" add "$data/cbr64-mono.mp3" --title
 expect_text "option without its value" "$err" "--title needs a value"
+# An option of the command's other form is refused, not taken for a file: OPTION:WORDS.
+for case in "--duration:--duration 5000" "--artist:--basic --artist A"; do
+  stray="${case%%:*}"
+  run "add ${case#*:}" 2 "$halyard" add "$data/cbr64-mono.mp3" ${case#*:} --device "$device"
+  expect_text "add ${case#*:}" "$err" "halyard: $stray does not go with the other options"
+  expect_text "add ${case#*:}" "$err" "usage: halyard add"
+done
 # --json on every command that prints: one JSON document on standard output.
 expect_json() {  # NAME
   python3 -c 'import json, sys; json.load(sys.stdin)' <<<"$out" ||

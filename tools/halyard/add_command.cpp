@@ -291,6 +291,7 @@ int Add(Args& args) {
     }
   }
   const auto drive = DriveArgument(args);
+  if (const int status = RefuseUntaken(args)) return status;
   const auto& files = args.Positional();
   if (files.empty()) return UsageError("add needs at least one file");
   if (titleGiven && files.size() > 1) {

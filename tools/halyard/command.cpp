@@ -29,6 +29,13 @@ bool Args::Flag(std::string_view name) {
   return true;
 }
 
+std::optional<std::string> Args::Untaken() const {
+  for (const std::string& word : words_) {
+    if (word.size() > 2 && word.compare(0, 2, "--") == 0) return word;
+  }
+  return std::nullopt;
+}
+
 namespace {
 std::vector<Command>& Registry() {
   static std::vector<Command> commands;
@@ -186,6 +193,11 @@ int UsageError(const std::string& message) {
     std::fprintf(stderr, "usage: halyard <command> [options] (see halyard --help)\n");
   }
   return 2;
+}
+
+int RefuseUntaken(const Args& args) {
+  const auto word = args.Untaken();
+  return word ? UsageError(*word + " does not go with the other options given") : 0;
 }
 
 std::filesystem::path LocalPath(const std::string& utf8) {

@@ -24,6 +24,9 @@ class Args {
   bool Flag(std::string_view name);
   // What is left once options and flags are taken, in order.
   const std::vector<std::string>& Positional() const { return words_; }
+  // The first word left that reads as an option ("--duration" of an add without --basic): one
+  // the command knows but did not take in the form it was given; none when there is none.
+  std::optional<std::string> Untaken() const;
 
  private:
   std::vector<std::string> words_;
@@ -72,6 +75,8 @@ int Fail(const std::string& message);
 // A command line the command cannot take: prints "halyard: <message>" and the command's usage to
 // stderr and returns 2.
 int UsageError(const std::string& message);
+// The usage error for an option left untaken (Args::Untaken), if any; 0 when there is none.
+int RefuseUntaken(const Args& args);
 // The command being run (for UsageError); set by main.
 void SetCurrentCommand(const Command* command);
 

@@ -13,6 +13,7 @@ namespace {
 
 int Copy(Args& args) {
   const bool json = args.Flag("--json");
+  if (const int status = RefuseUntaken(args)) return status;
   const auto& paths = args.Positional();
   if (paths.size() != 2) return UsageError("copy needs a source and a destination");
   const auto source = ToQo(paths[0]);

@@ -78,6 +78,7 @@ int Delete(Args& args) {
   const bool basic = args.Flag("--basic") || args.HasOption("--path");
   const bool pathGiven = args.HasOption("--path");
   const std::string givenPath = args.Option("--path");
+  if (const int status = RefuseUntaken(args)) return status;
   if (args.Positional().size() != 1) return UsageError("delete needs one track identifier");
   const std::string& idText = args.Positional()[0];
   char* end = nullptr;

@@ -158,6 +158,7 @@ int Doctor(Args& args) {
   const bool fix = args.Flag("--fix");
   const bool json = args.Flag("--json");
   const auto drive = DriveArgument(args);
+  if (const int status = RefuseUntaken(args)) return status;
   if (!args.Positional().empty()) return UsageError("doctor takes no file or identifier");
   std::u16string root(drive.begin(), drive.end());
   if (root.empty()) {

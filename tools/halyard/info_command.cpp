@@ -76,6 +76,7 @@ void PrintText(const MediaInfo& info) {
 
 int Info(Args& args) {
   const bool json = args.Flag("--json");
+  if (const int status = RefuseUntaken(args)) return status;
   const auto& files = args.Positional();
   if (files.size() != 1) return UsageError("info needs one file");
   if (!IsFile(files[0])) return Fail("no such file: " + files[0]);

@@ -195,7 +195,10 @@ expect_text "init over a device" "$err" "--force"
 [[ "$(cksum <"$device/iPod_Control/iTunes/iTunesDB")" == "$before" ]] ||
   fail "init over a device: the database changed"
 run "init --force" 0 "$halyard" init "$device" --force
-run "init without a folder" 1 "$halyard" init
+run "init without a folder" 2 "$halyard" init
+expect_text "init without a folder" "$err" "usage: halyard init"
+run "tags without a file" 2 "$halyard" tags
+expect_text "tags without a file" "$err" "halyard: tags needs at least one file"
 run "init into a file" 1 "$halyard" init "$device/iPod_Control/iTunes/iTunesDB"
 
 # repair puts iTunesDB.bak back when an interrupted rewrite left no whole iTunesDB.

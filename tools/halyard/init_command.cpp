@@ -232,7 +232,8 @@ Image BlankDatabase() {
 int Init(Args& args) {
   const bool force = args.Flag("--force");
   const bool json = args.Flag("--json");
-  if (args.Positional().size() != 1) return Fail("init needs one folder (see halyard init --help)");
+  if (const int status = RefuseUntaken(args)) return status;
+  if (args.Positional().size() != 1) return UsageError("init needs one folder");
   // On Windows the argument arrives in the ANSI code page, which the path type converts from.
   const std::filesystem::path root(args.Positional()[0]);
   const std::filesystem::path itunes = root / "iPod_Control" / "iTunes";

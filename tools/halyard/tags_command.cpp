@@ -12,8 +12,9 @@ namespace {
 
 int Tags(Args& args) {
   const bool json = args.Flag("--json");
+  if (const int status = RefuseUntaken(args)) return status;
   const auto& files = args.Positional();
-  if (files.empty()) return Fail("usage: halyard tags FILE... [--json]");
+  if (files.empty()) return UsageError("tags needs at least one file");
   int status = 0;
   bool first = true;
   if (json) std::printf("[");

@@ -287,6 +287,9 @@ expect_text "unknown option" "$err" "usage: halyard list"
 [[ -z "$out" ]] || fail "unknown option: printed '$out'"
 run "option without its value" 2 "$halyard" add "$data/cbr64-mono.mp3" --title
 expect_text "option without its value" "$err" "--title needs a value"
+run "add with a negative track number" 2 "$halyard" add "$data/cbr64-mono.mp3" --track -5 \
+  --device "$device"
+expect_text "add with a negative track number" "$err" "--track takes a whole number, not below 0"
 # An option of the command's other form is refused, not taken for a file: OPTION:WORDS.
 for case in "--duration:--duration 5000" "--artist:--basic --artist A"; do
   stray="${case%%:*}"

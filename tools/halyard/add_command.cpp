@@ -55,9 +55,10 @@ void CopyText(QoChar (&field)[256], const std::basic_string<QoChar>& text) {
   for (std::size_t i = 0; i < 256; ++i) field[i] = i < length ? text[i] : 0;
 }
 
+// A year, a track or a disc: a whole number, never below zero.
 bool ParseNumber(const std::string& text, int32_t& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
 // What the add needs of each file beyond its path.
@@ -285,7 +286,7 @@ int Add(Args& args) {
       if (!args.HasOption(option.name)) continue;
       int32_t number = 0;
       if (!ParseNumber(args.Option(option.name), number)) {
-        return UsageError(std::string(option.name) + " takes a whole number");
+        return UsageError(std::string(option.name) + " takes a whole number, not below 0");
       }
       overrides.numbers.emplace_back(option.field, number);
     }

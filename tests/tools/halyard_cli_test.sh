@@ -113,7 +113,7 @@ expect_text "add of a file that is no media" "$err" "is not a media file the lib
 # KvAddTrack inspects the file itself: the host adds what it takes, an audiobook among them.
 cp "$data/aac-stereo.m4a" "$work/book.m4b"
 run "add of an audiobook" 0 "$halyard" add "$work/book.m4b" --quiet --device "$device"
-expect_text "add of an audiobook" "$out" "added track 3: book"
+expect_text "add of an audiobook" "$out" "added track 3: book ("
 run "delete of the audiobook" 0 "$halyard" delete 3 --quiet --device "$device"
 # The file's own tags describe the track; an option replaces one of them.
 run "add with the file's tags" 0 "$halyard" add "$data/cbr128-stereo-id3v1.mp3" --album "Tests" \

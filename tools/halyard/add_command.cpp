@@ -199,9 +199,11 @@ int AddWithMetadata(const Source& source, const Overrides& overrides,
                     ", \"devicePath\": " + JsonString(FromQo(added.devicePath)) +
                     ", \"freeMb\": " + std::to_string(space.freeMb) + "}");
   } else {
-    std::printf("added track %d: %s by %s on %s (%d bytes, %u ms) at %s\n", added.trackId,
-                FromQo(added.title).c_str(), FromQo(added.artist).c_str(),
-                FromQo(added.album).c_str(), added.fileSize, added.durationMs,
+    const std::string artist = FromQo(added.artist);
+    const std::string album = FromQo(added.album);
+    std::printf("added track %d: %s%s%s%s%s (%d bytes, %u ms) at %s\n", added.trackId,
+                FromQo(added.title).c_str(), artist.empty() ? "" : " by ", artist.c_str(),
+                album.empty() ? "" : " on ", album.c_str(), added.fileSize, added.durationMs,
                 FromQo(added.devicePath).c_str());
     std::printf("total %d MiB, free %d MiB\n", space.totalMb, space.freeMb);
   }

@@ -320,15 +320,24 @@ expect_json "copy --json"
 run "info --json" 0 "$halyard" info "$data/cbr64-mono.mp3" --json
 expect_json "info --json"
 
+# Help and usage errors wrap within 80 columns, never inside an option's brackets.
+expect_wrapped() {  # NAME TEXT
+  local bad
+  bad="$(echo "$2" | awk '{ o = gsub(/\[/, "["); c = gsub(/\]/, "]") }
+                          length($0) > 80 || o != c')"
+  [[ -z "$bad" ]] || fail "$1: lines past 80 columns or broken inside [...]: $bad"
+}
 run "every command has --help" 0 "$halyard" --help
 expect_text "every command has --help" "$out" "--device DIR"
-long="$(echo "$out" | awk 'length($0) > 80')"
-[[ -z "$long" ]] || fail "--help: lines past 80 columns: $long"
-for command in $(echo "$out" | awk '/^  [a-z]/ {print $1}'); do
+expect_wrapped "--help" "$out"
+commands="$(echo "$out" | awk '/^  [a-z]/ {print $1}')"
+for command in $commands; do
   run "$command --help" 0 "$halyard" "$command" --help
   expect_text "$command --help" "$out" "usage: halyard $command"
-  long="$(echo "$out" | awk 'length($0) > 80')"
-  [[ -z "$long" ]] || fail "$command --help: lines past 80 columns: $long"
+  expect_wrapped "$command --help" "$out"
+  run "$command with an unknown option" 2 "$halyard" "$command" --jsno
+  expect_text "$command with an unknown option" "$err" "usage: halyard $command"
+  expect_wrapped "$command with an unknown option" "$err"
 done
 
 # A real classic's database with the SysInfo such a device carries: its layout as the file holds

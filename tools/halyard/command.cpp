@@ -185,10 +185,40 @@ void Warn(const std::string& message) {
   if (!quiet) std::fprintf(stderr, "halyard: warning: %s\n", message.c_str());
 }
 
+void PrintWrapped(std::FILE* out, std::string_view text, std::size_t indent, std::size_t rest) {
+  constexpr std::size_t kWidth = 79;
+  std::size_t column = 0;
+  while (!text.empty()) {
+    // The next unit: a word, or a bracketed group whole with the words inside it.
+    std::size_t end = 0;
+    for (int depth = 0; end < text.size() && (depth > 0 || text[end] != ' '); ++end) {
+      if (text[end] == '[') ++depth;
+      if (text[end] == ']' && depth > 0) --depth;
+    }
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end == text.size() ? end : end + 1);
+    if (column > indent && column + 1 + word.size() > kWidth) {
+      std::fprintf(out, "\n");
+      column = 0;
+      indent = rest;
+    }
+    if (column == 0) {
+      std::fprintf(out, "%*s", static_cast<int>(indent), "");
+      column = indent;
+    } else {
+      std::fprintf(out, " ");
+      ++column;
+    }
+    std::fprintf(out, "%.*s", static_cast<int>(word.size()), word.data());
+    column += word.size();
+  }
+  std::fprintf(out, "\n");
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "halyard: %s\n", message.c_str());
   if (currentCommand != nullptr) {
-    std::fprintf(stderr, "usage: halyard %s\n", currentCommand->usage);
+    PrintWrapped(stderr, std::string("usage: halyard ") + currentCommand->usage, 0, 4);
   } else {
     std::fprintf(stderr, "usage: halyard <command> [options] (see halyard --help)\n");
   }

@@ -1,6 +1,7 @@
 // The sample host's commands: each file of this folder defines one command and registers it.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ std::string FromQo(const QoChar* text);
 std::filesystem::path LocalPath(const std::string& utf8);
 // True when `utf8` names a file that exists (a folder does not count).
 bool IsFile(const std::string& utf8);
+
+// Prints `text` to `out` from column `indent` (later lines from `rest`), broken between words so
+// that no line passes column 79; an option's "[...]" stays on one line.
+void PrintWrapped(std::FILE* out, std::string_view text, std::size_t indent, std::size_t rest);
 
 // Prints "halyard: <message>" to stderr and returns 1.
 int Fail(const std::string& message);

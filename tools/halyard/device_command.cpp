@@ -135,7 +135,7 @@ int Device(Args& args) {
 
 }  // namespace
 
-HALYARD_COMMAND(device, "device", "device [--drive E:\\] [--json]",
+HALYARD_COMMAND(device, "device", "device [--json] [--drive E:\\]",
                 "tell which device this is, what its database holds and whether it can be written",
                 Device);
 

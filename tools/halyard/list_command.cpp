@@ -143,7 +143,7 @@ int List(Args& args) {
 
 }  // namespace
 
-HALYARD_COMMAND(list, "list", "list [--drive E:\\] [--json] [--basic]",
+HALYARD_COMMAND(list, "list", "list [--basic] [--json] [--drive E:\\]",
                 "list the tracks on the device: title, artist, album, duration, size (--basic: "
                 "id, name, size, path)",
                 List);

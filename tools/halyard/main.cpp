@@ -11,6 +11,8 @@
 
 namespace {
 
+using halyard::tool::PrintWrapped;
+
 #ifdef _WIN32
 constexpr const char* kDeviceOptionHelp =
     "The device commands find the device themselves, or take its drive with\n"
@@ -31,36 +33,9 @@ constexpr const char* kCommonHelp =
     "line that cannot be taken exits with status 2.\n"
     "'halyard --version' prints the version of the library it was built with.\n";
 
-// Prints `text` from column `indent` (later lines from `rest`), broken between words so that no
-// line passes column 79.
-void PrintWrapped(std::string_view text, std::size_t indent, std::size_t rest) {
-  constexpr std::size_t kWidth = 79;
-  std::size_t column = 0;
-  while (!text.empty()) {
-    const std::size_t space = text.find(' ');
-    const std::string_view word = text.substr(0, space);
-    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
-    if (column > indent && column + 1 + word.size() > kWidth) {
-      std::printf("\n");
-      column = 0;
-      indent = rest;
-    }
-    if (column == 0) {
-      std::printf("%*s", static_cast<int>(indent), "");
-      column = indent;
-    } else {
-      std::printf(" ");
-      ++column;
-    }
-    std::printf("%.*s", static_cast<int>(word.size()), word.data());
-    column += word.size();
-  }
-  std::printf("\n");
-}
-
 void PrintCommandHelp(const halyard::tool::Command& command) {
-  PrintWrapped(std::string("usage: halyard ") + command.usage, 0, 4);
-  PrintWrapped(command.summary, 2, 2);
+  PrintWrapped(stdout, std::string("usage: halyard ") + command.usage, 0, 4);
+  PrintWrapped(stdout, command.summary, 2, 2);
   std::printf("\n%s%s", kDeviceOptionHelp, kCommonHelp);
 }
 
@@ -69,8 +44,8 @@ void PrintUsage(std::FILE* out) {
   std::fflush(out);
   for (const auto& command : halyard::tool::Commands()) {
     if (out == stdout) {
-      PrintWrapped(command.usage, 2, 4);
-      PrintWrapped(command.summary, 6, 6);
+      PrintWrapped(stdout, command.usage, 2, 4);
+      PrintWrapped(stdout, command.summary, 6, 6);
     } else {
       std::fprintf(out, "  %s\n", command.name);
     }

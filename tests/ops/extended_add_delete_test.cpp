@@ -146,13 +146,14 @@ TEST_F(ExtendedAddDelete, ADeletionNeverRemovesAFileOutsideTheMusicFolders) {
     shape.dataSetCount = 3;
     shape.tracks = SimpleTracks(2);
     shape.tracks[1].location = location;
-    MakeDevice(BuildDatabase(shape).bytes);
+    const auto before = BuildDatabase(shape).bytes;
+    MakeDevice(before);
     ASSERT_TRUE(WriteBytes(DatabasePath(root) + u".bak", Pattern(40)));
     const std::int32_t result =
         test::WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), 2, nullptr); });
     EXPECT_EQ(result, QO_RESULT_OK);
     // The backup is the database from before the deletion, not deleted after it.
-    EXPECT_TRUE(ReadBytes(DatabasePath(root) + u".bak").has_value());
+    EXPECT_EQ(ReadBytes(DatabasePath(root) + u".bak"), std::optional(before));
     EXPECT_TRUE(Exists(music + u"F00\\T1.mp3"));
     EXPECT_TRUE(Exists(music.substr(0, music.size() - 1)));
   }

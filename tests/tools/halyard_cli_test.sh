@@ -146,6 +146,7 @@ five="$(copy_of 5)"
 six="$(copy_of 6)"
 run "add of several files with one title" 2 "$halyard" add "$data/cbr64-mono.mp3" \
   "$data/mpeg2-22050.mp3" --title "Same" --device "$device"
+expect_text "add of several files with one title" "$err" "--title names one track"
 
 # delete --basic deletes through KvDeleteMusicEx, which deletes any path it is given: the host
 # takes only the track's own file.
@@ -244,6 +245,7 @@ mkdir "$empty"
 run "space without a device" 1 "$halyard" space --device "$empty"
 expect_text "space without a device" "$err" "KvGetMusicInfoEx returned -1 (no device found"
 run "delete on a blank device" 1 "$halyard" delete 1 --device "$device"
+expect_text "delete on a blank device" "$err" "there is no track 1 on the device"
 damaged="$work/damaged"
 mkdir "$damaged"
 run "init of the damaged device" 0 "$halyard" init "$damaged"
@@ -305,7 +307,7 @@ expect_json() {  # NAME
 jsondev="$work/jsondev"
 run "init --json" 0 "$halyard" init "$jsondev" --json
 expect_json "init --json"
-for command in count space generation locate list doctor; do
+for command in count space generation locate list doctor device; do
   run "$command --json" 0 "$halyard" "$command" --json --device "$jsondev"
   expect_json "$command --json"
 done
@@ -319,6 +321,8 @@ run "copy --json" 0 "$halyard" copy "$data/cbr64-mono.mp3" "$work/copied.mp3" --
 expect_json "copy --json"
 run "info --json" 0 "$halyard" info "$data/cbr64-mono.mp3" --json
 expect_json "info --json"
+run "tags --json of two files" 0 "$halyard" tags "$data/cbr64-mono.mp3" "$data/mpeg2-22050.mp3" --json
+expect_json "tags --json of two files"
 
 # Help and usage errors wrap within 80 columns, never inside an option's brackets.
 expect_wrapped() {  # NAME TEXT

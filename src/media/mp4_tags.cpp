@@ -6,6 +6,8 @@
 // by its box and by what a record field can hold.
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "media/id3_genres.h"
@@ -369,6 +371,18 @@ std::optional<Box> IlstOf(BoxWalker& walker, const Box& meta) {
   return walker.Child(meta, kIlst, children);
 }
 
+constexpr std::uint64_t kMaxTrim = std::numeric_limits<std::uint32_t>::max();
+
+// value * numerator / denominator (denominator not 0); none when the product leaves 64 bits,
+// as a crafted file's times can make it.
+std::optional<std::uint64_t> Scaled(std::uint64_t value, std::uint64_t numerator,
+                                    std::uint64_t denominator) {
+  if (numerator != 0 && value > std::numeric_limits<std::uint64_t>::max() / numerator) {
+    return std::nullopt;
+  }
+  return value * numerator / denominator;
+}
+
 std::uint64_t MovieTimeScale(BoxWalker& walker, const Box& moov) {
   const auto mvhd = walker.Child(moov, kMvhd);
   if (!mvhd) return 0;
@@ -409,19 +423,22 @@ TagReading ReadMp4Tags(FileEx& file) {
     if (!tags.encoderDelay && audio->edit && movieTimeScale != 0) {
       const std::uint64_t start = audio->edit->mediaStart;
       // Muxers round the edit's duration in the movie's coarser time scale, up as often as not.
-      const std::uint64_t played =
-          std::min(audio->edit->duration * audio->timeScale / movieTimeScale,
-                   units - std::min(start, units));
-      if (start <= units) {
-        tags.encoderDelay = static_cast<std::uint32_t>(start * rate / audio->timeScale);
-        tags.encoderPadding =
-            static_cast<std::uint32_t>((units - start - played) * rate / audio->timeScale);
+      const auto shown = Scaled(audio->edit->duration, audio->timeScale, movieTimeScale);
+      if (start <= units && shown) {
+        const std::uint64_t played = std::min(*shown, units - start);
+        const auto delay = Scaled(start, rate, audio->timeScale);
+        const auto padding = Scaled(units - start - played, rate, audio->timeScale);
+        // Trims the fields cannot hold are no muxer's: such an edit is passed over.
+        if (delay && padding && *delay <= kMaxTrim && *padding <= kMaxTrim) {
+          tags.encoderDelay = static_cast<std::uint32_t>(*delay);
+          tags.encoderPadding = static_cast<std::uint32_t>(*padding);
+        }
       }
     }
-    const std::uint64_t trims = (std::uint64_t{reading.tags.encoderDelay.value_or(0)} +
-                                 reading.tags.encoderPadding.value_or(0)) *
-                                audio->timeScale / rate;
-    if (trims < units) units -= trims;
+    const auto trims = Scaled(std::uint64_t{reading.tags.encoderDelay.value_or(0)} +
+                                  reading.tags.encoderPadding.value_or(0),
+                              audio->timeScale, rate);
+    if (trims && *trims < units) units -= *trims;
     reading.durationMs = RoundedMs(units, audio->timeScale);
   }
   return reading;

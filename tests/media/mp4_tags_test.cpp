@@ -150,6 +150,68 @@ TEST_F(Mp4Tags, ExactDurationFromTheAudioTrack) {
   }
 }
 
+// An AAC track with the media times, sample rate, one edit (64-bit fields, the movie's time
+// scale 1000) and iTunSMPB given, however large.
+struct TrackTimes {
+  std::uint32_t timeScale;
+  std::uint64_t units;
+  std::uint16_t sampleRate;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> edit;  // duration, media start
+  std::string_view gapless;                                     // iTunSMPB; none when empty
+};
+Bytes Mp4WithTimes(const TrackTimes& t) {
+  const Bytes stbl = Box("stbl", {Stsd(AudioEntry("mp4a", 2, t.sampleRate, AudioEsds(96000))),
+                                  Stts(130, 1024), Stsz()});
+  const Bytes mdhd =
+      Box("mdhd", {U8({1, 0, 0, 0}), Zeros(16), U32(t.timeScale), U64(t.units), Zeros(4)});
+  const Bytes mdia = Box("mdia", {mdhd, Hdlr("soun"), Box("minf", {Smhd(), Dinf(), stbl})});
+  const Bytes edts = t.edit
+                         ? Box("edts", {Box("elst", {U8({1, 0, 0, 0}), U32(1), U64(t.edit->first),
+                                                     U64(t.edit->second), Zeros(4)})})
+                         : Bytes{};
+  const Bytes udta = t.gapless.empty() ? Bytes{} : Udta(FreeFormItem("iTunSMPB", t.gapless));
+  return Cat({Ftyp(), Box("moov", {Mvhd(1000, 1000), Box("trak", {Tkhd(1000), edts, mdia}), udta}),
+              Mdat(64)});
+}
+
+TEST_F(Mp4Tags, TimesBeyondWhatTheFieldsHoldTrimNothing) {
+  // Each product here leaves 64 bits or the trim leaves 32: the track plays whole.
+  struct Case {
+    const char* name;
+    TrackTimes times;
+    std::uint32_t delay, padding;
+  } cases[] = {
+      {"an edit duration times the time scale",
+       {44100, 441000, 44100, std::pair{(std::uint64_t{1} << 63) + 1000, 2112}, {}},
+       0,
+       0},
+      {"a media start times the sample rate",
+       {0xFFFFFFFFu, std::uint64_t{1} << 50, 65535, std::pair{1000, std::uint64_t{1} << 49}, {}},
+       0,
+       0},
+      {"a delay of more than 32 bits",
+       {1000, 1000000000, 65535, std::pair{1000, 500000000}, {}},
+       0,
+       0},
+      {"iTunSMPB trims times the time scale",
+       {0x80000001u, 1000000000000, 8, std::nullopt, " 00000000 FFFFFFFF FFFFFFFF 0"},
+       0xFFFFFFFFu,
+       0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto tags = TagsOf(u"times.m4a", Mp4WithTimes(c.times));
+    TrackTimes plain = c.times;
+    plain.edit.reset();
+    plain.gapless = {};
+    const auto whole = TagsOf(u"plain.m4a", Mp4WithTimes(plain));
+    ASSERT_TRUE(tags && whole);
+    EXPECT_EQ(tags->encoderDelay, c.delay);
+    EXPECT_EQ(tags->encoderPadding, c.padding);
+    EXPECT_EQ(tags->durationMs, whole->durationMs);
+  }
+}
+
 // The export's own outcomes, whatever the container.
 class FileTagsExport : public TagsTest {};
 

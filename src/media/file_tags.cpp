@@ -9,6 +9,7 @@
 #include "media/media_file_parser.h"
 #include "media/mp4_parser.h"
 #include "media/tag_reading.h"
+#include "text/cut_text.h"
 
 namespace halyard::media {
 
@@ -24,13 +25,6 @@ bool Inspect(const char16_t* path, std::uint32_t code, MediaInfo& info) {
   }
   MediaFileParser parser;
   return parser.Parse(path) != 0 && parser.GetInfo(&info) != 0;
-}
-
-template <std::size_t N>
-void Copy(QoChar (&field)[N], const std::u16string& text) {
-  static_assert(N == kTagTextUnits + 1);
-  std::fill(std::begin(field), std::end(field), QoChar{0});
-  std::copy_n(text.begin(), std::min(text.size(), kTagTextUnits), field);
 }
 
 }  // namespace
@@ -83,16 +77,16 @@ bool ReadFileTags(const char16_t* path, MediaTags& tags) {
   out.discCount = t.discCount.value_or(0);
   out.bpm = t.bpm.value_or(0);
   out.compilation = t.compilation.value_or(0);
-  Copy(out.title, t.title);
-  Copy(out.artist, t.artist);
-  Copy(out.albumArtist, t.albumArtist);
-  Copy(out.album, t.album);
-  Copy(out.genre, t.genre);
-  Copy(out.composer, t.composer);
-  Copy(out.comment, t.comment);
-  Copy(out.sortTitle, t.sortTitle);
-  Copy(out.sortArtist, t.sortArtist);
-  Copy(out.sortAlbum, t.sortAlbum);
+  CopyCut(out.title, t.title);
+  CopyCut(out.artist, t.artist);
+  CopyCut(out.albumArtist, t.albumArtist);
+  CopyCut(out.album, t.album);
+  CopyCut(out.genre, t.genre);
+  CopyCut(out.composer, t.composer);
+  CopyCut(out.comment, t.comment);
+  CopyCut(out.sortTitle, t.sortTitle);
+  CopyCut(out.sortArtist, t.sortArtist);
+  CopyCut(out.sortAlbum, t.sortAlbum);
   tags = out;
   return true;
 }

@@ -4,25 +4,14 @@
 #include <string>
 
 #include "itdb/track_fields.h"
+#include "text/cut_text.h"
 
 namespace halyard::ops {
 namespace {
 
 namespace tf = itdb::fields::track;
 namespace st = itdb::fields::string_type;
-constexpr std::size_t kTextUnits = 255;
 constexpr std::uint32_t kSampleRateShift = 16;
-
-void SetText(QoChar (&field)[kTextUnits + 1], std::u16string_view text) {
-  std::memset(field, 0, sizeof field);
-  std::size_t length = std::min(text.size(), kTextUnits);
-  // A cut between the two halves of a pair drops the first half too.
-  if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 &&
-      text[length - 1] <= 0xDBFF) {
-    --length;
-  }
-  for (std::size_t i = 0; i < length; ++i) field[i] = static_cast<QoChar>(text[i]);
-}
 
 // As the first listing gives it: the root, then the location without its leading ':' and with
 // every other ':' made '\'; empty for a track without a location.
@@ -56,13 +45,13 @@ void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
   details.discCount = static_cast<std::int32_t>(u32(tf::kDiscCount));
   details.playCount = u32(tf::kPlayCount);
   details.rating = track.U8(tf::kRating).value_or(0);
-  SetText(details.title, itdb::model::ChildText(track, st::kTitle));
-  SetText(details.artist, itdb::model::ChildText(track, st::kArtist));
-  SetText(details.albumArtist, itdb::model::ChildText(track, st::kAlbumArtist));
-  SetText(details.album, itdb::model::ChildText(track, st::kAlbum));
-  SetText(details.genre, itdb::model::ChildText(track, st::kGenre));
-  SetText(details.composer, itdb::model::ChildText(track, st::kComposer));
-  SetText(details.devicePath, DevicePathOf(root, itdb::model::ChildText(track, st::kLocation)));
+  CopyCut(details.title, itdb::model::ChildText(track, st::kTitle));
+  CopyCut(details.artist, itdb::model::ChildText(track, st::kArtist));
+  CopyCut(details.albumArtist, itdb::model::ChildText(track, st::kAlbumArtist));
+  CopyCut(details.album, itdb::model::ChildText(track, st::kAlbum));
+  CopyCut(details.genre, itdb::model::ChildText(track, st::kGenre));
+  CopyCut(details.composer, itdb::model::ChildText(track, st::kComposer));
+  CopyCut(details.devicePath, DevicePathOf(root, itdb::model::ChildText(track, st::kLocation)));
 }
 
 }  // namespace halyard::ops

@@ -15,8 +15,9 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
                          DeviceSpace* space) {
   log::Text(u"In the function of KvDeleteMusicEx.\r");
   DriveRoot root;
-  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready)
+  if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready) {
     return QO_DELETE_NO_DEVICE;
+  }
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return QO_DELETE_NO_DEVICE;
   log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());

@@ -14,11 +14,13 @@ namespace st = itdb::fields::string_type;
 constexpr std::uint32_t kSampleRateShift = 16;
 
 // As the first listing gives it: the root, then the location without its leading ':' and with
-// every other ':' made '\'; empty for a track without a location.
+// every other ':' made '\'; empty for a track without a location. A location without the
+// leading ':' keeps its first character.
 std::u16string DevicePathOf(const DriveRoot& root, std::u16string_view location) {
   if (location.empty()) return {};
+  if (location[0] == u':') location.remove_prefix(1);
   std::u16string path(root.view());
-  for (const char16_t unit : location.substr(1)) path.push_back(unit == u':' ? u'\\' : unit);
+  for (const char16_t unit : location) path.push_back(unit == u':' ? u'\\' : unit);
   return path;
 }
 

@@ -88,7 +88,7 @@ class ListTracksTest : public test::DeviceTest {
       EXPECT_EQ(ToUtf8(Text(r.composer)), g.composer);
       std::string path;
       if (!g.ipodPath.empty()) {
-        path = g.ipodPath.substr(1);
+        path = g.ipodPath.substr(g.ipodPath[0] == ':' ? 1 : 0);
         std::replace(path.begin(), path.end(), ':', '\\');
         path = "E:\\" + path;
       }
@@ -208,6 +208,28 @@ TEST_F(ListTracksTest, TextsAreCutBetweenCharacters) {
     ASSERT_EQ(List(records, 1), 1);
     EXPECT_EQ(Text(records[0].title), c.listed);
     EXPECT_EQ(records[0].title[c.listed.size()], 0);
+  }
+}
+
+TEST_F(ListTracksTest, TheDevicePathIsTheRootAndTheLocation) {
+  struct Case {
+    std::optional<std::u16string> location;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {u":iPod_Control:Music:F00:A.mp3", u"E:\\iPod_Control\\Music\\F00\\A.mp3"},
+      // Only a leading ':' is dropped: a location without one loses no character.
+      {u"iPod_Control:Music:F00:A.mp3", u"E:\\iPod_Control\\Music\\F00\\A.mp3"},
+      {std::nullopt, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.location.value_or(u"none")));
+    TrackShape track = test::SimpleTrack(1, u"Title");
+    track.location = c.location;
+    Install(BuildDatabase({.dataSetCount = 2, .tracks = {track}}));
+    auto records = Records(1);
+    ASSERT_EQ(List(records, 1), 1);
+    EXPECT_EQ(Text(records[0].devicePath), c.path);
   }
 }
 

@@ -8,11 +8,11 @@ namespace {
 using F = Family;
 
 // Model numbers, capacities and colours as the public model lists give them: the device maker's
-// support article "Identify your iPod model" (support.apple.com/HT1353, now /103823) and
-// Wikipedia's "List of iPod models"; the music folder counts (what desktop software makes on a
-// restored device, which grows with the capacity) as libgpod's public model table
-// (src/itdb_device.c) records them. A number is stated with a first letter that varies (M for
-// retail, P for replacement, x in SysInfo), so the table keeps the four characters after it.
+// support article "Identify your iPod model" and Wikipedia's "List of iPod models"; the music
+// folder counts (what the desktop software makes on a restored device, which grows with the
+// capacity) as libgpod's public model table (src/itdb_device.c) records them. A number is stated
+// with a first letter that varies (M for retail, P for replacement, x in SysInfo), so the table
+// keeps the four characters after it.
 constexpr Model kModels[] = {
     // Full-size iPods. 1st generation (2001, scroll wheel), 2nd (2002, touch wheel).
     {"8513", F::Ipod, 1, "iPod", "5 GB", "", 20},

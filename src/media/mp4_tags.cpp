@@ -364,8 +364,8 @@ class ItemReader {
   std::u16string genreNumber_;
 };
 
-// The ilst of a meta box, which is a full box in the iTunes layout and a plain one in some
-// QuickTime files.
+// The ilst of a meta box, which is a full box in the layout the desktop software writes and a
+// plain one in some files of the older movie format.
 std::optional<Box> IlstOf(BoxWalker& walker, const Box& meta) {
   const std::uint64_t children = walker.Number(meta, 0, 4) == 0 ? meta.payload + 4 : meta.payload;
   return walker.Child(meta, kIlst, children);

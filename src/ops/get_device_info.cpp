@@ -15,7 +15,7 @@ namespace {
 
 using device::Signature;
 
-constexpr std::uint32_t kHashingSchemeHash58 = 1;  // iTunes fills hash72 beside it
+constexpr std::uint32_t kHashingSchemeHash58 = 1;  // the desktop software fills hash72 beside it
 constexpr std::uint32_t kHashingSchemeHash72 = 2;
 constexpr std::uint32_t kHashingSchemeHashAb = 3;
 
@@ -62,7 +62,8 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
     read = !image.empty();
     if (read) summary = itdb::SummariseDatabase(itdb::ByteView(image.bytes()));
   }
-  // The extended writer rewrites a database exactly when this walk holds.
+  // The summary reads the database with the model the writers load it with: they refuse it as
+  // damaged exactly when this is false.
   const bool intact = read && summary.intact;
 
   const device::Model* model = device::FindModel(identity.modelNumber);

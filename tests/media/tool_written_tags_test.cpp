@@ -172,7 +172,7 @@ TEST_F(ToolWrittenTags, WrittenByMutagen) {
     ASSERT_TRUE(tags);
     ExpectTags(*tags, want);
   }
-  const auto items = TagsOfFile(In("itunes-items.m4a"));
+  const auto items = TagsOfFile(In("desktop-items.m4a"));
   ASSERT_TRUE(items);
   ExpectTags(*items, {u"T\u00EFtle \u266B", u"\u00C4rtist", u"Album Artist", u"Alb\u00FCm", u"Jazz",
                       u"Composer", u"Comment", u"Sort Title", u"Sort Artist", u"Sort Album", 2011,

@@ -77,7 +77,7 @@ def main(out, plain_mp3, plain_m4a):
         path = os.path.join(out, name)
         shutil.copyfile(plain_mp3, path)
         write_mp3(path, version, encoding, texts)
-    path = os.path.join(out, "itunes-items.m4a")
+    path = os.path.join(out, "desktop-items.m4a")
     shutil.copyfile(plain_m4a, path)
     write_m4a(path)
     return 0

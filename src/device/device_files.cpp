@@ -12,13 +12,26 @@ bool BuildPath(const DriveRoot& root, std::u16string_view tail, DevicePath& path
   return path.Append(root.view()) && path.Append(tail);
 }
 
-bool IsMusicFolderName(std::u16string_view name) {
+}  // namespace
+
+std::optional<std::uint32_t> MusicFolderNumber(std::u16string_view name) {
   const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  return name.size() == 3 && (name[0] == u'F' || name[0] == u'f') && digit(name[1]) &&
-         digit(name[2]);
+  if (name.size() != 3 || (name[0] != u'F' && name[0] != u'f') || !digit(name[1]) ||
+      !digit(name[2])) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>((name[1] - u'0') * 10 + (name[2] - u'0'));
 }
 
-}  // namespace
+bool EnsureFolder(const DevicePath& folder) {
+  auto& os = platform::Current();
+  std::uint32_t attributes = 0;
+  if (os.FindEntry(folder.c_str(), &attributes) &&
+      (attributes & platform::kAttributeDirectory) != 0) {
+    return true;
+  }
+  return os.CreateDirectory(folder.c_str());
+}
 
 bool IsDeviceRoot(const DriveRoot& root) {
   DevicePath folder;
@@ -54,7 +67,7 @@ std::uint32_t CountMusicFolders(const DriveRoot& root) {
   std::uint32_t count = 0;
   (void)platform::Current().ListFolder(
       music.c_str(), [&](const char16_t* name, std::uint32_t attributes) {
-        if ((attributes & platform::kAttributeDirectory) != 0 && IsMusicFolderName(name)) ++count;
+        if ((attributes & platform::kAttributeDirectory) != 0 && MusicFolderNumber(name)) ++count;
       });
   return count;
 }

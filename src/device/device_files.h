@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,13 @@ inline constexpr std::uint32_t kSysInfoExtendedLimit = 1024 * 1024;
 // not read.
 [[nodiscard]] std::vector<std::byte> ReadDeviceFile(const DriveRoot& root, std::u16string_view tail,
                                                     std::uint32_t limit);
+
+// The number of a music folder's name ("F07" is 7; the letter in either case, as Windows
+// compares it); none for any other name.
+[[nodiscard]] std::optional<std::uint32_t> MusicFolderNumber(std::u16string_view name);
+
+// Unless `folder` is there as a folder, creates it. False when it can be neither.
+[[nodiscard]] bool EnsureFolder(const DevicePath& folder);
 
 // The music folders present: entries of iPod_Control\Music that are folders named F and two
 // digits (F00, F01, ...; letters in either case, as Windows compares them).

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "device/device.h"
+#include "device/device_files.h"
 #include "device/device_paths.h"
 #include "itdb/buffer.h"
 #include "itdb/database.h"
@@ -90,17 +91,6 @@ bool TooLittleSpace(const DriveRoot& root, std::uint32_t size) {
   return size > kSpaceAllowance && size - kSpaceAllowance > volume.availableBytes;
 }
 
-// Unless `folder` is there as a folder, creates it.
-bool EnsureFolder(const DevicePath& folder) {
-  auto& os = platform::Current();
-  std::uint32_t attributes = 0;
-  if (os.FindEntry(folder.c_str(), &attributes) &&
-      (attributes & platform::kAttributeDirectory) != 0) {
-    return true;
-  }
-  return os.CreateDirectory(folder.c_str());
-}
-
 // The working data of one add, released before it returns.
 class AddOperation {
  public:
@@ -140,7 +130,7 @@ class AddOperation {
     destination_.Clear();
     (void)destination_.Append(root_.view());  // a root of at most 9 units always fits
     for (const auto tail : kFolderTails) {
-      if (!destination_.Append(tail) || !EnsureFolder(destination_)) {
+      if (!destination_.Append(tail) || !device::EnsureFolder(destination_)) {
         log::Format(u"Write to iPod error: can't create directory : %s\r", destination_.c_str());
         return QO_WRITE_NOT_WRITTEN;
       }

@@ -5,6 +5,7 @@
 
 #include "Qo_Halyard.h"
 #include "device/device.h"
+#include "device/device_files.h"
 #include "device/device_paths.h"
 #include "ops/device_info.h"
 #include "ops/load_database.h"
@@ -28,23 +29,6 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// The number of a music folder's name ("F07" is 7); none for any other name.
-std::optional<std::uint32_t> FolderNumber(std::u16string_view name) {
-  if (name.size() != 3 || Lower(name[0]) != u'f') return std::nullopt;
-  if (name[1] < u'0' || name[1] > u'9' || name[2] < u'0' || name[2] > u'9') return std::nullopt;
-  return static_cast<std::uint32_t>((name[1] - u'0') * 10 + (name[2] - u'0'));
-}
-
-bool EnsureFolder(const DevicePath& folder) {
-  auto& os = platform::Current();
-  std::uint32_t attributes = 0;
-  if (os.FindEntry(folder.c_str(), &attributes) &&
-      (attributes & platform::kAttributeDirectory) != 0) {
-    return true;
-  }
-  return os.CreateDirectory(folder.c_str());
-}
-
 }  // namespace
 
 std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
@@ -53,14 +37,8 @@ std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
     if (!device::LocateDevice(root)) return std::nullopt;
     return root;
   }
-  if (!root.Assign(drive)) return std::nullopt;
-  DevicePath marker;
-  std::uint32_t attributes = 0;
-  if (!marker.Append(root.view()) || !marker.Append(device::kDeviceFolder) ||
-      !platform::Current().FindEntry(marker.c_str(), &attributes) ||
-      (attributes & platform::kAttributeDirectory) == 0) {
-    return std::nullopt;
-  }
+  // A root cut to fit could name another folder: one that does not fit is no device.
+  if (!root.Assign(drive) || !device::IsDeviceRoot(root)) return std::nullopt;
   return root;
 }
 
@@ -106,7 +84,7 @@ std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {
   if (!music.Append(root.view()) || !music.Append(kMusicFolder)) return std::nullopt;
   std::vector<std::uint32_t> numbers;
   (void)os.ListFolder(music.c_str(), [&](const char16_t* name, std::uint32_t attributes) {
-    const auto number = FolderNumber(name);
+    const auto number = device::MusicFolderNumber(name);
     if (number && (attributes & platform::kAttributeDirectory) != 0) numbers.push_back(*number);
   });
 
@@ -131,7 +109,7 @@ std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {
   }
   DevicePath chosen = music;
   if (best == kNoFolder) {
-    if (!EnsureFolder(music) || !chosen.Append(u"\\F00") || !EnsureFolder(chosen)) {
+    if (!device::EnsureFolder(music) || !chosen.Append(u"\\F00") || !device::EnsureFolder(chosen)) {
       return std::nullopt;
     }
   } else {

@@ -6,6 +6,7 @@
 #include "device/device_paths.h"
 #include "device/model_table.h"
 #include "log/log.h"
+#include "ops/device_database.h"
 #include "ops/device_info.h"
 #include "ops/load_database.h"
 #include "text/cut_text.h"
@@ -18,12 +19,6 @@ using device::Signature;
 constexpr std::uint32_t kHashingSchemeHash58 = 1;  // the desktop software fills hash72 beside it
 constexpr std::uint32_t kHashingSchemeHash72 = 2;
 constexpr std::uint32_t kHashingSchemeHashAb = 3;
-
-// The root the call works on: the host's, when it names a device, else the device found.
-bool ResolveRoot(const char16_t* drive, DriveRoot& root) {
-  if (drive == nullptr || drive[0] == 0) return device::LocateDevice(root);
-  return root.Assign(drive) && device::IsDeviceRoot(root);
-}
 
 // Whether KvAddTrack and KvDeleteTrack would rewrite the database, and if not the result they
 // would give, in the order they check: read (6), not damaged (11), nothing the library does not
@@ -128,15 +123,15 @@ std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info) {
     log::Text(u"KvGetDeviceInfo error: bad argument.\r");
     return QO_RESULT_BAD_ARGUMENT;
   }
-  DriveRoot root;
-  if (!ResolveRoot(drive, root)) {
+  const auto root = DeviceRoot(drive);
+  if (!root) {
     log::Text(u"KvGetDeviceInfo error: no device.\r");
     return QO_RESULT_NO_DEVICE;
   }
   DeviceInfo out;
   std::memset(&out, 0, sizeof(out));
   out.structSize = sizeof(DeviceInfo);
-  Describe(root, out);
+  Describe(*root, out);
   std::memcpy(info, &out, sizeof(out));
   return QO_RESULT_OK;
 }

@@ -58,6 +58,15 @@ mv "$work/other-case/IPOD_CONTROL/iTunes" "$work/other-case/IPOD_CONTROL/itunes"
 table="F=fixed:$device;G=removable:$work/empty-drive;H=removable:$work/other-case"
 run "locate from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" locate
 [[ "$out" == 'H:\' ]] || fail "locate from the environment: got '$out'"
+# The host reads the table as the library does: a later entry for a letter wins; an entry of an
+# unknown type or without a folder is no drive, and a letter beyond ASCII names none.
+run "doctor on the table's last E:" 0 env HALYARD_EMULATED_DRIVES="E=removable:$work/empty-drive;E=removable:$device" \
+  "$halyard" doctor --drive 'E:\'
+for case in "F=floppy:$device|F:\\" "G=removable:|G:\\" "E=removable:$device|Ņ:\\"; do
+  run "doctor on ${case#*|} of ${case%|*}" 1 env HALYARD_EMULATED_DRIVES="${case%|*}" "$halyard" \
+    doctor --drive "${case#*|}"
+  expect_text "doctor on ${case#*|} of ${case%|*}" "$err" "no drive has that root"
+done
 run "count from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" count
 [[ "$out" == 0* ]] || fail "count from the environment: got '$out'"
 run "locate without a device" 1 env HALYARD_EMULATED_DRIVES="F=fixed:$device" "$halyard" locate

@@ -1,6 +1,8 @@
 // The drives of the emulated Windows, named by HALYARD_EMULATED_DRIVES as the library reads it.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <system_error>
 
 #include "drives.h"
@@ -41,7 +43,10 @@ std::filesystem::path Child(const std::filesystem::path& folder, std::string_vie
 }  // namespace
 
 std::vector<HostDrive> ListDrives() {
-  std::vector<HostDrive> drives;
+  // As the library reads the table: a letter, '=', one of its types, ':', a folder that is not
+  // empty; an entry of any other form is passed over, and a later entry for a letter wins.
+  static constexpr std::string_view kTypes[] = {"removable", "fixed", "remote", "cdrom", "ramdisk"};
+  std::map<char, HostDrive> byLetter;
   const char* table = std::getenv("HALYARD_EMULATED_DRIVES");
   std::string_view rest = table == nullptr ? "" : table;
   while (!rest.empty()) {
@@ -51,34 +56,47 @@ std::vector<HostDrive> ListDrives() {
     const std::size_t colon = entry.find(':');
     if (entry.size() < 3 || entry[1] != '=' || colon == std::string_view::npos) continue;
     const char letter = Capital(entry[0]);
-    if (letter < 'A' || letter > 'Z') continue;
-    drives.push_back({std::u16string{static_cast<char16_t>(letter), u':', u'\\'},
-                      entry.substr(2, colon - 2) == "removable",
-                      std::filesystem::path(std::string(entry.substr(colon + 1)))});
+    const std::string_view type = entry.substr(2, colon - 2);
+    const std::string_view folder = entry.substr(colon + 1);
+    if (letter < 'A' || letter > 'Z' || folder.empty() ||
+        std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
+      continue;
+    }
+    byLetter[letter] = {std::u16string{static_cast<char16_t>(letter), u':', u'\\'},
+                        type == "removable", std::filesystem::path(std::string(folder))};
   }
-  std::sort(drives.begin(), drives.end(),
-            [](const HostDrive& a, const HostDrive& b) { return a.root < b.root; });
+  std::vector<HostDrive> drives;
+  for (auto& [letter, drive] : byLetter) drives.push_back(std::move(drive));
   return drives;
 }
 
 std::optional<std::filesystem::path> HostPath(std::u16string_view root,
                                               std::u16string_view relative) {
+  // Only a-z fold: a drive letter beyond ASCII names no drive.
+  const auto capital = [](char16_t unit) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+  };
   for (const HostDrive& drive : ListDrives()) {
-    if (drive.root.size() != root.size() || Capital(static_cast<char>(root[0])) != drive.root[0] ||
-        root.substr(1) != std::u16string_view(drive.root).substr(1)) {
+    if (drive.root.size() != root.size() ||
+        !std::equal(root.begin(), root.end(), drive.root.begin(),
+                    [&](char16_t a, char16_t b) { return capital(a) == b; })) {
       continue;
     }
     std::filesystem::path path = drive.folder;
-    std::string name;
+    std::u16string name;
+    // Each name whole in UTF-16, so that the path's UTF-8 form on this machine is the library's.
+    const auto take = [&] {
+      if (!name.empty()) path = Child(path, std::filesystem::path(name).string());
+      name.clear();
+    };
     for (const char16_t unit : relative) {
       if (unit == u'\\') {
-        if (!name.empty()) path = Child(path, name);
-        name.clear();
+        take();
       } else {
-        name.push_back(static_cast<char>(unit));  // the device's own names are ASCII
+        name.push_back(unit);
       }
     }
-    if (!name.empty()) path = Child(path, name);
+    take();
     return path;
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Qo_Halyard.h"
@@ -49,7 +50,7 @@ class ProgressWindow {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
   std::uint32_t message_;
   ProgressDisplay& display_;
 };

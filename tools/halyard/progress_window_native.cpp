@@ -23,7 +23,7 @@ struct ProgressWindow::Impl {
 };
 
 ProgressWindow::ProgressWindow(std::uint32_t message, ProgressDisplay& display)
-    : impl_(new Impl), message_(message), display_(display) {
+    : impl_(std::make_unique<Impl>()), message_(message), display_(display) {
   const std::lock_guard lock(windowsMutex);
   Windows()[Handle()] = this;
 }
@@ -33,7 +33,6 @@ ProgressWindow::~ProgressWindow() {
     const std::lock_guard lock(windowsMutex);
     Windows().erase(Handle());
   }
-  delete impl_;
 }
 
 QoWindow ProgressWindow::Handle() const {

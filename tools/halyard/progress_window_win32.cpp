@@ -26,7 +26,7 @@ struct ProgressWindow::Impl {
 };
 
 ProgressWindow::ProgressWindow(std::uint32_t message, ProgressDisplay& display)
-    : impl_(new Impl), message_(message), display_(display) {
+    : impl_(std::make_unique<Impl>()), message_(message), display_(display) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -41,7 +41,6 @@ ProgressWindow::ProgressWindow(std::uint32_t message, ProgressDisplay& display)
 
 ProgressWindow::~ProgressWindow() {
   if (impl_->window != nullptr) DestroyWindow(impl_->window);
-  delete impl_;
 }
 
 QoWindow ProgressWindow::Handle() const {

@@ -187,14 +187,14 @@ expect_text "doctor of a sound device" "$out" "nothing to repair"
 printf 'left by an interrupted add' >"$device/iPod_Control/Music/F23/ZZZZ.mp3"
 mv "$device/iPod_Control/Music/F23/AAAA.mp3" "$work/AAAA.mp3"
 run "doctor finds an orphan and a missing file" 1 "$halyard" doctor --device "$device"
-expect_text "doctor finds an orphan and a missing file" "$out" "orphan: $device/iPod_Control/Music/F23/ZZZZ.mp3"
+expect_text "doctor finds an orphan and a missing file" "$out" 'orphan: E:\iPod_Control\Music\F23\ZZZZ.mp3'
 expect_text "doctor finds an orphan and a missing file" "$out" 'missing: E:\iPod_Control\Music\F23\AAAA.mp3'
 [[ -e "$device/iPod_Control/Music/F23/ZZZZ.mp3" ]] || fail "doctor without --fix deleted a file"
 run "doctor --json" 1 "$halyard" doctor --json --device "$device"
 expect_text "doctor --json" "$out" '"orphans": ["'
 expect_text "doctor --json" "$out" '"healthy": false}'
 run "doctor --fix" 1 "$halyard" doctor --fix --device "$device"
-expect_text "doctor --fix" "$out" "fixed: deleted $device/iPod_Control/Music/F23/ZZZZ.mp3"
+expect_text "doctor --fix" "$out" 'fixed: deleted E:\iPod_Control\Music\F23\ZZZZ.mp3'
 [[ ! -e "$device/iPod_Control/Music/F23/ZZZZ.mp3" ]] || fail "doctor --fix kept the orphan"
 mv "$work/AAAA.mp3" "$device/iPod_Control/Music/F23/AAAA.mp3"
 

@@ -83,7 +83,8 @@ struct Findings {
   bool readable = false;  // the library lists the tracks of a whole database
   std::int32_t tracks = 0;
   std::vector<std::string> missingFiles;  // device paths of tracks whose file is not there
-  std::vector<fs::path> orphans;          // files of the music folders that no track names
+  std::vector<std::pair<fs::path, std::string>> orphans;  // files no track names: where they are
+                                                          // here, and their device paths
   std::vector<std::string> fixed;
   std::vector<std::string> notFixed;
 
@@ -92,16 +93,25 @@ struct Findings {
   }
 };
 
-// Every file below the music folders, with its key.
-std::vector<std::pair<fs::path, std::string>> MusicFiles(const fs::path& music,
-                                                         const std::string& musicKey) {
-  std::vector<std::pair<fs::path, std::string>> files;
+// A file below the music folders: where it is here, its device path, and that path's key.
+struct MusicFile {
+  fs::path file;
+  std::string devicePath;  // E:\iPod_Control\Music\F23\AAAA.mp3
+  std::string key;
+
+  bool operator<(const MusicFile& other) const { return key < other.key; }
+};
+
+std::vector<MusicFile> MusicFiles(const fs::path& music, const std::string& root) {
+  std::vector<MusicFile> files;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(music, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
-    const std::string below = fs::relative(it->path(), music, error).generic_string();
-    files.emplace_back(it->path(), musicKey + "\\" + Key(below));
+    std::string below = fs::relative(it->path(), music, error).generic_string();
+    std::replace(below.begin(), below.end(), '/', '\\');
+    files.push_back(
+        {it->path(), root + "iPod_Control\\Music\\" + below, Key("iPod_Control\\Music\\" + below)});
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -117,7 +127,7 @@ void PrintJsonList(const char* name, const std::vector<std::string>& items, bool
 
 void Report(const Findings& found, bool fix, bool json) {
   std::vector<std::string> orphans;
-  for (const auto& orphan : found.orphans) orphans.push_back(orphan.string());
+  for (const auto& orphan : found.orphans) orphans.push_back(orphan.second);
   if (json) {
     std::printf("{\"database\": %s, \"backup\": %s, \"readable\": %s, \"tracks\": %d,\n",
                 JsonString(StateName(found.database)).c_str(),
@@ -213,31 +223,32 @@ int Doctor(Args& args) {
     }
   }
   if (found.readable) {
-    const std::string musicKey = Key("iPod_Control\\Music");
-    const auto files = MusicFiles(*music, musicKey);
+    const auto files = MusicFiles(*music, FromQo(qoRoot.c_str()));
     std::vector<std::string> named;
     for (const auto& entry : entries) {
       std::string path = FromQo(entry.devicePath);
       const std::size_t colon = path.find(":\\");
       named.push_back(Key(colon == std::string::npos ? path : path.substr(colon + 2)));
-      const bool present = std::any_of(files.begin(), files.end(), [&](const auto& file) {
-        return file.second == named.back();
+      const bool present = std::any_of(files.begin(), files.end(), [&](const MusicFile& file) {
+        return file.key == named.back();
       });
       if (!present) found.missingFiles.push_back(path);
     }
     std::sort(named.begin(), named.end());
-    for (const auto& [path, key] : files) {
-      if (!std::binary_search(named.begin(), named.end(), key)) found.orphans.push_back(path);
+    for (const MusicFile& file : files) {
+      if (!std::binary_search(named.begin(), named.end(), file.key)) {
+        found.orphans.emplace_back(file.file, file.devicePath);
+      }
     }
   }
   if (fix) {
-    std::vector<fs::path> kept;
+    std::vector<std::pair<fs::path, std::string>> kept;
     for (const auto& orphan : found.orphans) {
       std::error_code error;
-      if (fs::remove(orphan, error)) {
-        found.fixed.push_back("deleted " + orphan.string() + ", which no track names");
+      if (fs::remove(orphan.first, error)) {
+        found.fixed.push_back("deleted " + orphan.second + ", which no track names");
       } else {
-        found.notFixed.push_back("cannot delete " + orphan.string() + ": " + error.message());
+        found.notFixed.push_back("cannot delete " + orphan.second + ": " + error.message());
         kept.push_back(orphan);
       }
     }

@@ -308,6 +308,17 @@ for case in "--duration:--duration 5000" "--artist:--basic --artist A"; do
   expect_text "add ${case#*:}" "$err" "halyard: $stray does not go with the other options"
   expect_text "add ${case#*:}" "$err" "usage: halyard add"
 done
+# The table pads by characters, not bytes, and shows control characters escaped.
+shown="$work/shown"
+run "init of the device for the table" 0 "$halyard" init "$shown"
+run "add of a title beyond ASCII" 0 "$halyard" add "$data/cbr64-mono.mp3" --title $'Ünï\e[2J' \
+  --artist "A" --quiet --device "$shown"
+run "add --basic of a title beyond ASCII" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" \
+  --title $'Ünï\x01' --quiet --device "$shown"
+run "list of titles beyond ASCII" 0 "$halyard" list --device "$shown"
+expect_text "list of titles beyond ASCII" "$out" "Ünï\\u001B[2J$(printf '%21s' '')A$(printf '%24s' '')"
+run "list --basic of titles beyond ASCII" 0 "$halyard" list --basic --device "$shown"
+expect_text "list --basic of titles beyond ASCII" "$out" "Ünï\\u0001.mp3$(printf '%35s' '')24449"
 # --json on every command that prints: one JSON document on standard output.
 expect_json() {  # NAME
   python3 -c 'import json, sys; json.load(sys.stdin)' <<<"$out" ||

@@ -1,6 +1,7 @@
 // halyard list: the tracks on the device with their metadata, one row each (title, artist,
 // album, duration, size), or one JSON object each with every field (--json). --basic lists
 // through the first export instead: id, name, size of the file, path.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,44 @@ namespace {
 
 // Room for more tracks than most devices hold (see ListBasic).
 constexpr int32_t kFirstRoom = 1 << 15;
+
+// A text as the table shows it: control characters (C0, DEL, C1) as "\u001B", so that a title
+// cannot move the cursor or recolour the terminal.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned code = 0x100;  // none
+    if (byte < 0x20 || byte == 0x7F) code = byte;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) code = next;
+    }
+    if (code == 0x100) {
+      shown += text[i];
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
+    shown += escaped;
+    if (code >= 0x80) ++i;
+  }
+  return shown;
+}
+
+// `text` shown in a column `width` characters wide, each UTF-8 sequence one character: padded,
+// and cut to the width when `cut`.
+std::string Column(const std::string& text, std::size_t width, bool cut = true) {
+  std::string column;
+  std::size_t characters = 0;
+  for (const char c : Shown(text)) {
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (!continuation && cut && characters == width) break;
+    if (!continuation) ++characters;
+    column += c;
+  }
+  return column + std::string(width - std::min(width, characters), ' ');
+}
 
 void PrintBasicJson(const TrackEntry* entries, int32_t listed) {
   std::printf("[");
@@ -52,8 +91,9 @@ int ListBasic(const QoChar* root, bool json) {
   std::printf("%10s  %-40s %12s  %s\n", "id", "name", "size", "path");
   for (int32_t i = 0; i < listed; ++i) {
     const TrackEntry& entry = entries[i];
-    std::printf("%10d  %-40s %12u  %s\n", entry.trackId, FromQo(entry.fileName).c_str(),
-                static_cast<unsigned>(entry.fileSize), FromQo(entry.devicePath).c_str());
+    std::printf("%10d  %s %12u  %s\n", entry.trackId,
+                Column(FromQo(entry.fileName), 40, false).c_str(),
+                static_cast<unsigned>(entry.fileSize), Shown(FromQo(entry.devicePath)).c_str());
   }
   std::printf("%d track%s\n", listed, listed == 1 ? "" : "s");
   return 0;
@@ -84,19 +124,6 @@ void PrintDetailsJson(const TrackDetails& t, bool first) {
       JsonString(FromQo(t.artist)).c_str(), JsonString(FromQo(t.albumArtist)).c_str(),
       JsonString(FromQo(t.album)).c_str(), JsonString(FromQo(t.genre)).c_str(),
       JsonString(FromQo(t.composer)).c_str(), JsonString(FromQo(t.devicePath)).c_str());
-}
-
-// A text cut to `width` characters (UTF-8 continuation bytes do not count), for the table.
-std::string Column(const std::string& text, std::size_t width) {
-  std::string cut;
-  std::size_t characters = 0;
-  for (const char c : text) {
-    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    if (!continuation && characters == width) break;
-    if (!continuation) ++characters;
-    cut += c;
-  }
-  return cut + std::string(width - characters, ' ');
 }
 
 std::string Duration(uint32_t ms) {

@@ -1,5 +1,7 @@
 #include "ops/delete_track.h"
 
+#include <new>
+
 #include "device/device.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
@@ -39,10 +41,14 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
     return NotRewritten();
   }
   // Only a file of the music folders that no remaining track names, as the first deletion
-  // decides it; any other is kept.
-  const auto path = PathOfLocation(*root, removed->location);
-  if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage)) {
-    platform::Current().DeleteFile(path->c_str());
+  // decides it; any other is kept. The track is gone with the database replaced: a deciding that
+  // runs out of memory keeps the file and the call still succeeds.
+  try {
+    const auto path = PathOfLocation(*root, removed->location);
+    if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage)) {
+      platform::Current().DeleteFile(path->c_str());
+    }
+  } catch (const std::bad_alloc&) {
   }
   if (space != nullptr) device::ReportSpace(space, root->c_str());
   return QO_RESULT_OK;

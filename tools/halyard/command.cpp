@@ -130,14 +130,14 @@ bool IsOptionWord(std::string_view word) {
 
 }  // namespace
 
-std::vector<OptionSpec> OptionsOf(std::string_view usage) {
+std::vector<UsageOption> OptionsOf(std::string_view usage) {
   std::vector<std::string_view> words;
   for (std::size_t at = 0; at < usage.size();) {
     const std::size_t end = std::min(usage.find(' ', at), usage.size());
     if (end > at) words.push_back(usage.substr(at, end - at));
     at = end + 1;
   }
-  std::vector<OptionSpec> options;
+  std::vector<UsageOption> options;
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string_view word = words[i];
     while (!word.empty() && word.front() == '[') word.remove_prefix(1);
@@ -150,11 +150,11 @@ std::vector<OptionSpec> OptionsOf(std::string_view usage) {
 }
 
 std::optional<std::string> CheckOptions(const std::vector<std::string>& words,
-                                        const std::vector<OptionSpec>& options) {
+                                        const std::vector<UsageOption>& options) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!IsOptionWord(words[i])) continue;
     const auto known = std::find_if(options.begin(), options.end(),
-                                    [&](const OptionSpec& o) { return o.name == words[i]; });
+                                    [&](const UsageOption& o) { return o.name == words[i]; });
     if (known == options.end()) return "unknown option " + words[i];
     if (known->takesValue) {
       if (i + 1 == words.size()) return words[i] + " needs a value";

@@ -44,15 +44,15 @@ struct Command {
 };
 
 // An option of a command, as its usage names it.
-struct OptionSpec {
+struct UsageOption {
   std::string name;  // "--title"
   bool takesValue = false;
 };
-std::vector<OptionSpec> OptionsOf(std::string_view usage);
+std::vector<UsageOption> OptionsOf(std::string_view usage);
 // Why `words` are not a command line that `options` accept (an unknown option, an option
 // without its value); none when they are.
 std::optional<std::string> CheckOptions(const std::vector<std::string>& words,
-                                        const std::vector<OptionSpec>& options);
+                                        const std::vector<UsageOption>& options);
 
 // Registers a command for main's dispatch; used through HALYARD_COMMAND.
 bool Register(const Command& command);

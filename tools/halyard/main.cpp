@@ -54,7 +54,7 @@ void PrintUsage(std::FILE* out) {
 }
 
 // The options every command takes besides its own.
-std::vector<halyard::tool::OptionSpec> CommonOptions() {
+std::vector<halyard::tool::UsageOption> CommonOptions() {
   return {{"--help", false}, {"-h", false}, {"--quiet", false}, {"--device", true}};
 }
 

@@ -337,8 +337,15 @@ enum {
   QO_RESULT_NOT_MEDIA = 9,     /* the source does not inspect as a media file */
   QO_RESULT_TOO_LARGE = 10,    /* the source is 4 GiB or larger */
   QO_RESULT_DAMAGED = 11,      /* the database is damaged: refused, nothing changed */
-  QO_RESULT_NO_SUCH_TRACK = 12
+  QO_RESULT_NO_SUCH_TRACK = 12,
+  QO_RESULT_CANNOT_PLAY = 17, /* the device cannot play this: a video on a model without video */
+  QO_RESULT_CANCELLED = 18,   /* the host answered a progress message with QO_CANCEL_COPY */
+  QO_RESULT_DEVICE_BUSY = 19  /* another program held the device for 10 s */
 };
+
+/* KvAddTrack's progress message 4026 answered with this value stops the copy (result 18). The
+   other exports' copies go on whatever the window answers. */
+#define QO_CANCEL_COPY 0x43414E43
 
 /* Results of KvListTracks beside the count. */
 enum {

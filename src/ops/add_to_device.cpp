@@ -1,6 +1,7 @@
 #include "ops/add_to_device.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "device/device.h"
@@ -11,6 +12,7 @@
 #include "itdb/insert_track.h"
 #include "log/log.h"
 #include "ops/describe_copy.h"
+#include "ops/device_hold.h"
 #include "ops/load_database.h"
 #include "ops/replace_database.h"
 #include "platform/file.h"
@@ -107,6 +109,8 @@ class AddOperation {
       log::Text(u"Write to iPod error: Can't find iPod.\r");
       return QO_WRITE_NO_DEVICE;
     }
+    // Waits for another writer to finish, then goes on held or not, as it always has.
+    hold_.emplace(root_.c_str());
 
     DevicePath databasePath;
     {
@@ -192,7 +196,8 @@ class AddOperation {
   std::u16string_view extension_;
 
   DriveRoot root_;
-  DevicePath destination_;  // the folders, then the path of the copy
+  std::optional<DeviceHold> hold_;  // until the clean-up is done
+  DevicePath destination_;          // the folders, then the path of the copy
   itdb::Buffer image_;
   bool named_ = false;  // destination_ names the copy
 };

@@ -1,6 +1,7 @@
 #include "ops/add_track.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "media/mp4_parser.h"
 #include "ops/describe_copy.h"
 #include "ops/device_database.h"
+#include "ops/device_hold.h"
 #include "ops/replace_database.h"
 #include "ops/track_details.h"
 #include "platform/file.h"
@@ -21,6 +23,8 @@
 
 namespace halyard::ops {
 namespace {
+
+static_assert(transfer::kCancelCopy == QO_CANCEL_COPY);
 
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
 // Seconds from 1904-01-01, the device's epoch, to 1970-01-01.
@@ -151,6 +155,13 @@ class AddOperation {
       log::Text(u"KvAddTrack error: no device.\r");
       return QO_RESULT_NO_DEVICE;
     }
+    // Held from the read to the replacement, the copy included: its name is chosen from what
+    // the folder holds.
+    hold_.emplace(root->c_str());
+    if (!hold_->held()) {
+      log::Text(u"KvAddTrack error: another program is writing the device.\r");
+      return QO_RESULT_DEVICE_BUSY;
+    }
     LoadOutcome loaded = LoadForWriting(*root);
     if (!loaded.database) {
       log::Format(u"KvAddTrack error: database refused with %d.\r", loaded.result);
@@ -172,8 +183,13 @@ class AddOperation {
     const std::u16string extension = LowerAscii(transfer::SourceExtension(sourcePath));
     transfer::MakeDestinationName(destination_, extension);
     copied_ = true;
+    bool cancelled = false;
     if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
-                                    transfer::kAddProgressMessage)) {
+                                    transfer::kAddProgressMessage, &cancelled)) {
+      if (cancelled) {
+        log::Text(u"KvAddTrack error: the host cancelled the copy.\r");
+        return QO_RESULT_CANCELLED;
+      }
       log::Format(u"KvAddTrack error: copy failed: %s\r", destination_.c_str());
       return QO_RESULT_COPY_FAILED;
     }
@@ -226,6 +242,7 @@ class AddOperation {
   }
 
  private:
+  std::optional<DeviceHold> hold_;  // until the clean-up is done
   DevicePath destination_;
   bool copied_ = false;
   bool written_ = false;

@@ -4,6 +4,7 @@
 #include "itdb/deletable_file.h"
 #include "itdb/remove_track.h"
 #include "log/log.h"
+#include "ops/device_hold.h"
 #include "ops/load_database.h"
 #include "ops/operations.h"
 #include "ops/replace_database.h"
@@ -20,6 +21,8 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   }
   DevicePath databasePath;
   if (!device::BuildDatabasePath(root, databasePath)) return QO_DELETE_NO_DEVICE;
+  // Waits for another writer to finish, then goes on held or not, as it always has.
+  const DeviceHold hold(root.c_str());
   log::Format(u"Get Disk sysbol is '%s'\r", root.c_str());
 
   const itdb::Buffer image = LoadDatabase(databasePath.c_str());

@@ -7,6 +7,7 @@
 #include "itdb/extended_writer.h"
 #include "log/log.h"
 #include "ops/device_database.h"
+#include "ops/device_hold.h"
 #include "ops/replace_database.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,11 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
   if (!root) {
     log::Text(u"KvDeleteTrack error: no device.\r");
     return QO_RESULT_NO_DEVICE;
+  }
+  const DeviceHold hold(root->c_str());
+  if (!hold.held()) {
+    log::Text(u"KvDeleteTrack error: another program is writing the device.\r");
+    return QO_RESULT_DEVICE_BUSY;
   }
   LoadOutcome loaded = LoadForWriting(*root);
   if (!loaded.database) {

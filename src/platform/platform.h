@@ -18,6 +18,8 @@ namespace halyard::platform {
 using FileHandle = void*;
 // A host window that receives progress messages; null means nobody receives them.
 using WindowHandle = void*;
+// A hold on a device against the machine's other writers. Null means "not held".
+using DeviceLock = void*;
 
 enum class Access : std::uint8_t { Read, Write };
 
@@ -106,6 +108,14 @@ class Platform {
   // Sends a message synchronously; returns the window's answer (0 when there is no window).
   virtual std::intptr_t SendMessage(WindowHandle window, std::uint32_t message,
                                     std::uintptr_t wParam, std::intptr_t lParam) = 0;
+
+  // Holds the device whose drive root is `root` against every other holder on this machine,
+  // threads and processes alike, waiting at most `timeoutMs` for a holder to let go. Null when
+  // it was not had in that time or cannot be taken at all. A hold outlives no process: one whose
+  // holder ended without letting go is taken over.
+  [[nodiscard]] virtual DeviceLock LockDevice(const char16_t* root, std::uint32_t timeoutMs) = 0;
+  // Lets go of a hold LockDevice gave, on the thread that took it.
+  virtual void UnlockDevice(DeviceLock lock) = 0;
 };
 
 // The platform every part of the library uses.

@@ -60,7 +60,17 @@ std::uint32_t ProgressPercent(std::uint64_t copied, std::uint64_t size) {
 }
 
 bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPath,
-                      platform::WindowHandle progressWindow, std::uint32_t messageId) {
+                      platform::WindowHandle progressWindow, std::uint32_t messageId,
+                      bool* cancelled) {
+  if (cancelled != nullptr) *cancelled = false;
+  auto& os = platform::Current();
+  // True when the window asked to stop and this copy heeds it.
+  const auto tell = [&](std::uintptr_t wParam, std::intptr_t lParam) {
+    const std::intptr_t answer = os.SendMessage(progressWindow, messageId, wParam, lParam);
+    if (cancelled == nullptr || answer != kCancelCopy) return false;
+    *cancelled = true;
+    return true;
+  };
   SourceFile source;
   if (!source.Open(sourcePath)) return false;
   File destination;
@@ -76,7 +86,6 @@ bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPat
   const std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[blockBytes]);
   if (!buffer) return false;
 
-  auto& os = platform::Current();
   std::uint64_t copied = 0;
   for (;;) {
     std::uint32_t delivered = 0;
@@ -84,14 +93,12 @@ bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPat
     if (delivered == 0) break;
     if (!destination.Write(buffer.get(), delivered)) return false;
     copied += delivered;
-    os.SendMessage(progressWindow, messageId, 0,
-                   static_cast<std::intptr_t>(ProgressPercent(copied, size)));
+    if (tell(0, static_cast<std::intptr_t>(ProgressPercent(copied, size)))) return false;
   }
   // The host may open the copy as soon as it hears of the end: both files are closed first.
   source.Close();
   destination.Close();
-  os.SendMessage(progressWindow, messageId, 100, 0);
-  return true;
+  return !tell(100, 0);
 }
 
 }  // namespace halyard::transfer

@@ -11,6 +11,9 @@ namespace halyard::transfer {
 inline constexpr std::uint32_t kAddProgressMessage = 4026;
 inline constexpr std::uint32_t kCopyProgressMessage = 4027;
 
+// What a window answers to a progress message to stop a copy that heeds it.
+inline constexpr std::intptr_t kCancelCopy = 0x43414E43;
+
 // Bytes read and written per step; one progress message follows each block.
 inline constexpr std::uint32_t kCopyBlockBytes = 2 * 1024 * 1024;
 
@@ -22,8 +25,12 @@ inline constexpr std::uint32_t kCopyBlockBytes = 2 * 1024 * 1024;
 // False when the source or the destination does not open (no message then), or the source's
 // size cannot be taken, a read fails or a write does not complete (no final message; the
 // destination keeps what was written). Nothing is logged.
+// With `cancelled` given, a window that answers any of the messages with kCancelCopy stops the
+// copy there: false, and `*cancelled` set (the destination keeps what was written). Without it,
+// the answers are ignored.
 [[nodiscard]] bool CopyWithProgress(const char16_t* sourcePath, const char16_t* destinationPath,
-                                    platform::WindowHandle progressWindow, std::uint32_t messageId);
+                                    platform::WindowHandle progressWindow, std::uint32_t messageId,
+                                    bool* cancelled = nullptr);
 
 // copied × 100 ÷ size, truncated, exact for any 64-bit counts; a copy that has outgrown the
 // size it started with, or had none, is at 100.

@@ -34,6 +34,10 @@ class DriveEnv {
   void MakeDevice(const std::u16string& root,
                   std::optional<std::span<const std::byte>> database = std::nullopt);
 
+  // What a child process of the test needs in HALYARD_EMULATED_DRIVES to see this environment's
+  // drives: natively their table; under Wine nothing (children share the runner's letters).
+  std::string ChildDriveTable() const;
+
   // Marks a file as held open for writing by another program until the environment ends.
   void HoldOpenForWriting(const std::u16string& path);
 

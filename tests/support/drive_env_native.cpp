@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 struct DriveEnv::Impl {
   fs::path base;
+  std::map<char, platform::DriveType> types;
 };
 
 namespace {
@@ -46,7 +47,24 @@ std::u16string DriveEnv::Mount(char letter, platform::DriveType type) {
   fs::create_directories(folder);
   platform::EmulatedPlatform::Instance().MountDrive(letter, type, folder);
   mounted_.insert(letter);
+  impl_->types[letter] = type;
   return std::u16string{static_cast<char16_t>(letter), u':', u'\\'};
+}
+
+std::string DriveEnv::ChildDriveTable() const {
+  static const std::map<platform::DriveType, std::string> kNames = {
+      {platform::DriveType::Removable, "removable"},
+      {platform::DriveType::Fixed, "fixed"},
+      {platform::DriveType::Remote, "remote"},
+      {platform::DriveType::CdRom, "cdrom"},
+      {platform::DriveType::RamDisk, "ramdisk"}};
+  std::string table;
+  for (const auto& [letter, type] : impl_->types) {
+    if (!table.empty()) table += ';';
+    table += std::string(1, letter) + "=" + kNames.at(type) + ":" +
+             (impl_->base / std::string(1, letter)).string();
+  }
+  return table;
 }
 
 void DriveEnv::HoldOpenForWriting(const std::u16string& path) {

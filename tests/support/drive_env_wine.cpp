@@ -95,6 +95,10 @@ bool DriveEnv::Available(char letter, platform::DriveType type) {
   return found != RunnerDrives().end() && found->second == type;
 }
 
+std::string DriveEnv::ChildDriveTable() const {
+  return std::string();
+}
+
 std::u16string DriveEnv::Mount(char letter, platform::DriveType type) {
   EXPECT_TRUE(Available(letter, type))
       << "the Wine runner provides no drive " << letter << ": of type " << static_cast<int>(type);

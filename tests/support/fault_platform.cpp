@@ -193,4 +193,15 @@ std::intptr_t FaultPlatform::SendMessage(WindowHandle window, std::uint32_t mess
   return inner_.SendMessage(window, message, wParam, lParam);
 }
 
+DeviceLock FaultPlatform::LockDevice(const char16_t* root, std::uint32_t timeoutMs) {
+  if (refuseLocks_) return nullptr;
+  DeviceLock lock = inner_.LockDevice(root, timeoutMs);
+  if (lock != nullptr) ++locksTaken_;
+  return lock;
+}
+
+void FaultPlatform::UnlockDevice(DeviceLock lock) {
+  inner_.UnlockDevice(lock);
+}
+
 }  // namespace halyard::platform

@@ -61,6 +61,10 @@ class FaultPlatform final : public Platform {
   void OverrideVolume(VolumeSpace space) { volume_ = VolumeOverride{true, space}; }
   void FailVolumeQuery() { volume_ = VolumeOverride{false, {}}; }
   void ForwardVolumeQuery() { volume_.reset(); }
+  // Every LockDevice from now on finds the device held by another program (at once, without
+  // waiting), or forwards again. Holds are not counted as calls: no power cut happens there.
+  void RefuseDeviceLocks(bool refuse) { refuseLocks_ = refuse; }
+  int DeviceLocksTaken() const { return locksTaken_; }
 
   // Calls made so far, per operation and in all; and how many faults fired.
   int Calls(Operation operation) const { return calls_[static_cast<std::size_t>(operation)]; }
@@ -92,6 +96,8 @@ class FaultPlatform final : public Platform {
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                             std::intptr_t lParam) override;
+  DeviceLock LockDevice(const char16_t* root, std::uint32_t timeoutMs) override;
+  void UnlockDevice(DeviceLock lock) override;
 
  private:
   struct Armed {
@@ -115,6 +121,8 @@ class FaultPlatform final : public Platform {
   int total_ = 0;
   int fired_ = 0;
   std::vector<std::string> trace_;
+  bool refuseLocks_ = false;
+  int locksTaken_ = 0;
 };
 
 }  // namespace halyard::platform

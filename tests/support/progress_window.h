@@ -33,11 +33,16 @@ class ProgressWindow {
   [[nodiscard]] const std::vector<ProgressMessage>& Messages() const { return received_; }
   // Runs `check` for each message as it arrives, after it has been recorded.
   void OnMessage(std::function<void(const ProgressMessage&)> check) { check_ = std::move(check); }
+  // What the window answers to each message (0 until this is given).
+  void AnswerWith(std::function<std::intptr_t(const ProgressMessage&)> answer) {
+    answer_ = std::move(answer);
+  }
 
-  // Called by the window's procedure.
-  void Receive(const ProgressMessage& message) {
+  // Called by the window's procedure; its answer.
+  std::intptr_t Receive(const ProgressMessage& message) {
     received_.push_back(message);
     if (check_) check_(message);
+    return answer_ ? answer_(message) : 0;
   }
 
  private:
@@ -45,6 +50,7 @@ class ProgressWindow {
   Impl* impl_;
   std::vector<ProgressMessage> received_;
   std::function<void(const ProgressMessage&)> check_;
+  std::function<std::intptr_t(const ProgressMessage&)> answer_;
 };
 
 }  // namespace halyard::test

@@ -11,8 +11,7 @@ struct ProgressWindow::Impl {
 ProgressWindow::ProgressWindow() : impl_(new Impl) {
   platform::EmulatedPlatform::Instance().RegisterWindow(
       Handle(), [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-        Receive({message, wParam, lParam});
-        return std::intptr_t{0};
+        return Receive({message, wParam, lParam});
       });
 }
 

@@ -147,6 +147,10 @@ class SyntheticFolder final : public platform::Platform {
                             std::intptr_t lp) override {
     return inner().SendMessage(w, m, wp, lp);
   }
+  platform::DeviceLock LockDevice(const char16_t* r, std::uint32_t t) override {
+    return inner().LockDevice(r, t);
+  }
+  void UnlockDevice(platform::DeviceLock l) override { inner().UnlockDevice(l); }
 
  private:
   static platform::Platform& inner() { return platform::Native(); }

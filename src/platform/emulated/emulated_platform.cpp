@@ -787,4 +787,27 @@ std::intptr_t EmulatedPlatform::SendMessage(WindowHandle window, std::uint32_t m
   return 0;
 }
 
+DeviceLock EmulatedPlatform::LockDevice(const char16_t* root, std::uint32_t timeoutMs) {
+  std::shared_ptr<MemoryVolume> memory;
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard lock(mutex_);
+    if (root == nullptr || root[0] == 0) return nullptr;
+    if (const auto letter = DriveOf(root)) {
+      const auto it = drives_.find(*letter);
+      if (it != drives_.end()) memory = it->second.memory;
+    }
+    if (!memory) folder = Resolve(root);
+  }
+  // The wait happens outside the platform's own lock, which every other operation needs.
+  const std::chrono::milliseconds timeout{timeoutMs};
+  if (memory) return deviceLocks_.LockVolume(memory.get(), timeout);
+  if (!folder) return nullptr;
+  return deviceLocks_.LockFolder(*folder, timeout);
+}
+
+void EmulatedPlatform::UnlockDevice(DeviceLock lock) {
+  deviceLocks_.Unlock(lock);
+}
+
 }  // namespace halyard::platform

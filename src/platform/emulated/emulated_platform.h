@@ -32,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/emulated/device_locks.h"
 #include "platform/emulated/memory_volume.h"
 #include "platform/platform.h"
 
@@ -90,6 +91,8 @@ class EmulatedPlatform final : public Platform {
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                             std::intptr_t lParam) override;
+  DeviceLock LockDevice(const char16_t* root, std::uint32_t timeoutMs) override;
+  void UnlockDevice(DeviceLock lock) override;
 
  private:
   struct Drive {
@@ -170,6 +173,7 @@ class EmulatedPlatform final : public Platform {
   std::unordered_map<std::string, FolderIndex> indexes_;  // by host folder
   std::size_t indexedNames_ = 0;
   FolderIndex unkept_;  // the last index that could not be kept
+  DeviceLocks deviceLocks_;
 };
 
 }  // namespace halyard::platform

@@ -9,6 +9,7 @@
 #undef MoveFile
 #undef SendMessage
 
+#include <cwctype>
 #include <string>
 
 #include "platform/platform.h"
@@ -134,6 +135,31 @@ class Win32Platform final : public Platform {
                             std::intptr_t lParam) override {
     if (window == nullptr) return 0;
     return SendMessageW(static_cast<HWND>(window), message, wParam, lParam);
+  }
+
+  DeviceLock LockDevice(const char16_t* root, std::uint32_t timeoutMs) override {
+    // One mutex per volume, named after it, so that two letters mounting one volume share it;
+    // a root that names no volume is named as it is spelt.
+    wchar_t volume[MAX_PATH] = {};
+    const bool named = GetVolumeNameForVolumeMountPointW(W(root), volume, MAX_PATH) != FALSE;
+    std::wstring name = L"Local\\Qo_Halyard device ";
+    for (const wchar_t* unit = named ? volume : W(root); *unit != 0; ++unit) {
+      // A backslash would make a namespace of the rest; case does not tell volumes apart.
+      name += *unit == L'\\' ? L'/' : static_cast<wchar_t>(towupper(*unit));
+    }
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return nullptr;
+    // WAIT_ABANDONED: the holder ended without letting go; the mutex is now ours.
+    const DWORD waited = WaitForSingleObject(mutex, timeoutMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+    CloseHandle(mutex);
+    return nullptr;
+  }
+
+  void UnlockDevice(DeviceLock lock) override {
+    if (lock == nullptr) return;
+    ReleaseMutex(lock);
+    CloseHandle(lock);
   }
 };
 

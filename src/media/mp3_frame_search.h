@@ -1,5 +1,6 @@
-// Where an MP3 stream's first frame is when none stands where it is expected: the search that
-// both the inspection and the tag reader start their walks from, so that they read one stream.
+// Where an MP3 stream's first frame is when none stands where it is expected: the search the
+// inspection starts its walk from. (The tag reader's exact count has its own, mp3_frame_walk.h,
+// that measures frames as a decoder does.)
 //
 // It looks, within 64 KiB, for a valid header (sync, version, layer, bit-rate and sample-rate
 // indexes all valid) followed, at its frame length, by another valid header of the same

@@ -7,7 +7,7 @@
 
 #include "media/id3v1.h"
 #include "media/id3v2.h"
-#include "media/mp3_frame_search.h"
+#include "media/mp3_frame_walk.h"
 #include "media/mp3_header.h"
 #include "media/mpeg_info_frame.h"
 #include "media/tag_reading.h"
@@ -55,33 +55,24 @@ struct Stream {
   std::optional<std::uint32_t> padding;
 };
 
-// The frames from `position` to `end`, starting where the inspection starts its walk: a leading
-// Xing, Info or VBRI frame gives their count; otherwise they are walked, each whole frame
-// counted, until something that is not a frame.
+// The frames from `position` to `end`: a leading Xing, Info or VBRI frame gives their count;
+// otherwise they are walked, gaps, junk and tags between them passed over (mp3::CountFrames).
 std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint64_t end) {
   // Zero bytes before the first frame are skipped, as the inspection skips them.
   if (!file.SeekTo(position)) return std::nullopt;
   while (position < end && file.U8() == std::uint8_t{0}) ++position;
-  auto word = file.SeekTo(position) ? file.WholeU32BE() : std::nullopt;
-  if (!word) return std::nullopt;
-  auto first = mp3::ParseFrameHeader(*word);
-  // Where the inspection finds no frame it searches for one, and so does this.
-  if (!first || mp3::SampleRate(*first) == 0) {
-    const auto start = mp3::FindFrameStart(file, position);
-    word = start && file.SeekTo(*start) ? file.WholeU32BE() : std::nullopt;
-    if (!word) return std::nullopt;
-    position = *start;
-    first = mp3::ParseFrameHeader(*word);
-    if (!first) return std::nullopt;
-  }
-  const std::uint32_t firstLength = mp3::ExactFrameLength(*first);
+  // Only a header that the next one confirms starts the stream: bytes right after a tag may
+  // look like a header by chance (a tag whose size falls short of its frames, say).
+  const auto first = mp3::FindConfirmedFrame(file, position, end);
+  if (!first) return std::nullopt;
+  position = first->position;
+  const std::uint32_t firstLength = mp3::ExactFrameLength(first->header);
   Stream stream;
-  stream.sampleRate = mp3::SampleRate(*first);
-  const std::uint32_t samplesPerFrame = mp3::SamplesPerFrame(*first);
-  if (firstLength == 0 || stream.sampleRate == 0) return std::nullopt;
+  stream.sampleRate = mp3::SampleRate(first->header);
+  const std::uint32_t samplesPerFrame = mp3::SamplesPerFrame(first->header);
 
   const auto frame = ReadAt(file, position, std::min(firstLength, kLargestFrame));
-  const auto info = mp3::ReadInfoFrame(frame, *first);
+  const auto info = mp3::ReadInfoFrame(frame, first->header);
   if (info) {
     stream.delay = info->encoderDelay;
     stream.padding = info->encoderPadding;
@@ -91,17 +82,7 @@ std::optional<Stream> ReadStream(FileEx& file, std::uint64_t position, std::uint
     }
     position += firstLength;  // the description is no audio
   }
-  std::uint64_t frames = 0;
-  while (position + 4 <= end) {
-    word = file.SeekTo(position) ? file.WholeU32BE() : std::nullopt;
-    if (!word) break;
-    const auto header = mp3::ParseFrameHeader(*word);
-    if (!header) break;
-    const std::uint32_t length = mp3::ExactFrameLength(*header);
-    if (length == 0 || position + length > end) break;
-    ++frames;
-    position += length;
-  }
+  const std::uint64_t frames = mp3::CountFrames(file, position, end, first->header);
   // Not one whole frame: the stream gives no count, and the inspection's figure stands.
   if (frames == 0) return std::nullopt;
   stream.samples = frames * samplesPerFrame;

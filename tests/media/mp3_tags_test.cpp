@@ -264,7 +264,7 @@ TEST_F(Mp3Tags, ExactDurationFromTheInfoFrameOrTheFrames) {
   } cases[] = {
       // 40 frames walked: 46080 samples, 1044.9 ms.
       {"frames walked", AudioFrames(40), 1045, 0, 0},
-      {"frames walked from where the inspection finds the first",
+      {"frames walked from the first header that the next one confirms, past junk",
        Cat({Text("junk"), InfoFrame("Info", std::nullopt, true, 576, 1152), AudioFrames(40)}), 1006,
        576, 1152},
       // The Info frame's count, not the 5 frames the file holds, less delay and padding:
@@ -289,6 +289,63 @@ TEST_F(Mp3Tags, ExactDurationFromTheInfoFrameOrTheFrames) {
     EXPECT_EQ(tags->encoderDelay, c.delay);
     EXPECT_EQ(tags->encoderPadding, c.padding);
     EXPECT_EQ(tags->mediaKind, static_cast<std::uint32_t>(QO_MEDIA_KIND_MUSIC));
+  }
+}
+
+Bytes LittleEndian32(std::uint32_t value) {
+  return U8({static_cast<int>(value & 0xFF), static_cast<int>(value >> 8 & 0xFF),
+             static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 24 & 0xFF)});
+}
+
+// An APE tag with its header and footer around one binary item holding `value`.
+Bytes ApeTag(const Bytes& value) {
+  const Bytes item = Cat({LittleEndian32(static_cast<std::uint32_t>(value.size())),
+                          LittleEndian32(2), Text("Junk"), U8({0}), value});
+  const auto block = [&](std::uint32_t flags) {
+    return Cat({Text("APETAGEX"), LittleEndian32(2000),
+                LittleEndian32(static_cast<std::uint32_t>(item.size() + 32)), LittleEndian32(1),
+                LittleEndian32(flags), Zeros(8)});
+  };
+  return Cat({block(0xA0000000), item, block(0x80000000)});
+}
+
+// 116 frames of 1152 samples at 44.1 kHz play 3030 ms. KvGetFileDuration keeps the rule that
+// hosts of the first exports rely on: its walk ends at the first bytes that are not a frame, and
+// it times each frame by its bytes and bit rate (26.06 ms here).
+TEST_F(Mp3Tags, ExactDurationWalksOnPastGapsAndTags) {
+  // Tags whose contents look like frames of the stream: the walk must take them whole.
+  const Bytes framesInside = AudioFrames(3);
+  const Bytes id3v2 = Id3Tag(3, 0, Cat({Id3Frame(3, "TIT2", Latin1("Second")), framesInside}));
+  const Bytes id3v1 = Id3v1("Second", "", "", "", "", 0, 255);
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::uint32_t durationMs;
+    std::int32_t inspectionMs;
+  } cases[] = {
+      {"two zero bytes between frames 58 and 59", Cat({AudioFrames(58), Zeros(2), AudioFrames(58)}),
+       3030, 1512},
+      {"two streams joined over an ID3v2 tag", Cat({AudioFrames(116), id3v2, AudioFrames(116)}),
+       6060, 3023},
+      {"two streams joined over an ID3v1 block", Cat({AudioFrames(116), id3v1, AudioFrames(116)}),
+       6060, 3023},
+      {"two streams joined over an APE tag",
+       Cat({AudioFrames(116), ApeTag(framesInside), AudioFrames(116)}), 6060, 3023},
+      // The inspection takes the lone header after the tag and counts its frame.
+      {"a header right after the tag that the next one does not confirm",
+       Cat({id3v2, U32(kFrame128), Zeros(500), AudioFrames(40)}), 1045, 26},
+      {"a gap of 60 KiB is searched", Cat({AudioFrames(40), Zeros(60 * 1024), AudioFrames(40)}),
+       2090, 1042},
+      {"a gap of 64 KiB ends the walk", Cat({AudioFrames(40), Zeros(64 * 1024), AudioFrames(40)}),
+       1045, 1042},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = Put(u"gaps.mp3", c.file);
+    const auto tags = TagsAt(path);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->durationMs, c.durationMs);
+    EXPECT_EQ(KvGetFileDuration(reinterpret_cast<const QoChar*>(path.c_str())), c.inspectionMs);
   }
 }
 

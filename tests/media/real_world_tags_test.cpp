@@ -265,5 +265,18 @@ TEST_F(RealWorldTags, AgreeWithMutagenAndFfprobe) {
   EXPECT_GT(agreements, 0u);
 }
 
+// Right after the size its tag states stand a lone header and more of the tag's frames; further
+// on, two bytes of junk and a frame cut short break the stream. Read by hand from the headers,
+// 18 whole frames of 1152 samples at 44.1 kHz remain (15 from byte 3343, three from 20062), as
+// many as LAME's decoder plays.
+TEST_F(RealWorldTags, ExactDurationPastATagThatFallsShortAndDamagedFrames) {
+  const std::string file = RealWorldPath("media/musicmetadata/outofbounds.mp3");
+  const Bytes bytes = file.empty() ? Bytes{} : ReadAll(file);
+  if (bytes.empty()) GTEST_SKIP() << "no real-world media beside the checkout";
+  const auto tags = TagsOf(u"outofbounds.mp3", bytes);
+  ASSERT_TRUE(tags);
+  EXPECT_EQ(tags->durationMs, 470u);
+}
+
 }  // namespace
 }  // namespace halyard::test::media

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command.h"
+#include "console.h"
 #include "drives.h"
 #include "json_text.h"
 #include "progress.h"
@@ -180,6 +181,7 @@ int AddWithMetadata(const Source& source, const Overrides& overrides,
   {
     ProgressDisplay display(TitleOf(source.file));
     ProgressWindow window(QO_ADD_PROGRESS_MESSAGE, display);
+    const InterruptScope interrupts;
     result = KvAddTrack(source.path.c_str(), given ? &tags : nullptr,
                         drive.empty() ? nullptr : drive.c_str(), &added, window.Handle(), &space);
   }

@@ -45,8 +45,9 @@ class ProgressWindow {
   // Null when no window could be made: the export then runs without progress messages.
   [[nodiscard]] QoWindow Handle() const;
 
-  // Called for every message the window receives.
-  void Receive(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // Called for every message the window receives; the window's answer: QO_CANCEL_COPY once
+  // Ctrl-C was pressed in an InterruptScope, so that a copy that heeds it stops.
+  std::intptr_t Receive(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "console.h"
 #include "progress.h"
 
 #ifdef _WIN32
@@ -50,13 +51,15 @@ void ProgressDisplay::Finish() {
   std::fflush(stderr);
 }
 
-void ProgressWindow::Receive(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (message != message_) return;
+std::intptr_t ProgressWindow::Receive(std::uint32_t message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+  if (message != message_) return 0;
   if (wParam == 0) {
     display_.Show(lParam);
   } else {
     display_.Finish();
   }
+  return InterruptScope::Interrupted() ? QO_CANCEL_COPY : 0;
 }
 
 }  // namespace halyard::tool

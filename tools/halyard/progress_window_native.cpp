@@ -49,6 +49,5 @@ extern "C" __attribute__((visibility("default"))) std::intptr_t QoEmulatedWindow
     const auto it = halyard::tool::Windows().find(window);
     if (it != halyard::tool::Windows().end()) owner = it->second;
   }
-  if (owner != nullptr) owner->Receive(message, wParam, lParam);
-  return 0;
+  return owner != nullptr ? owner->Receive(message, wParam, lParam) : 0;
 }

@@ -13,8 +13,7 @@ constexpr wchar_t kClassName[] = L"HalyardProgressWindow";
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* owner = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (owner != nullptr && message >= WM_USER) {
-    owner->Receive(message, wParam, lParam);
-    return 0;
+    return static_cast<LRESULT>(owner->Receive(message, wParam, lParam));
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

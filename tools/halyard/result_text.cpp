@@ -81,6 +81,9 @@ constexpr Meaning kAddTrack[] = {
     {QO_RESULT_NOT_MEDIA, true, "the source is not a media file the library can inspect"},
     {QO_RESULT_TOO_LARGE, true, "the source is 4 GiB or larger"},
     {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_CANNOT_PLAY, true, "the device cannot play video; nothing changed"},
+    {QO_RESULT_CANCELLED, true, "cancelled; the partial copy was removed and nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 constexpr Meaning kDeleteTrack[] = {
     {QO_RESULT_OK, false, "deleted"},
@@ -92,6 +95,7 @@ constexpr Meaning kDeleteTrack[] = {
      "the device needs a database signature the library does not write"},
     {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
     {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 
 constexpr Meaning kListTracks[] = {

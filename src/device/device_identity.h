@@ -26,7 +26,10 @@ struct DeviceIdentity {
   std::string firewireGuid;     // 16 upper-case hex digits, no prefix
   std::string firmwareVersion;  // dotted, such as "1.1.2"
   std::optional<std::uint32_t> familyId;
+  std::optional<std::uint32_t> updaterFamilyId;
   std::optional<std::uint32_t> dbVersion;
+  // Stated when the file lists the codecs the device plays: whether video codecs are among them.
+  std::optional<bool> playsVideo;
 };
 
 // The values of a SysInfo file: ModelNumStr, pszSerialNumber, FirewireGuid, and the dotted
@@ -34,8 +37,10 @@ struct DeviceIdentity {
 [[nodiscard]] DeviceIdentity ReadSysInfo(std::span<const std::byte> text);
 
 // The values of a SysInfoExtended file's top-level dictionary: ModelNumStr, SerialNumber,
-// FireWireGUID, FamilyID, DBVersion. Only the subset of XML a property list uses is read;
-// nested dictionaries and arrays are stepped over.
+// FireWireGUID, VisibleBuildID (when dotted), FamilyID, UpdaterFamilyID, DBVersion, and whether
+// its AudioCodecs and VideoCodecs dictionaries name video codecs. Only the subset of XML a
+// property list uses is read; nested dictionaries and arrays are stepped over, whatever they
+// hold (devices put <key> elements directly inside arrays).
 [[nodiscard]] DeviceIdentity ReadSysInfoExtended(std::span<const std::byte> xml);
 
 // Field by field: the extended file's value where it states one, else the plain file's.
@@ -45,6 +50,10 @@ struct DeviceIdentity {
 // A value as read, trimmed of blanks: none unless it is 1 to `maxLength` printable ASCII
 // characters (anything else is a garbled value).
 [[nodiscard]] std::optional<std::string> CleanValue(std::string_view raw, std::size_t maxLength);
+
+// A firmware version in its dotted form ("1.1.2"): digits, letters and dots, starting with a
+// digit. None for anything else, such as the hex form of a build ID ("0x01128000").
+[[nodiscard]] std::optional<std::string> DottedVersion(std::string_view raw);
 
 // A GUID as either file writes it ("0x000A27001F3B2C4D" or "000A27001F3B2C4D") in the form the
 // host receives: 16 upper-case hex digits, short values padded with leading zeros. None for

@@ -222,23 +222,52 @@ constexpr Model kModels[] = {
     {"E949", F::Shuffle, 4, "iPod shuffle", "2 GB", "space gray", 3},
 };
 
+// The FamilyID and UpdaterFamilyID that real devices state in SysInfoExtended. One FamilyID
+// covers both mini generations and the three classics; the UpdaterFamilyID tells apart the ones
+// whose files show it, and the row with 0 takes any other.
+constexpr Kind kKinds[] = {
+    {3, 6, F::Mini, 1, "iPod mini"},         {3, 7, F::Mini, 2, "iPod mini"},
+    {3, 0, F::Mini, 0, "iPod mini"},         {4, 0, F::Ipod, 4, "iPod"},
+    {5, 0, F::Ipod, 4, "iPod photo"},        {6, 0, F::Ipod, 5, "iPod with video"},
+    {7, 0, F::Nano, 1, "iPod nano"},         {9, 0, F::Nano, 2, "iPod nano"},
+    {11, 38, F::Ipod, 7, "iPod classic"},    {11, 0, F::Ipod, 6, "iPod classic"},
+    {12, 0, F::Nano, 3, "iPod nano"},        {15, 0, F::Nano, 4, "iPod nano"},
+    {16, 0, F::Nano, 5, "iPod nano"},        {17, 0, F::Nano, 6, "iPod nano"},
+    {18, 0, F::Nano, 7, "iPod nano"},        {128, 0, F::Shuffle, 1, "iPod shuffle"},
+    {130, 0, F::Shuffle, 2, "iPod shuffle"}, {132, 0, F::Shuffle, 3, "iPod shuffle"},
+    {133, 0, F::Shuffle, 4, "iPod shuffle"},
+};
+
 struct GenerationNeeds {
   Family family;
   std::uint32_t generation;
   Needs needs;
 };
 
+// The nano of the 6th generation is listed with video: its own SysInfoExtended names the H.264
+// and MPEG-4 codecs it plays.
 constexpr GenerationNeeds kNeeds[] = {
-    {F::Ipod, 1, {Signature::None, false}},       {F::Ipod, 2, {Signature::None, false}},
-    {F::Ipod, 3, {Signature::None, false}},       {F::Ipod, 4, {Signature::None, false}},
-    {F::Ipod, 5, {Signature::None, true}},        {F::Ipod, 6, {Signature::Hash58, true}},
-    {F::Ipod, 7, {Signature::Hash58, true}},      {F::Mini, 1, {Signature::None, false}},
-    {F::Mini, 2, {Signature::None, false}},       {F::Nano, 1, {Signature::None, false}},
-    {F::Nano, 2, {Signature::None, false}},       {F::Nano, 3, {Signature::Hash58, true}},
-    {F::Nano, 4, {Signature::Hash58, true}},      {F::Nano, 5, {Signature::Hash72, true}},
-    {F::Nano, 6, {Signature::HashAb, false}},     {F::Nano, 7, {Signature::HashAb, true}},
-    {F::Shuffle, 1, {Signature::Shuffle, false}}, {F::Shuffle, 2, {Signature::Shuffle, false}},
-    {F::Shuffle, 3, {Signature::Shuffle, false}}, {F::Shuffle, 4, {Signature::Shuffle, false}},
+    {F::Ipod, 1, {Signature::None, false}},
+    {F::Ipod, 2, {Signature::None, false}},
+    {F::Ipod, 3, {Signature::None, false}},
+    {F::Ipod, 4, {Signature::None, false}},
+    {F::Ipod, 5, {Signature::None, true}},
+    {F::Ipod, 6, {Signature::Hash58, true}},
+    {F::Ipod, 7, {Signature::Hash58, true}},
+    {F::Mini, 0, {Signature::None, false}},  // a mini of either generation
+    {F::Mini, 1, {Signature::None, false}},
+    {F::Mini, 2, {Signature::None, false}},
+    {F::Nano, 1, {Signature::None, false}},
+    {F::Nano, 2, {Signature::None, false}},
+    {F::Nano, 3, {Signature::Hash58, true}},
+    {F::Nano, 4, {Signature::Hash58, true}},
+    {F::Nano, 5, {Signature::Hash72, true, true}},
+    {F::Nano, 6, {Signature::HashAb, true}},
+    {F::Nano, 7, {Signature::HashAb, true}},
+    {F::Shuffle, 1, {Signature::Shuffle, false}},
+    {F::Shuffle, 2, {Signature::Shuffle, false}},
+    {F::Shuffle, 3, {Signature::Shuffle, false}},
+    {F::Shuffle, 4, {Signature::Shuffle, false}},
 };
 
 char Upper(char c) {
@@ -260,6 +289,33 @@ const Model* FindModel(std::string_view stated) {
   return nullptr;
 }
 
+const Kind* FindKind(std::uint32_t familyId, std::uint32_t updaterFamilyId) {
+  const Kind* any = nullptr;
+  for (const auto& kind : kKinds) {
+    if (kind.familyId != familyId) continue;
+    if (kind.updaterFamilyId == updaterFamilyId) return &kind;
+    if (kind.updaterFamilyId == 0 && any == nullptr) any = &kind;
+  }
+  return any;
+}
+
+std::optional<Signature> SignatureOfDbVersion(std::uint32_t dbVersion) {
+  switch (dbVersion) {
+    case 0:
+    case 1:
+    case 2:
+      return Signature::None;
+    case 3:
+      return Signature::Hash58;
+    case 4:
+      return Signature::Hash72;
+    case 5:
+      return Signature::HashAb;
+    default:
+      return std::nullopt;
+  }
+}
+
 Needs NeedsOf(Family family, std::uint32_t generation) {
   for (const auto& row : kNeeds) {
     if (row.family == family && row.generation == generation) return row.needs;
@@ -278,6 +334,16 @@ std::string ModelName(const Model& model) {
   if (model.generation < std::size(kOrdinals)) {
     name += " (";
     name += kOrdinals[model.generation];
+    name += " generation)";
+  }
+  return name;
+}
+
+std::string KindName(const Kind& kind) {
+  std::string name(kind.line);
+  if (kind.generation != 0 && kind.generation < std::size(kOrdinals)) {
+    name += " (";
+    name += kOrdinals[kind.generation];
     name += " generation)";
   }
   return name;

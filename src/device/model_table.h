@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,20 @@ struct Model {
 struct Needs {
   Signature signature;
   bool video;  // plays video
+  // Reads only the compressed database and its SQLite files, whatever hash its SysInfoExtended
+  // names (the nano of the 5th generation states DBVersion 3).
+  bool compressedDatabase = false;
+};
+
+// A kind of device as its SysInfoExtended FamilyID (and, where one FamilyID covers two
+// generations, its UpdaterFamilyID) names it, without the model number that would also give the
+// capacity and colour.
+struct Kind {
+  std::uint32_t familyId;
+  std::uint32_t updaterFamilyId;  // 0: any
+  Family family;
+  std::uint32_t generation;  // 0: the FamilyID does not tell
+  std::string_view line;     // "iPod classic", "iPod nano", ...
 };
 
 // The model that a stated number names, its first letter ignored (xB147, MB147 and PB147 are one
@@ -55,12 +70,23 @@ struct Needs {
 // region code such as LL/A) is ignored too. Null for a number that is not in the table.
 [[nodiscard]] const Model* FindModel(std::string_view stated);
 
+// The kind that a FamilyID names, refined by the UpdaterFamilyID where the table tells two
+// generations apart by it. Null for a FamilyID that is not in the table.
+[[nodiscard]] const Kind* FindKind(std::uint32_t familyId, std::uint32_t updaterFamilyId);
+
 // The needs of a family and generation; signature Unknown and no video for one the table does not
 // hold.
 [[nodiscard]] Needs NeedsOf(Family family, std::uint32_t generation);
 
+// The signature that a SysInfoExtended DBVersion names; none for a version without a known
+// meaning.
+[[nodiscard]] std::optional<Signature> SignatureOfDbVersion(std::uint32_t dbVersion);
+
 // "iPod classic 160 GB black (7th generation)".
 [[nodiscard]] std::string ModelName(const Model& model);
+
+// "iPod nano (7th generation)"; "iPod mini" when the generation is not known.
+[[nodiscard]] std::string KindName(const Kind& kind);
 
 // Every row, for checks of the table itself.
 [[nodiscard]] std::span<const Model> AllModels();

@@ -19,19 +19,13 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The dotted version in "0x01128000 (1.1.2)": digits, letters and dots, starting with a digit.
+// The dotted version in "0x01128000 (1.1.2)".
 std::optional<std::string> VersionInParentheses(std::string_view value) {
   const auto open = value.find('(');
   if (open == std::string_view::npos) return std::nullopt;
   const auto close = value.find(')', open + 1);
   if (close == std::string_view::npos) return std::nullopt;
-  auto version = CleanValue(value.substr(open + 1, close - open - 1), kMaxIdentityText);
-  if (!version || !(version->front() >= '0' && version->front() <= '9')) return std::nullopt;
-  const bool dotted = std::all_of(version->begin(), version->end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.';
-  });
-  if (!dotted) return std::nullopt;
-  return version;
+  return DottedVersion(value.substr(open + 1, close - open - 1));
 }
 
 void Keep(std::string& field, std::optional<std::string> value) {
@@ -47,6 +41,17 @@ std::optional<std::string> CleanValue(std::string_view raw, std::size_t maxLengt
     if (c < 0x20 || c > 0x7E) return std::nullopt;
   }
   return std::string(value);
+}
+
+std::optional<std::string> DottedVersion(std::string_view raw) {
+  auto version = CleanValue(raw, kMaxIdentityText);
+  if (!version || !(version->front() >= '0' && version->front() <= '9')) return std::nullopt;
+  if (version->size() > 1 && ((*version)[1] == 'x' || (*version)[1] == 'X')) return std::nullopt;
+  const bool dotted = std::all_of(version->begin(), version->end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.';
+  });
+  if (!dotted) return std::nullopt;
+  return version;
 }
 
 std::optional<std::string> NormaliseGuid(std::string_view raw) {
@@ -98,7 +103,9 @@ DeviceIdentity MergeIdentity(const DeviceIdentity& sysInfo, const DeviceIdentity
   if (merged.firewireGuid.empty()) merged.firewireGuid = sysInfo.firewireGuid;
   if (merged.firmwareVersion.empty()) merged.firmwareVersion = sysInfo.firmwareVersion;
   if (!merged.familyId) merged.familyId = sysInfo.familyId;
+  if (!merged.updaterFamilyId) merged.updaterFamilyId = sysInfo.updaterFamilyId;
   if (!merged.dbVersion) merged.dbVersion = sysInfo.dbVersion;
+  if (!merged.playsVideo) merged.playsVideo = sysInfo.playsVideo;
   return merged;
 }
 

@@ -113,10 +113,14 @@ void Assign(DeviceIdentity& identity, std::string_view key, std::string_view val
       identity.serialNumber = CleanValue(text, kMaxIdentityText).value_or("");
     } else if (key == "FireWireGUID" && identity.firewireGuid.empty()) {
       identity.firewireGuid = NormaliseGuid(text).value_or("");
+    } else if (key == "VisibleBuildID" && identity.firmwareVersion.empty()) {
+      identity.firmwareVersion = DottedVersion(text).value_or("");
     }
   } else if (valueKind == "integer") {
     if (key == "FamilyID" && !identity.familyId) {
       identity.familyId = ParseInteger(text);
+    } else if (key == "UpdaterFamilyID" && !identity.updaterFamilyId) {
+      identity.updaterFamilyId = ParseInteger(text);
     } else if (key == "DBVersion" && !identity.dbVersion) {
       identity.dbVersion = ParseInteger(text);
     }
@@ -135,6 +139,16 @@ DeviceIdentity ReadSysInfoExtended(std::span<const std::byte> xml) {
   bool keyPending = false;
   std::string_view captureKind;  // element whose text is being captured ("key", "string", ...)
   std::string text;
+  std::size_t videoDepth = 0;  // depth of the open VideoCodecs dict; 0 outside it
+
+  // A device that lists its codecs lists its audio codecs; it plays video when its VideoCodecs
+  // dictionary names any.
+  const auto noteCodecs = [&](bool opened) {
+    if (key == "AudioCodecs" || key == "VideoCodecs") {
+      identity.playsVideo = identity.playsVideo.value_or(false);
+    }
+    if (key == "VideoCodecs" && opened) videoDepth = depth;
+  };
 
   for (Token token = scanner.Next(); token.kind != TokenKind::End; token = scanner.Next()) {
     switch (token.kind) {
@@ -144,14 +158,20 @@ DeviceIdentity ReadSysInfoExtended(std::span<const std::byte> xml) {
           if (token.name == "dict") dictDepth = depth;
           break;
         }
+        if (videoDepth != 0 && depth == videoDepth + 1) identity.playsVideo = true;
         if (depth != dictDepth + 1) break;  // inside a nested value
+        if (keyPending && token.name == "dict") noteCodecs(true);
         captureKind = token.name;
         text.clear();
         if (token.name != "key" && !keyPending) captureKind = {};
         break;
       case TokenKind::Empty:
-        // <true/>, <false/>, <string/>: a value with nothing this reader keeps.
-        if (dictDepth != 0 && depth == dictDepth) keyPending = false;
+        // <true/>, <false/>, <string/>, <dict/>: a value with nothing this reader keeps.
+        if (videoDepth != 0 && depth == videoDepth) identity.playsVideo = true;
+        if (dictDepth != 0 && depth == dictDepth) {
+          if (keyPending && token.name == "dict") noteCodecs(false);
+          keyPending = false;
+        }
         break;
       case TokenKind::Text:
         if (!captureKind.empty() && depth == dictDepth + 1) AppendText(text, token.text);
@@ -167,6 +187,7 @@ DeviceIdentity ReadSysInfoExtended(std::span<const std::byte> xml) {
           }
           captureKind = {};
         }
+        if (depth == videoDepth) videoDepth = 0;
         if (depth > 0) --depth;
         if (dictDepth != 0 && depth < dictDepth) return identity;  // the top-level dict closed
         break;

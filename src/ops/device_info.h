@@ -19,9 +19,9 @@ namespace halyard::ops {
 [[nodiscard]] std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info);
 
 // What the device at `root` needs beside a plain database, as KvGetDeviceInfo reports it: from
-// its model when SysInfo or SysInfoExtended names one the table holds, else from the hints of
-// the database header at the start of `image`; Unknown when neither tells. The extended writers
-// refuse (result 8) exactly when this is a signature or a shuffle's iTunesSD.
+// what SysInfo and SysInfoExtended state (the model, the FamilyID, the DBVersion), else from the
+// hints of the database header at the start of `image`; Unknown when neither tells. The extended
+// writers refuse (result 8) exactly when this is a signature or a shuffle's iTunesSD.
 [[nodiscard]] device::Signature RequiredSignature(const DriveRoot& root,
                                                   std::span<const std::byte> image);
 

@@ -4,6 +4,7 @@
 #include "device/device_files.h"
 #include "device/device_identity.h"
 #include "device/device_paths.h"
+#include "device/identify_device.h"
 #include "device/model_table.h"
 #include "log/log.h"
 #include "ops/device_database.h"
@@ -39,9 +40,9 @@ device::DeviceIdentity ReadIdentity(const DriveRoot& root) {
   return device::MergeIdentity(sysInfo, extended);
 }
 
-// The model's needs when the model is known, else the header's hints (when there is a header).
-Signature SignatureOf(const device::Model* model, const itdb::SignatureFields* header) {
-  if (model != nullptr) return device::NeedsOf(model->family, model->generation).signature;
+// What the device's files say it needs, else the header's hints (when there is a header).
+Signature SignatureOf(const device::Identified& device, const itdb::SignatureFields* header) {
+  if (device.signature) return *device.signature;
   if (header != nullptr) return HintedSignature(*header);
   return Signature::Unknown;
 }
@@ -61,16 +62,11 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   // damaged exactly when this is false.
   const bool intact = read && summary.intact;
 
-  const device::Model* model = device::FindModel(identity.modelNumber);
-  const Signature signature = SignatureOf(model, read ? &summary.signature : nullptr);
-  bool video = false;
-  if (model != nullptr) {
-    video = device::NeedsOf(model->family, model->generation).video;
-    out.family = static_cast<std::uint32_t>(model->family);
-    out.generation = model->generation;
-    const std::string name = device::ModelName(*model);
-    CopyCutAscii(out.modelName, name);
-  }
+  const auto described = device::IdentifyDevice(identity);
+  const Signature signature = SignatureOf(described, read ? &summary.signature : nullptr);
+  out.family = static_cast<std::uint32_t>(described.family);
+  out.generation = described.generation;
+  CopyCutAscii(out.modelName, described.name);
 
   out.signature = static_cast<std::uint32_t>(signature);
   out.databaseVersion = summary.version;
@@ -83,7 +79,7 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   out.notWritableReason = NotWritableReason(read, intact, signature);
   out.writable = out.notWritableReason == QO_RESULT_OK ? 1 : 0;
   out.musicFolderCount = device::CountMusicFolders(root);
-  out.supportsVideo = video ? 1 : 0;
+  out.supportsVideo = described.video ? 1 : 0;
   const DeviceSpace space = device::QuerySpace(root.c_str());
   out.totalMb = space.totalMb;
   out.freeMb = space.freeMb;
@@ -99,7 +95,7 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
 Signature RequiredSignature(const DriveRoot& root, std::span<const std::byte> image) {
   const auto identity = ReadIdentity(root);
   const auto header = itdb::ReadSignatureFields(itdb::ByteView(image));
-  return SignatureOf(device::FindModel(identity.modelNumber), image.empty() ? nullptr : &header);
+  return SignatureOf(device::IdentifyDevice(identity), image.empty() ? nullptr : &header);
 }
 
 Signature HintedSignature(const itdb::SignatureFields& fields) {

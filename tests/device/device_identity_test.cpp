@@ -188,6 +188,47 @@ TEST(SysInfoExtendedReader, GarbledFilesLoseOnlyTheValuesAfterTheDamage) {
   }
 }
 
+// Devices put <key> elements directly inside arrays (the cover-art formats); they belong to the
+// array, not to the top-level dictionary, and the values after them are still read.
+TEST(SysInfoExtendedReader, ReadsPastKeysInsideArraysAndTellsVideoFromTheCodecLists) {
+  const auto identity = Extended(
+      "<plist><dict><key>AlbumArt</key><array><key>1055</key><dict><key>FamilyID</key>"
+      "<integer>99</integer></dict><key>1068</key><dict/></array>"
+      "<key>FamilyID</key><integer>11</integer><key>UpdaterFamilyID</key><integer>38</integer>"
+      "<key>VisibleBuildID</key><string>2.0.5</string>"
+      "<key>AudioCodecs</key><dict><key>MP3</key><dict/></dict>"
+      "<key>VideoCodecs</key><dict><key>H.264</key><dict/></dict></dict></plist>");
+  EXPECT_EQ(identity.familyId, 11u);
+  EXPECT_EQ(identity.updaterFamilyId, 38u);
+  EXPECT_EQ(identity.firmwareVersion, "2.0.5");
+  EXPECT_EQ(identity.playsVideo, true);
+
+  struct Case {
+    const char* what;
+    std::string body;
+    std::optional<bool> video;
+    std::string firmware;
+  };
+  const Case cases[] = {
+      {"no codec lists", "<key>VisibleBuildID</key><string>0x1B028000</string>", {}, ""},
+      {"audio codecs only", "<key>AudioCodecs</key><dict><key>MP3</key><dict/></dict>", false, ""},
+      {"an empty video list", "<key>AudioCodecs</key><dict/><key>VideoCodecs</key><dict/>", false,
+       ""},
+      {"a video list with nothing in it", "<key>VideoCodecs</key><dict></dict>", false, ""},
+      {"video codecs first", "<key>VideoCodecs</key><dict><key>MPEG4</key><true/></dict>", true,
+       ""},
+      {"a video list nested deeper is not the device's",
+       "<key>Other</key><dict><key>VideoCodecs</key><dict><key>H.264</key></dict></dict>",
+       {},
+       ""},
+  };
+  for (const auto& c : cases) {
+    const auto read = Extended("<plist><dict>" + c.body + "</dict></plist>");
+    EXPECT_EQ(read.playsVideo, c.video) << c.what;
+    EXPECT_EQ(read.firmwareVersion, c.firmware) << c.what;
+  }
+}
+
 TEST(DeviceIdentity, TheExtendedFileWinsWhereBothStateAValue) {
   const auto merged = device::MergeIdentity(
       SysInfo("ModelNumStr: xA446\npszSerialNumber: OLD\nvisibleBuildID: 0x0 (1.3)\n"),

@@ -61,7 +61,7 @@ TEST(ModelTable, EachGenerationNeedsWhatItsDatabaseMustCarry) {
       {"xA978", Family::Nano, 3, Signature::Hash58, true},
       {"xB918", Family::Nano, 4, Signature::Hash58, true},
       {"xC075", Family::Nano, 5, Signature::Hash72, true},
-      {"xC699", Family::Nano, 6, Signature::HashAb, false},
+      {"xC699", Family::Nano, 6, Signature::HashAb, true},
       {"xD744", Family::Nano, 7, Signature::HashAb, true},
       {"xA546", Family::Shuffle, 2, Signature::Shuffle, false},
       {"xC331", Family::Shuffle, 3, Signature::Shuffle, false},

@@ -339,10 +339,22 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
   for (const Record& track : tracks->children) keys.push_back(SortKeysOf(track));
   const auto trackCount = static_cast<std::uint32_t>(keys.size());
 
+  // Numbers compare as the database's own indexes (those of its first master playlist, the
+  // removed track left out and a new one not yet in them) compare them.
+  std::vector<HeldIndex> held;
+  const auto masters = MasterPlaylists(database);
+  if (!masters.empty()) {
+    for (const Record& string : masters.front()->children) {
+      if (string.kind != Kind::String || model::StringType(string) != st::kSortIndex) continue;
+      auto order = CarriedOrder(string, trackCount, removedPosition);
+      if (!removedPosition && !order.empty()) order.pop_back();
+      held.push_back({U32Or0(string, fields::sort_index::kSortType), std::move(order)});
+    }
+  }
   // Every master playlist holds an index and a jump table of each order: each order is sorted
   // once.
-  SortOrders orders(keys);
-  for (Record* master : MasterPlaylists(database)) {
+  SortOrders orders(keys, DigitOrderOf(keys, held));
+  for (Record* master : masters) {
     // Where the removed track stood in each index of an order this library does not know, as
     // its jump table needs it.
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> removedPlaces;

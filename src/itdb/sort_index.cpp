@@ -2,101 +2,45 @@
 
 #include <algorithm>
 #include <numeric>
-#include <tuple>
 
 #include "itdb/track_fields.h"
 
 namespace halyard::itdb {
 namespace {
 
+using collation::FoldCase;
+using collation::IsDigit;
+using collation::IsLetterOrDigit;
+using collation::RaiseCase;
+
 // The rank of an empty text, past every other's.
 constexpr std::uint32_t kEmptyRank = 0xFFFFFFFFu;
 
-// Lower case of one UTF-16 unit for the scripts whose capitals the device's menus fold: Latin
-// (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic. Other units compare as they are.
-char16_t FoldCase(char16_t unit) {
-  if (unit >= u'A' && unit <= u'Z') return static_cast<char16_t>(unit + 0x20);
-  if (unit < 0xC0) return unit;
-  if (unit <= 0xDE) return unit == 0xD7 ? unit : static_cast<char16_t>(unit + 0x20);
-  if (unit >= 0x100 && unit <= 0x17F) {
-    // Latin Extended-A pairs capitals and small letters side by side, mostly even then odd; the
-    // run from 0x139 to 0x148 and from 0x179 on pairs odd then even.
-    const bool oddFirst = (unit >= 0x139 && unit <= 0x148) || unit >= 0x179;
-    const bool capital = oddFirst ? (unit & 1) != 0 : (unit & 1) == 0;
-    if (unit == 0x130 || unit == 0x131 || unit == 0x138 || unit == 0x149 || unit == 0x178 ||
-        unit == 0x17F) {
-      return unit;
-    }
-    return capital ? static_cast<char16_t>(unit + 1) : unit;
+// What an order compares, in turn, until two tracks differ.
+enum class Field { Title, Album, Artist, Genre, Composer, Disc, Track, ArtistWithoutAlbum };
+
+std::span<const Field> TiesOf(std::uint32_t sortType) {
+  using enum Field;
+  static constexpr Field kTitle[] = {Title, Artist, Album, Disc, Track};
+  // Tracks without an album are grouped by their artist, those of one album are not.
+  static constexpr Field kAlbum[] = {Album, ArtistWithoutAlbum, Disc, Track, Title};
+  static constexpr Field kArtist[] = {Artist, Album, Disc, Track, Title};
+  static constexpr Field kGenre[] = {Genre, Artist, Album, Disc, Track, Title};
+  static constexpr Field kComposer[] = {Composer, Album, Disc, Track, Title};
+  switch (sortType) {
+    case fields::sort_type::kTitle:
+      return kTitle;
+    case fields::sort_type::kAlbum:
+      return kAlbum;
+    case fields::sort_type::kArtist:
+      return kArtist;
+    case fields::sort_type::kGenre:
+      return kGenre;
+    case fields::sort_type::kComposer:
+      return kComposer;
+    default:
+      return {};
   }
-  if (unit >= 0x391 && unit <= 0x3AB && unit != 0x3A2) return static_cast<char16_t>(unit + 0x20);
-  if (unit >= 0x410 && unit <= 0x42F) return static_cast<char16_t>(unit + 0x20);
-  if (unit >= 0x400 && unit <= 0x40F) return static_cast<char16_t>(unit + 0x50);
-  return unit;
-}
-
-// Upper case, the inverse of FoldCase where it folds.
-char16_t RaiseCase(char16_t unit) {
-  if (unit >= u'a' && unit <= u'z') return static_cast<char16_t>(unit - 0x20);
-  if (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) return static_cast<char16_t>(unit - 0x20);
-  if (unit >= 0x100 && unit <= 0x17F) {
-    for (const char16_t candidate : {static_cast<char16_t>(unit - 1), unit}) {
-      if (candidate != unit && FoldCase(candidate) == unit) return candidate;
-    }
-    return unit;
-  }
-  if (unit >= 0x3B1 && unit <= 0x3CB && unit != 0x3C2) return static_cast<char16_t>(unit - 0x20);
-  if (unit >= 0x430 && unit <= 0x44F) return static_cast<char16_t>(unit - 0x20);
-  if (unit >= 0x450 && unit <= 0x45F) return static_cast<char16_t>(unit - 0x50);
-  return unit;
-}
-
-bool IsDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
-
-// Letters and digits for the jump tables: ASCII's, the letters of Latin-1, and every unit past
-// Latin-1 that is not a space, punctuation or a symbol of the general blocks.
-bool IsLetterOrDigit(char16_t unit) {
-  if (unit < 0x80) {
-    return IsDigit(unit) || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
-  }
-  if (unit < 0x100) return unit >= 0xC0 && unit != 0xD7 && unit != 0xF7;
-  if (unit >= 0x2000 && unit <= 0x2BFF) return false;  // punctuation, symbols, arrows
-  if (unit >= 0x3000 && unit <= 0x303F) return false;  // CJK punctuation
-  if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // second halves of pairs
-  return unit != 0xFEFF;
-}
-
-// The letter a small Latin-1 letter is filed under: its accent dropped ("ê" under "e").
-char16_t BaseLetter(char16_t unit) {
-  // From U+00E0 on: àáâãäåæ çèéêë ìíîï ðñòóôõö ÷ øùúûü ýþÿ
-  constexpr char16_t kBases[] = u"aaaaaaaceeeeiiiidnooooo\xF7ouuuuy\xFEy";
-  if (unit < 0xE0 || unit > 0xFF) return unit;
-  return kBases[unit - 0xE0];
-}
-
-// What an order compares of a text, as the device software files it: punctuation not counted
-// (spaces after the first letter or digit do count), letters in lower case without their
-// accents, texts that begin
-// with a letter before those that begin with a digit (or hold no letter or digit at all); then,
-// between texts that are alike so far, the whole text. Empty for an empty text.
-std::u16string CollationKey(std::u16string_view text) {
-  constexpr char16_t kLetterFirst = 1;
-  constexpr char16_t kDigitFirst = 2;
-  std::size_t first = 0;
-  while (first < text.size() && !IsLetterOrDigit(text[first])) ++first;
-  if (text.empty()) return {};
-  if (first == text.size()) return std::u16string(1, kDigitFirst);
-  std::u16string key(1, IsDigit(text[first]) ? kDigitFirst : kLetterFirst);
-  key.reserve(text.size() - first + 1);
-  for (std::size_t i = first; i < text.size(); ++i) {
-    if (text[i] == u' ' || IsLetterOrDigit(text[i])) key.push_back(BaseLetter(FoldCase(text[i])));
-  }
-  // Texts equal but for their punctuation follow each other by the whole text.
-  key.push_back(0);
-  for (const char16_t unit : text) key.push_back(FoldCase(unit));
-  return key;
 }
 
 // A disc or track number as the orders compare it: a track without one (0) after the others.
@@ -104,23 +48,30 @@ std::uint32_t NumberRank(std::int32_t number) {
   return number <= 0 ? kEmptyRank : static_cast<std::uint32_t>(number);
 }
 
-int CompareNumbers(std::int32_t a, std::int32_t b) {
+int Sign(std::uint32_t a, std::uint32_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+const std::u16string& TextOf(const SortKeys& keys, Field field) {
+  switch (field) {
+    case Field::Album:
+      return keys.album;
+    case Field::Artist:
+    case Field::ArtistWithoutAlbum:
+      return keys.artist;
+    case Field::Genre:
+      return keys.genre;
+    case Field::Composer:
+      return keys.composer;
+    default:
+      return keys.title;
+  }
 }
 
 }  // namespace
 
 bool IsKnownSortType(std::uint32_t sortType) {
-  switch (sortType) {
-    case fields::sort_type::kTitle:
-    case fields::sort_type::kAlbum:
-    case fields::sort_type::kArtist:
-    case fields::sort_type::kGenre:
-    case fields::sort_type::kComposer:
-      return true;
-    default:
-      return false;
-  }
+  return !TiesOf(sortType).empty();
 }
 
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
@@ -130,29 +81,73 @@ int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
     const char16_t y = FoldCase(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
-  return CompareNumbers(static_cast<std::int32_t>(a.size() > common),
-                        static_cast<std::int32_t>(b.size() > common));
+  return Sign(static_cast<std::uint32_t>(a.size() > common),
+              static_cast<std::uint32_t>(b.size() > common));
 }
 
-std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks) {
-  SortOrders orders(tracks);
+int CompareTracks(std::uint32_t sortType, const SortKeys& a, const SortKeys& b, DigitOrder digits) {
+  for (const Field field : TiesOf(sortType)) {
+    int result = 0;
+    if (field == Field::Disc) {
+      result = Sign(NumberRank(a.discNumber), NumberRank(b.discNumber));
+    } else if (field == Field::Track) {
+      result = Sign(NumberRank(a.trackNumber), NumberRank(b.trackNumber));
+    } else if (field != Field::ArtistWithoutAlbum || a.album.empty()) {
+      // (The albums compared equal before: both are empty or neither is.)
+      result = CompareFiled(TextOf(a, field), TextOf(b, field), digits);
+    }
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+DigitOrder DigitOrderOf(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
+  const auto hasDigit = [](const SortKeys& keys) {
+    for (const std::u16string* text :
+         {&keys.title, &keys.album, &keys.artist, &keys.genre, &keys.composer}) {
+      if (std::any_of(text->begin(), text->end(), IsDigit)) return true;
+    }
+    return false;
+  };
+  std::size_t byValue = 0, oneByOne = 0;
+  for (const HeldIndex& index : indexes) {
+    if (!IsKnownSortType(index.sortType)) continue;
+    for (std::size_t i = 1; i < index.order.size(); ++i) {
+      const std::uint32_t x = index.order[i - 1], y = index.order[i];
+      if (x >= tracks.size() || y >= tracks.size()) continue;
+      if (!hasDigit(tracks[x]) || !hasDigit(tracks[y])) continue;
+      const bool valueFits =
+          CompareTracks(index.sortType, tracks[x], tracks[y], DigitOrder::ByValue) <= 0;
+      const bool digitsFit =
+          CompareTracks(index.sortType, tracks[x], tracks[y], DigitOrder::OneByOne) <= 0;
+      byValue += valueFits && !digitsFit;
+      oneByOne += digitsFit && !valueFits;
+    }
+  }
+  return oneByOne > byValue ? DigitOrder::OneByOne : DigitOrder::ByValue;
+}
+
+std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                                     DigitOrder digits) {
+  SortOrders orders(tracks, digits);
   return orders.Of(sortType);
 }
 
-SortOrders::SortOrders(std::span<const SortKeys> tracks) : ranks_(tracks.size()) {
-  // Each field's texts, folded, sorted once: equal texts share a rank.
-  std::vector<std::u16string> folded(tracks.size());
+SortOrders::SortOrders(std::span<const SortKeys> tracks, DigitOrder digits)
+    : ranks_(tracks.size()) {
+  // Each field's texts filed once and sorted once: texts that file alike share a rank.
+  std::vector<std::vector<std::uint32_t>> filed(tracks.size());
   std::vector<std::uint32_t> byText(tracks.size());
   const auto rank = [&](std::u16string SortKeys::*field, std::uint32_t Ranks::*into) {
-    for (std::size_t i = 0; i < tracks.size(); ++i) folded[i] = CollationKey(tracks[i].*field);
+    for (std::size_t i = 0; i < tracks.size(); ++i) filed[i] = FilingKey(tracks[i].*field, digits);
     std::iota(byText.begin(), byText.end(), 0u);
     std::sort(byText.begin(), byText.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return folded[x] < folded[y]; });
+              [&](std::uint32_t x, std::uint32_t y) { return filed[x] < filed[y]; });
     // Empty texts come last: they sort first, so the ranks wrap them past the largest.
     std::uint32_t current = 0;
     for (std::size_t i = 0; i < byText.size(); ++i) {
-      if (i > 0 && folded[byText[i]] != folded[byText[i - 1]]) ++current;
-      ranks_[byText[i]].*into = folded[byText[i]].empty() ? kEmptyRank : current;
+      if (i > 0 && filed[byText[i]] != filed[byText[i - 1]]) ++current;
+      ranks_[byText[i]].*into = filed[byText[i]].empty() ? kEmptyRank : current;
     }
   };
   rank(&SortKeys::title, &Ranks::title);
@@ -172,26 +167,34 @@ const std::vector<std::uint32_t>& SortOrders::Of(std::uint32_t sortType) {
   }
   std::vector<std::uint32_t> order(ranks_.size());
   std::iota(order.begin(), order.end(), 0u);
-  if (IsKnownSortType(sortType)) {
-    const auto key = [&](std::uint32_t i) {
-      const Ranks& r = ranks_[i];
-      const auto album = std::make_tuple(r.album, r.discNumber, r.trackNumber, r.title);
-      switch (sortType) {
-        case fields::sort_type::kTitle:
-          return std::tuple_cat(std::make_tuple(r.title, 0u, 0u), std::make_tuple(0u, 0u, 0u, 0u));
-        case fields::sort_type::kAlbum:
-          return std::tuple_cat(std::make_tuple(0u, 0u, 0u), album);
-        case fields::sort_type::kArtist:
-          return std::tuple_cat(std::make_tuple(r.artist, 0u, 0u), album);
-        case fields::sort_type::kGenre:
-          return std::tuple_cat(std::make_tuple(r.genre, r.artist, 0u), album);
-        default:
-          return std::tuple_cat(std::make_tuple(r.composer, 0u, 0u), album);
-      }
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
-  }
+  const auto rankOf = [](const Ranks& r, Field field) {
+    switch (field) {
+      case Field::Title:
+        return r.title;
+      case Field::Album:
+        return r.album;
+      case Field::Artist:
+        return r.artist;
+      case Field::ArtistWithoutAlbum:
+        return r.album == kEmptyRank ? r.artist : 0u;
+      case Field::Genre:
+        return r.genre;
+      case Field::Composer:
+        return r.composer;
+      case Field::Disc:
+        return r.discNumber;
+      default:
+        return r.trackNumber;
+    }
+  };
+  const std::span<const Field> ties = TiesOf(sortType);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    for (const Field field : ties) {
+      const std::uint32_t a = rankOf(ranks_[x], field), b = rankOf(ranks_[y], field);
+      if (a != b) return a < b;
+    }
+    return false;
+  });
   orders_.emplace_back(sortType, std::move(order));
   return orders_.back().second;
 }

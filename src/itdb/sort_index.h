@@ -3,13 +3,11 @@
 // tables (where each initial letter's run begins in an index). Without them, or with stale ones,
 // the device lists new tracks at the end or not at all.
 //
-// Each order compares texts as the device software files them: a track's sort field standing in
-// for its field when it has one, letter case and punctuation not counted, texts beginning with a
-// letter before those beginning with a digit, and an empty text after every other (the tracks
-// without an album, genre or composer), as a missing disc or track number (0) comes after the
-// others; with the device software's ties:
-//   title     title
-//   album     album, disc, track number, title
+// Each order compares texts as the device software files them (itdb/collation.h), a track's
+// sort field standing in for its field when it has one, and a missing disc or track number (0)
+// after the others; with the device software's ties:
+//   title     title, artist, album, disc, track number
+//   album     album (the tracks without one by artist), disc, track number, title
 //   artist    artist, album, disc, track number, title
 //   genre     genre, artist, album, disc, track number, title
 //   composer  composer, album, disc, track number, title
@@ -22,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "itdb/collation.h"
 
 namespace halyard::itdb {
 
@@ -43,13 +43,31 @@ struct SortKeys {
 // The track positions (0 to tracks.size() - 1) in the order `sortType` asks for; the positions
 // in track-list order for a sort type that is not known.
 [[nodiscard]] std::vector<std::uint32_t> SortOrder(std::uint32_t sortType,
-                                                   std::span<const SortKeys> tracks);
+                                                   std::span<const SortKeys> tracks,
+                                                   DigitOrder digits = DigitOrder::ByValue);
+
+// Negative, 0 or positive as the order `sortType` puts `a` before, with or after `b` (0 also for
+// a sort type that is not known).
+[[nodiscard]] int CompareTracks(std::uint32_t sortType, const SortKeys& a, const SortKeys& b,
+                                DigitOrder digits);
+
+// An index of `sortType` as a database holds it: track positions in its order.
+struct HeldIndex {
+  std::uint32_t sortType = 0;
+  std::vector<std::uint32_t> order;
+};
+
+// How the indexes a database already holds compare digits: one by one where more of their
+// neighbouring tracks follow that than follow the digits' value; by value otherwise (also when
+// no pair tells), as the device software's later releases file them.
+[[nodiscard]] DigitOrder DigitOrderOf(std::span<const SortKeys> tracks,
+                                      std::span<const HeldIndex> indexes);
 
 // The orders of one set of tracks, each sorted once when first asked for: the texts are
 // compared by their rank among all texts of their field, found by one sort per field.
 class SortOrders {
  public:
-  explicit SortOrders(std::span<const SortKeys> tracks);
+  explicit SortOrders(std::span<const SortKeys> tracks, DigitOrder digits = DigitOrder::ByValue);
   // As SortOrder(sortType, tracks) gives it.
   [[nodiscard]] const std::vector<std::uint32_t>& Of(std::uint32_t sortType);
 

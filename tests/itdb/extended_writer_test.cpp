@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "itdb/database_model.h"
+#include "itdb/real_indexes.h"
 #include "itdb/track_fields.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
@@ -32,6 +33,7 @@ using test::ByteVector;
 struct Layout {
   std::string name;
   ByteVector bytes;
+  bool real = false;  // a database from a real device or another program
 };
 
 std::vector<Layout> Layouts() {
@@ -55,7 +57,7 @@ std::vector<Layout> Layouts() {
     if (written) layouts.push_back({"libgpod", std::move(*written)});
   }
   for (const auto& path : test::RealWorldFiles("databases")) {
-    layouts.push_back({path.substr(path.rfind('/') + 1), test::FileBytes(path)});
+    layouts.push_back({path.substr(path.rfind('/') + 1), test::FileBytes(path), true});
   }
   return layouts;
 }
@@ -240,10 +242,10 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
     const ByteVector afterDelete = Bytes(database);
     ExpectUntouched(Model(afterAdd), Model(afterDelete), id);
     ExpectConsistentAsBefore(layout.bytes, afterDelete);
-    // Where the database's own indexes already follow the device's order, adding and deleting
-    // a track gives back the very same file.
-    if (IndexesInOrder(layout.bytes)) {
-      EXPECT_EQ(afterDelete, layout.bytes);
+    // Where the database's own indexes already follow the device's order (every real one the
+    // desktop software indexed), adding and deleting a track gives back the very same file.
+    if (layout.real ? !test::IndexedByAnotherProgram(layout.name) : IndexesInOrder(layout.bytes)) {
+      EXPECT_TRUE(afterDelete == layout.bytes) << "the file changed";
     }
 
     if (!test::Gpod::Available()) continue;

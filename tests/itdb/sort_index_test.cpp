@@ -4,7 +4,12 @@
 
 #include <vector>
 
+#include "itdb/database_model.h"
+#include "itdb/extended_writer.h"
+#include "itdb/real_indexes.h"
 #include "itdb/track_fields.h"
+#include "support/test_data.h"
+#include "text/utf8.h"
 
 namespace halyard::itdb {
 namespace {
@@ -47,16 +52,136 @@ TEST(SortOrder, EachOrderWithItsTies) {
   }
 }
 
-TEST(SortOrder, FilesTitlesAsTheDeviceSoftwareDoes) {
-  // Punctuation and accents do not count, then the whole text does; digits (and texts without a
-  // letter or digit) after letters; no title last.
-  const std::vector<std::u16string> titles = {
-      u"99 Luftballons", u"",          u"\"Zebra\"", u"(Live) beta", u"alpha",  u"...",  u"Beta",
-      u"On'n'On",        u"One Thing", u"Rocambole", u"Rêverie",     u"Disco.", u"Disco"};
-  std::vector<SortKeys> tracks;
-  for (const auto& title : titles) tracks.push_back(SortKeys{title, {}, {}, {}, {}, 0, 0});
-  EXPECT_EQ(SortOrder(sort::kTitle, tracks),
-            (std::vector<std::uint32_t>{4, 6, 12, 11, 3, 8, 7, 10, 9, 2, 5, 0, 1}));
+TEST(Collation, FilesTextsAsTheDeviceSoftwareDoes) {
+  // Pairs in the order the desktop software wrote them into real databases' indexes.
+  struct Case {
+    std::u16string before, after;
+    DigitOrder digits;
+  };
+  const Case cases[] = {
+      {u"5 Minutes Alone", u"100 Ways To Hate", DigitOrder::ByValue},
+      {u"100 Ways To Hate", u"742617000027", DigitOrder::ByValue},
+      {u"121", u"25 to 5", DigitOrder::OneByOne},
+      {u"2009-EPs Collection", u"78 'til 79", DigitOrder::OneByOne},
+      // A space before punctuation, punctuation before letters and digits.
+      {u"Never Ending", u"Never... Again", DigitOrder::ByValue},
+      {u"Baby Stones", u"Baby, Can I Walk You Home?", DigitOrder::ByValue},
+      {u"la.Pkche - Flying Pops", u"L'amour - Rouge Rouge", DigitOrder::ByValue},
+      {u"S.O.S.", u"Sally's Revolution Blues", DigitOrder::ByValue},
+      {u"Field of Glass (EP)", u"Field of Glass BBC", DigitOrder::ByValue},
+      {u"Tape No. 2", u"Tape No.5", DigitOrder::ByValue},
+      {u"Don\u00B4t Call Me Gone", u"Don't Cale Me Gone", DigitOrder::ByValue},
+      // Leading punctuation does not count; what follows the letters does.
+      {u"(Instructions)", u"intermission", DigitOrder::ByValue},
+      {u"Interview Pt2", u"(Interview)", DigitOrder::ByValue},
+      {u"Interview", u"Interview Pt1", DigitOrder::ByValue},
+      // Apostrophes and hyphens count last, the text without them first.
+      {u"Dont Let Him", u"Don't Let Him", DigitOrder::ByValue},
+      {u"Secondhand Furniture", u"Second-Hand Furniture", DigitOrder::ByValue},
+      {u"Second-Hand Furniture", u"Secondhand Furniture!", DigitOrder::ByValue},
+      // Accents only between texts alike without them.
+      {u"Reverie", u"R\u00EAverie", DigitOrder::ByValue},
+      {u"R\u00EAverie", u"Reveries", DigitOrder::ByValue},
+      // Letters, then digits, then texts with neither, then none at all.
+      {u"Zwing Ting", u"107", DigitOrder::ByValue},
+      {u"8  Pictures", u"...", DigitOrder::OneByOne},
+      {u"!?", u"", DigitOrder::ByValue},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(CompareFiled(c.before, c.after, c.digits), 0)
+        << ToUtf8(c.before) << " | " << ToUtf8(c.after);
+    EXPECT_GT(CompareFiled(c.after, c.before, c.digits), 0);
+  }
+  // Letter case does not count.
+  EXPECT_EQ(CompareFiled(u"I Need Two Heads", u"i need two heads", DigitOrder::ByValue), 0);
+  EXPECT_EQ(CompareFiled(u"Ashes Of The Wake", u"Ashes of the Wake", DigitOrder::OneByOne), 0);
+}
+
+TEST(SortOrder, TiesOfTitlesAndOfTracksWithoutAnAlbum) {
+  const std::vector<SortKeys> tracks = {
+      // title          album          artist
+      {u"Laid to Rest", u"Ashes", u"Lamb of God", {}, {}, 1, 1},  // 0
+      {u"Laid to Rest", u"", u"All Shall Perish", {}, {}, 0, 0},  // 1
+      {u"Zebra", u"", u"Born of Osiris", {}, {}, 0, 0},           // 2
+      {u"Abstract", u"", u"Born of Osiris", {}, {}, 0, 0},        // 3
+      {u"When", u"", u"All Shall Perish", {}, {}, 0, 0},          // 4
+  };
+  // Equal titles by artist before album.
+  EXPECT_EQ(SortOrder(sort::kTitle, tracks), (std::vector<std::uint32_t>{3, 1, 0, 4, 2}));
+  // The tracks without an album by artist, then title.
+  EXPECT_EQ(SortOrder(sort::kAlbum, tracks), (std::vector<std::uint32_t>{0, 1, 4, 3, 2}));
+  // Not so the composer index's tracks without album and composer: by title.
+  EXPECT_EQ(SortOrder(sort::kComposer, tracks), (std::vector<std::uint32_t>{0, 3, 1, 4, 2}));
+}
+
+TEST(SortOrder, NumbersCompareAsTheDatabasesOwnIndexesDo) {
+  const std::vector<SortKeys> tracks = {
+      {u"8 Pictures", {}, {}, {}, {}, 0, 0},  // 0
+      {u"121", {}, {}, {}, {}, 0, 0},         // 1
+      {u"Alpha", {}, {}, {}, {}, 0, 0},       // 2
+      {u"25 to 5", {}, {}, {}, {}, 0, 0},     // 3
+  };
+  EXPECT_EQ(SortOrder(sort::kTitle, tracks), (std::vector<std::uint32_t>{2, 0, 3, 1}));
+  EXPECT_EQ(SortOrder(sort::kTitle, tracks, DigitOrder::OneByOne),
+            (std::vector<std::uint32_t>{2, 1, 3, 0}));
+
+  const HeldIndex oneByOne[] = {{sort::kTitle, {2, 1, 3, 0}}};
+  const HeldIndex byValue[] = {{sort::kTitle, {2, 0, 3, 1}}};
+  // An index that says nothing of numbers, or one of an order this library does not know.
+  const HeldIndex silent[] = {{sort::kTitle, {2, 1}}, {0x1D, {1, 3, 0}}};
+  EXPECT_EQ(DigitOrderOf(tracks, oneByOne), DigitOrder::OneByOne);
+  EXPECT_EQ(DigitOrderOf(tracks, byValue), DigitOrder::ByValue);
+  EXPECT_EQ(DigitOrderOf(tracks, silent), DigitOrder::ByValue);
+  // Positions past the track list tell nothing.
+  const HeldIndex stale[] = {{sort::kTitle, {2, 1, 9, 3, 0}}};
+  EXPECT_EQ(DigitOrderOf(tracks, stale), DigitOrder::OneByOne);
+}
+
+// Every index of every real database the desktop software wrote is in our order: each track
+// files before the next or ties with it, numbers compared as that database's indexes do.
+TEST(SortOrder, RealDatabasesIndexesAreInOurOrder) {
+  const auto files = test::RealWorldFiles("databases");
+  if (files.empty()) GTEST_SKIP() << "no real-world databases beside the checkout";
+  for (const auto& path : files) {
+    if (test::IndexedByAnotherProgram(path)) continue;
+    SCOPED_TRACE(path);
+    const auto database = model::ParseDatabase(test::FileBytes(path));
+    ASSERT_TRUE(database.has_value());
+    const model::Record* trackList = model::TrackList(*database);
+    if (trackList == nullptr) continue;
+    std::vector<SortKeys> keys;
+    for (const model::Record& track : trackList->children) keys.push_back(SortKeysOf(track));
+    for (const model::Record& dataSet : database->root.children) {
+      const model::Record* list = model::ListOf(dataSet);
+      if (list == nullptr || list->tag() != FourCc("mhlp", ByteOrder::LittleEndian)) continue;
+      for (const model::Record& playlist : list->children) {
+        if (!model::IsMaster(playlist)) continue;
+        std::vector<HeldIndex> held;
+        for (const model::Record& string : model::PlaylistStrings(playlist)) {
+          if (model::StringType(string) != fields::string_type::kSortIndex) continue;
+          HeldIndex index{string.U32(fields::sort_index::kSortType).value_or(0), {}};
+          const auto count = string.U32(fields::sort_index::kEntryCount).value_or(0);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            const auto position = string.U32(fields::sort_index::kEntries + 4 * i);
+            ASSERT_TRUE(position && *position < keys.size());
+            index.order.push_back(*position);
+          }
+          if (IsKnownSortType(index.sortType)) held.push_back(std::move(index));
+        }
+        const DigitOrder digits = DigitOrderOf(keys, held);
+        for (const HeldIndex& index : held) {
+          for (std::size_t i = 1; i < index.order.size(); ++i) {
+            const SortKeys& a = keys[index.order[i - 1]];
+            const SortKeys& b = keys[index.order[i]];
+            EXPECT_LE(CompareTracks(index.sortType, a, b, digits), 0)
+                << "sort type " << index.sortType << " place " << i << ": "
+                << ToUtf8(PrimaryText(index.sortType, a)) << " | "
+                << ToUtf8(PrimaryText(index.sortType, b));
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(SortOrder, ComparesLettersOfEveryCaseAlike) {

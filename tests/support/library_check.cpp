@@ -326,8 +326,10 @@ class Walker {
   }
 
   // The texts and numbers the order `sortType` compares, or none when a text is not ASCII (the
-  // check leaves the letters of other scripts to the unit tests).
-  std::optional<std::vector<std::u16string>> Key(std::uint32_t sortType, const Track& t) {
+  // check leaves the letters of other scripts to the unit tests). `byValue`: digits compare by
+  // the value of their runs, else one by one (the desktop software's releases differ).
+  std::optional<std::vector<std::u16string>> Key(std::uint32_t sortType, const Track& t,
+                                                 bool byValue) {
     const std::u16string title = Or(t.sortTitle, t.title), album = Or(t.sortAlbum, t.album),
                          artist = Or(t.sortArtist, t.artist),
                          composer = Or(t.sortComposer, t.composer);
@@ -345,10 +347,11 @@ class Walker {
     const std::vector<std::u16string> albumTies = {album, number(t.disc), number(t.number), title};
     switch (sortType) {
       case 3:
-        key = {title};
+        key = {title, artist, album, number(t.disc), number(t.number)};
         break;
       case 4:
-        key = albumTies;
+        // Tracks without an album by artist.
+        key = {album, album.empty() ? artist : u"", number(t.disc), number(t.number), title};
         break;
       case 5:
         key = {artist};
@@ -367,41 +370,55 @@ class Walker {
     }
     for (auto& text : key) {
       if (!Ascii(text)) return std::nullopt;
-      text = Filed(text);
+      text = Filed(text, byValue);
     }
     return key;
   }
 
   // An ASCII text as the device software files it: tracks without the text after all others,
-  // those beginning with a digit (or with no letter or digit) after those beginning with a
-  // letter, leading punctuation and letter case not counted.
-  static std::u16string Filed(const std::u16string& text) {
-    if (text.empty()) return u"~~";
-    std::size_t first = 0;
+  // those beginning with a digit after those beginning with a letter, and those without a
+  // letter or digit after both; leading punctuation and letter case not counted; then a space
+  // before punctuation, punctuation before digits, digits before letters; apostrophes and
+  // hyphens only between texts alike in all else, the one without them first.
+  static std::u16string Filed(const std::u16string& text, bool byValue) {
+    if (text.empty()) return u"\xFFFF";
     const auto alnum = [](char16_t c) {
       return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto soft = [](char16_t c) { return c == u'\'' || c == u'-'; };
+    std::size_t first = 0;
     while (first < text.size() && !alnum(text[first])) ++first;
-    if (first == text.size()) return u"~";
-    const bool digit = text[first] >= u'0' && text[first] <= u'9';
-    // Punctuation does not count; spaces do.
-    std::u16string kept;
-    for (std::size_t i = first; i < text.size(); ++i) {
-      if (text[i] == u' ' || alnum(text[i])) kept.push_back(text[i]);
+    if (first == text.size()) return u"\xFFFE" + text;
+    std::u16string filed(1, digit(text[first]) ? u'\x02' : u'\x01');
+    const std::u16string lower = Lower(text.substr(first));
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      const char16_t c = lower[i];
+      if (soft(c)) continue;
+      if (digit(c) && byValue) {
+        std::size_t end = i;
+        while (end < lower.size() && digit(lower[end])) ++end;
+        std::size_t from = i;
+        while (from + 1 < end && lower[from] == u'0') ++from;
+        filed.push_back(static_cast<char16_t>(0x1100 + (end - from)));
+        for (std::size_t d = from; d < end; ++d)
+          filed.push_back(static_cast<char16_t>(0x1000 + lower[d]));
+        i = end - 1;
+      } else if (c == u' ') {
+        filed.push_back(c);
+      } else {
+        filed.push_back(static_cast<char16_t>((digit(c) ? 0x1000 : alnum(c) ? 0x2000 : 0x100) + c));
+      }
     }
-    // Texts alike so far follow each other by the whole text.
-    return (digit ? u"~" : u"") + Lower(kept) + u'\x01' + Lower(text);
+    filed.push_back(u'\x01');
+    for (const char16_t c : lower) filed.push_back(soft(c) ? u'b' : u'a');
+    return filed;
   }
 
   static char16_t Letter(const std::u16string& filed) {
-    if (filed == u"~~") return 0;
-    for (const char16_t c : filed) {
-      if (c == u'\x01') break;
-      if (c >= u'0' && c <= u'9') return u'0';
-      if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-      if (c >= u'A' && c <= u'Z') return c;
-    }
-    return u'0';
+    if (filed == u"\xFFFF") return 0;
+    if (filed[0] != u'\x01') return u'0';
+    return static_cast<char16_t>(filed[1] - 0x2000 - 32);
   }
 
   void CheckIndex(const Index& index, const std::vector<Index>& all) {
@@ -417,9 +434,12 @@ class Walker {
         }
       }
       for (std::size_t i = 1; i < index.entries.size(); ++i) {
-        const auto a = Key(index.sortType, tracks_[index.entries[i - 1]]);
-        const auto b = Key(index.sortType, tracks_[index.entries[i]]);
-        if (a && b && *b < *a) {
+        const auto outOfOrder = [&](bool byValue) {
+          const auto a = Key(index.sortType, tracks_[index.entries[i - 1]], byValue);
+          const auto b = Key(index.sortType, tracks_[index.entries[i]], byValue);
+          return a && b && *b < *a;
+        };
+        if (outOfOrder(true) && outOfOrder(false)) {
           Problem(0, "sort index " + std::to_string(index.sortType) + " out of order at place " +
                          std::to_string(i));
           return;
@@ -441,7 +461,7 @@ class Walker {
       }
       if (over != nullptr && over->entries.size() == n && start < n) {
         const Track& first = tracks_[over->entries[start]];
-        const auto key = Key(index.sortType, first);
+        const auto key = Key(index.sortType, first, true);
         if (key && Letter((*key)[0]) != index.entries[e]) {
           Problem(0, "jump table " + std::to_string(index.sortType) + " letter does not begin run");
           return;

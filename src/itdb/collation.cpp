@@ -1,0 +1,154 @@
+#include "itdb/collation.h"
+
+#include <algorithm>
+
+namespace halyard::itdb {
+namespace collation {
+
+char16_t FoldCase(char16_t unit) {
+  if (unit >= u'A' && unit <= u'Z') return static_cast<char16_t>(unit + 0x20);
+  if (unit < 0xC0) return unit;
+  if (unit <= 0xDE) return unit == 0xD7 ? unit : static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x100 && unit <= 0x17F) {
+    // Latin Extended-A pairs capitals and small letters side by side, mostly even then odd; the
+    // run from 0x139 to 0x148 and from 0x179 on pairs odd then even.
+    const bool oddFirst = (unit >= 0x139 && unit <= 0x148) || unit >= 0x179;
+    const bool capital = oddFirst ? (unit & 1) != 0 : (unit & 1) == 0;
+    if (unit == 0x130 || unit == 0x131 || unit == 0x138 || unit == 0x149 || unit == 0x178 ||
+        unit == 0x17F) {
+      return unit;
+    }
+    return capital ? static_cast<char16_t>(unit + 1) : unit;
+  }
+  if (unit >= 0x391 && unit <= 0x3AB && unit != 0x3A2) return static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x410 && unit <= 0x42F) return static_cast<char16_t>(unit + 0x20);
+  if (unit >= 0x400 && unit <= 0x40F) return static_cast<char16_t>(unit + 0x50);
+  return unit;
+}
+
+char16_t RaiseCase(char16_t unit) {
+  if (unit >= u'a' && unit <= u'z') return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x100 && unit <= 0x17F) {
+    for (const char16_t candidate : {static_cast<char16_t>(unit - 1), unit}) {
+      if (candidate != unit && FoldCase(candidate) == unit) return candidate;
+    }
+    return unit;
+  }
+  if (unit >= 0x3B1 && unit <= 0x3CB && unit != 0x3C2) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x430 && unit <= 0x44F) return static_cast<char16_t>(unit - 0x20);
+  if (unit >= 0x450 && unit <= 0x45F) return static_cast<char16_t>(unit - 0x50);
+  return unit;
+}
+
+bool IsDigit(char16_t unit) {
+  return unit >= u'0' && unit <= u'9';
+}
+
+bool IsLetterOrDigit(char16_t unit) {
+  if (unit < 0x80) {
+    return IsDigit(unit) || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+  }
+  if (unit < 0x100) return unit >= 0xC0 && unit != 0xD7 && unit != 0xF7;
+  if (unit >= 0x2000 && unit <= 0x2BFF) return false;  // punctuation, symbols, arrows
+  if (unit >= 0x3000 && unit <= 0x303F) return false;  // CJK punctuation
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // second halves of pairs
+  return unit != 0xFEFF;
+}
+
+}  // namespace collation
+
+namespace {
+
+using collation::FoldCase;
+using collation::IsDigit;
+using collation::IsLetterOrDigit;
+
+// The weights of the first level, in their order; a level ends with kEndOfLevel, below all.
+constexpr std::uint32_t kEndOfLevel = 0;
+constexpr std::uint32_t kSpace = 1;
+constexpr std::uint32_t kSymbols = 0x10;  // + the unit
+constexpr std::uint32_t kDigits = 0x20000;
+constexpr std::uint32_t kLetters = 0x30000;  // + the small letter without its accent
+
+// Which kind of text it is, the key's first weight.
+constexpr std::uint32_t kBeginsWithLetter = 1;
+constexpr std::uint32_t kBeginsWithDigit = 2;
+constexpr std::uint32_t kNoLetterOrDigit = 3;
+
+// Counted only between texts alike in all else.
+bool IsSoftPunctuation(char16_t unit) {
+  return unit == u'\'' || unit == u'-';
+}
+
+// The letter a small Latin-1 letter is filed under: its accent dropped ("ê" under "e").
+char16_t BaseLetter(char16_t unit) {
+  // From U+00E0 on: àáâãäåæ çèéêë ìíîï ðñòóôõö ÷ øùúûü ýþÿ
+  constexpr char16_t kBases[] = u"aaaaaaaceeeeiiiidnooooo\xF7ouuuuy\xFEy";
+  if (unit < 0xE0 || unit > 0xFF) return unit;
+  return kBases[unit - 0xE0];
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> FilingKey(std::u16string_view text, DigitOrder digits) {
+  std::vector<std::uint32_t> key;
+  if (text.empty()) return key;
+  std::size_t first = 0;
+  while (first < text.size() && !IsLetterOrDigit(text[first])) ++first;
+  if (first == text.size()) {
+    // Nothing to file under: the text as it is, after every text that has a letter or digit.
+    key.push_back(kNoLetterOrDigit);
+    for (const char16_t unit : text) key.push_back(kSymbols + unit);
+    return key;
+  }
+  const std::u16string_view filed = text.substr(first);
+  key.reserve(3 * filed.size() + 4);
+  key.push_back(IsDigit(filed.front()) ? kBeginsWithDigit : kBeginsWithLetter);
+  for (std::size_t i = 0; i < filed.size();) {
+    const char16_t unit = filed[i];
+    if (IsDigit(unit) && digits == DigitOrder::ByValue) {
+      // The run's length without its leading zeros, then its digits: a longer number is larger.
+      std::size_t end = i;
+      while (end < filed.size() && IsDigit(filed[end])) ++end;
+      std::size_t significant = i;
+      while (significant < end && filed[significant] == u'0') ++significant;
+      key.push_back(kDigits +
+                    static_cast<std::uint32_t>(std::min<std::size_t>(end - significant, 0xFFFF)));
+      for (std::size_t d = significant; d < end; ++d) key.push_back(kDigits + (filed[d] - u'0'));
+      i = end;
+      continue;
+    }
+    ++i;
+    if (IsSoftPunctuation(unit)) continue;
+    if (unit == u' ') {
+      key.push_back(kSpace);
+    } else if (IsDigit(unit)) {
+      key.push_back(kDigits + (unit - u'0'));
+    } else if (IsLetterOrDigit(unit)) {
+      key.push_back(kLetters + BaseLetter(FoldCase(unit)));
+    } else {
+      key.push_back(kSymbols + unit);
+    }
+  }
+  key.push_back(kEndOfLevel);
+  // Accents: a plain letter before the same letter with one.
+  for (const char16_t unit : filed) {
+    if (IsSoftPunctuation(unit)) continue;
+    const char16_t folded = FoldCase(unit);
+    key.push_back(BaseLetter(folded) == folded ? 1u : 2u + folded);
+  }
+  key.push_back(kEndOfLevel);
+  // Apostrophes and hyphens: where the other text has a letter, the one without them first.
+  for (const char16_t unit : filed) key.push_back(IsSoftPunctuation(unit) ? 2u : 1u);
+  return key;
+}
+
+int CompareFiled(std::u16string_view a, std::u16string_view b, DigitOrder digits) {
+  if (a.empty() || b.empty()) return static_cast<int>(a.empty()) - static_cast<int>(b.empty());
+  const auto x = FilingKey(a, digits);
+  const auto y = FilingKey(b, digits);
+  return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+}  // namespace halyard::itdb

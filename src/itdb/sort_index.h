@@ -59,7 +59,7 @@ struct HeldIndex {
 
 // How the indexes a database already holds compare digits: one by one where more of their
 // neighbouring tracks follow that than follow the digits' value; by value otherwise (also when
-// no pair tells), as the device software's later releases file them.
+// no pair tells), as the newest of the real databases seen has them.
 [[nodiscard]] DigitOrder DigitOrderOf(std::span<const SortKeys> tracks,
                                       std::span<const HeldIndex> indexes);
 

@@ -353,7 +353,7 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
   }
   // Every master playlist holds an index and a jump table of each order: each order is sorted
   // once.
-  SortOrders orders(keys, DigitOrderOf(keys, held));
+  SortOrders orders = OrdersLike(keys, held);
   for (Record* master : masters) {
     // Where the removed track stood in each index of an order this library does not know, as
     // its jump table needs it.

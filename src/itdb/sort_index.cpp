@@ -52,6 +52,29 @@ int Sign(std::uint32_t a, std::uint32_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// A track's rank in `field` (SortOrders' ranks of it).
+template <typename TrackRanks>
+std::uint32_t RankOf(const TrackRanks& r, Field field) {
+  switch (field) {
+    case Field::Title:
+      return r.title;
+    case Field::Album:
+      return r.album;
+    case Field::Artist:
+      return r.artist;
+    case Field::ArtistWithoutAlbum:
+      return r.album == kEmptyRank ? r.artist : 0u;
+    case Field::Genre:
+      return r.genre;
+    case Field::Composer:
+      return r.composer;
+    case Field::Disc:
+      return r.discNumber;
+    default:
+      return r.trackNumber;
+  }
+}
+
 const std::u16string& TextOf(const SortKeys& keys, Field field) {
   switch (field) {
     case Field::Album:
@@ -101,32 +124,6 @@ int CompareTracks(std::uint32_t sortType, const SortKeys& a, const SortKeys& b, 
   return 0;
 }
 
-DigitOrder DigitOrderOf(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
-  const auto hasDigit = [](const SortKeys& keys) {
-    for (const std::u16string* text :
-         {&keys.title, &keys.album, &keys.artist, &keys.genre, &keys.composer}) {
-      if (std::any_of(text->begin(), text->end(), IsDigit)) return true;
-    }
-    return false;
-  };
-  std::size_t byValue = 0, oneByOne = 0;
-  for (const HeldIndex& index : indexes) {
-    if (!IsKnownSortType(index.sortType)) continue;
-    for (std::size_t i = 1; i < index.order.size(); ++i) {
-      const std::uint32_t x = index.order[i - 1], y = index.order[i];
-      if (x >= tracks.size() || y >= tracks.size()) continue;
-      if (!hasDigit(tracks[x]) || !hasDigit(tracks[y])) continue;
-      const bool valueFits =
-          CompareTracks(index.sortType, tracks[x], tracks[y], DigitOrder::ByValue) <= 0;
-      const bool digitsFit =
-          CompareTracks(index.sortType, tracks[x], tracks[y], DigitOrder::OneByOne) <= 0;
-      byValue += valueFits && !digitsFit;
-      oneByOne += digitsFit && !valueFits;
-    }
-  }
-  return oneByOne > byValue ? DigitOrder::OneByOne : DigitOrder::ByValue;
-}
-
 std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
                                      DigitOrder digits) {
   SortOrders orders(tracks, digits);
@@ -134,7 +131,7 @@ std::vector<std::uint32_t> SortOrder(std::uint32_t sortType, std::span<const Sor
 }
 
 SortOrders::SortOrders(std::span<const SortKeys> tracks, DigitOrder digits)
-    : ranks_(tracks.size()) {
+    : digits_(digits), ranks_(tracks.size()) {
   // Each field's texts filed once and sorted once: texts that file alike share a rank.
   std::vector<std::vector<std::uint32_t>> filed(tracks.size());
   std::vector<std::uint32_t> byText(tracks.size());
@@ -167,36 +164,58 @@ const std::vector<std::uint32_t>& SortOrders::Of(std::uint32_t sortType) {
   }
   std::vector<std::uint32_t> order(ranks_.size());
   std::iota(order.begin(), order.end(), 0u);
-  const auto rankOf = [](const Ranks& r, Field field) {
-    switch (field) {
-      case Field::Title:
-        return r.title;
-      case Field::Album:
-        return r.album;
-      case Field::Artist:
-        return r.artist;
-      case Field::ArtistWithoutAlbum:
-        return r.album == kEmptyRank ? r.artist : 0u;
-      case Field::Genre:
-        return r.genre;
-      case Field::Composer:
-        return r.composer;
-      case Field::Disc:
-        return r.discNumber;
-      default:
-        return r.trackNumber;
-    }
-  };
   const std::span<const Field> ties = TiesOf(sortType);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
     for (const Field field : ties) {
-      const std::uint32_t a = rankOf(ranks_[x], field), b = rankOf(ranks_[y], field);
+      const std::uint32_t a = RankOf(ranks_[x], field), b = RankOf(ranks_[y], field);
       if (a != b) return a < b;
     }
     return false;
   });
   orders_.emplace_back(sortType, std::move(order));
   return orders_.back().second;
+}
+
+int SortOrders::Compare(std::uint32_t sortType, std::uint32_t x, std::uint32_t y) const {
+  for (const Field field : TiesOf(sortType)) {
+    const int result = Sign(RankOf(ranks_[x], field), RankOf(ranks_[y], field));
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+SortOrders OrdersLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
+  const auto hasDigit = [](const SortKeys& keys) {
+    for (const std::u16string* text :
+         {&keys.title, &keys.album, &keys.artist, &keys.genre, &keys.composer}) {
+      if (std::any_of(text->begin(), text->end(), IsDigit)) return true;
+    }
+    return false;
+  };
+  // Only neighbours that both hold digits can tell the two apart.
+  std::vector<std::pair<const HeldIndex*, std::size_t>> telling;
+  for (const HeldIndex& index : indexes) {
+    if (!IsKnownSortType(index.sortType)) continue;
+    for (std::size_t i = 1; i < index.order.size(); ++i) {
+      const std::uint32_t x = index.order[i - 1], y = index.order[i];
+      if (x < tracks.size() && y < tracks.size() && hasDigit(tracks[x]) && hasDigit(tracks[y])) {
+        telling.emplace_back(&index, i);
+      }
+    }
+  }
+  SortOrders byValue(tracks, DigitOrder::ByValue);
+  if (telling.empty()) return byValue;
+  SortOrders oneByOne(tracks, DigitOrder::OneByOne);
+  std::size_t valueVotes = 0, digitVotes = 0;
+  for (const auto& [index, place] : telling) {
+    const std::uint32_t x = index->order[place - 1], y = index->order[place];
+    const bool valueFits = byValue.Compare(index->sortType, x, y) <= 0;
+    const bool digitsFit = oneByOne.Compare(index->sortType, x, y) <= 0;
+    valueVotes += valueFits && !digitsFit;
+    digitVotes += digitsFit && !valueFits;
+  }
+  if (digitVotes > valueVotes) return oneByOne;
+  return byValue;
 }
 
 char16_t JumpLetter(std::u16string_view text) {

@@ -57,28 +57,33 @@ struct HeldIndex {
   std::vector<std::uint32_t> order;
 };
 
-// How the indexes a database already holds compare digits: one by one where more of their
-// neighbouring tracks follow that than follow the digits' value; by value otherwise (also when
-// no pair tells), as the newest of the real databases seen has them.
-[[nodiscard]] DigitOrder DigitOrderOf(std::span<const SortKeys> tracks,
-                                      std::span<const HeldIndex> indexes);
-
 // The orders of one set of tracks, each sorted once when first asked for: the texts are
 // compared by their rank among all texts of their field, found by one sort per field.
 class SortOrders {
  public:
   explicit SortOrders(std::span<const SortKeys> tracks, DigitOrder digits = DigitOrder::ByValue);
-  // As SortOrder(sortType, tracks) gives it.
+  // As SortOrder(sortType, tracks, digits()) gives it.
   [[nodiscard]] const std::vector<std::uint32_t>& Of(std::uint32_t sortType);
+  // As CompareTracks compares the tracks at positions `x` and `y`.
+  [[nodiscard]] int Compare(std::uint32_t sortType, std::uint32_t x, std::uint32_t y) const;
+  [[nodiscard]] DigitOrder digits() const { return digits_; }
 
  private:
   struct Ranks {
     std::uint32_t title, album, artist, genre, composer;
     std::uint32_t discNumber, trackNumber;
   };
+  DigitOrder digits_;
   std::vector<Ranks> ranks_;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> orders_;
 };
+
+// The orders of `tracks` with digits compared as the indexes a database already holds compare
+// them: one by one where more of their neighbouring tracks follow that than follow the digits'
+// value; by value otherwise (also when no pair tells), as the newest of the real databases seen
+// has them.
+[[nodiscard]] SortOrders OrdersLike(std::span<const SortKeys> tracks,
+                                    std::span<const HeldIndex> indexes);
 
 // Negative, 0 or positive as `a` sorts before, with or after `b`, letter case ignored.
 [[nodiscard]] int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);

@@ -129,12 +129,12 @@ TEST(SortOrder, NumbersCompareAsTheDatabasesOwnIndexesDo) {
   const HeldIndex byValue[] = {{sort::kTitle, {2, 0, 3, 1}}};
   // An index that says nothing of numbers, or one of an order this library does not know.
   const HeldIndex silent[] = {{sort::kTitle, {2, 1}}, {0x1D, {1, 3, 0}}};
-  EXPECT_EQ(DigitOrderOf(tracks, oneByOne), DigitOrder::OneByOne);
-  EXPECT_EQ(DigitOrderOf(tracks, byValue), DigitOrder::ByValue);
-  EXPECT_EQ(DigitOrderOf(tracks, silent), DigitOrder::ByValue);
+  EXPECT_EQ(OrdersLike(tracks, oneByOne).digits(), DigitOrder::OneByOne);
+  EXPECT_EQ(OrdersLike(tracks, byValue).digits(), DigitOrder::ByValue);
+  EXPECT_EQ(OrdersLike(tracks, silent).digits(), DigitOrder::ByValue);
   // Positions past the track list tell nothing.
   const HeldIndex stale[] = {{sort::kTitle, {2, 1, 9, 3, 0}}};
-  EXPECT_EQ(DigitOrderOf(tracks, stale), DigitOrder::OneByOne);
+  EXPECT_EQ(OrdersLike(tracks, stale).digits(), DigitOrder::OneByOne);
 }
 
 // Every index of every real database the desktop software wrote is in our order: each track
@@ -168,7 +168,7 @@ TEST(SortOrder, RealDatabasesIndexesAreInOurOrder) {
           }
           if (IsKnownSortType(index.sortType)) held.push_back(std::move(index));
         }
-        const DigitOrder digits = DigitOrderOf(keys, held);
+        const DigitOrder digits = OrdersLike(keys, held).digits();
         for (const HeldIndex& index : held) {
           for (std::size_t i = 1; i < index.order.size(); ++i) {
             const SortKeys& a = keys[index.order[i - 1]];

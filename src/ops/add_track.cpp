@@ -15,6 +15,7 @@
 #include "ops/describe_copy.h"
 #include "ops/device_database.h"
 #include "ops/device_hold.h"
+#include "ops/device_info.h"
 #include "ops/replace_database.h"
 #include "ops/track_details.h"
 #include "platform/file.h"
@@ -161,6 +162,10 @@ class AddOperation {
     if (!hold_->held()) {
       log::Text(u"KvAddTrack error: another program is writing the device.\r");
       return QO_RESULT_DEVICE_BUSY;
+    }
+    if (info.hasVideo != 0 && !MayPlayVideo(*root)) {
+      log::Text(u"KvAddTrack error: the device plays no video.\r");
+      return QO_RESULT_CANNOT_PLAY;
     }
     LoadOutcome loaded = LoadForWriting(*root);
     if (!loaded.database) {

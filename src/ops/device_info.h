@@ -25,6 +25,9 @@ namespace halyard::ops {
 [[nodiscard]] device::Signature RequiredSignature(const DriveRoot& root,
                                                   std::span<const std::byte> image);
 
+// False for a device whose model is known to play no video; an unknown model may.
+[[nodiscard]] bool MayPlayVideo(const DriveRoot& root);
+
 // True when `signature` is something the library does not write.
 [[nodiscard]] constexpr bool NeedsWhatIsNotWritten(device::Signature signature) {
   return signature != device::Signature::None && signature != device::Signature::Unknown;

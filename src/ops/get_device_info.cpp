@@ -98,6 +98,11 @@ Signature RequiredSignature(const DriveRoot& root, std::span<const std::byte> im
   return SignatureOf(device::IdentifyDevice(identity), image.empty() ? nullptr : &header);
 }
 
+bool MayPlayVideo(const DriveRoot& root) {
+  const auto described = device::IdentifyDevice(ReadIdentity(root));
+  return described.family == device::Family::Unknown || described.video;
+}
+
 Signature HintedSignature(const itdb::SignatureFields& fields) {
   if (fields.hashingScheme == kHashingSchemeHashAb || fields.hashAb) return Signature::HashAb;
   if (fields.hashingScheme == kHashingSchemeHash72) return Signature::Hash72;

@@ -8,6 +8,7 @@
 #include "device/device.h"
 #include "itdb/extended_writer.h"
 #include "itdb/track_builder.h"
+#include "itdb/track_files.h"
 #include "log/log.h"
 #include "media/file_tags.h"
 #include "media/inspect.h"
@@ -19,6 +20,7 @@
 #include "ops/replace_database.h"
 #include "ops/track_details.h"
 #include "platform/file.h"
+#include "text/windows_path.h"
 #include "transfer/copy_with_progress.h"
 #include "transfer/destination_name.h"
 
@@ -186,7 +188,10 @@ class AddOperation {
     }
     destination_ = *folder;
     const std::u16string extension = LowerAscii(transfer::SourceExtension(sourcePath));
-    transfer::MakeDestinationName(destination_, extension);
+    // A name a track holds stays its own, even where its file is missing.
+    const auto folderNames = text::SplitNames(destination_.view().substr(root->size()), u"\\/");
+    transfer::MakeDestinationName(destination_, extension,
+                                  itdb::FileNamesIn(loaded.database->model, folderNames));
     copied_ = true;
     bool cancelled = false;
     if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,

@@ -247,6 +247,32 @@ TEST_F(ExtendedAddDelete, ADeletionResolvesLocationsAsWindowsDoes) {
   }
 }
 
+TEST_F(ExtendedAddDelete, ACopyTakesNoNameATrackHoldsWhoseFileIsMissing) {
+  // F01 is the emptiest folder; tracks 3 and 4 name files there that the device has lost.
+  DatabaseShape shape;
+  shape.dataSetCount = 4;
+  shape.tracks = SimpleTracks(4);
+  shape.tracks[2].location = u":IPOD_CONTROL:music:f01:aaaa.MP3.";
+  shape.tracks[3].location = u":iPod_Control:Music\\F01\\AAAB.mp3";
+  MakeDevice(BuildDatabase(shape).bytes);
+  TrackDetails added{};
+  added.structSize = sizeof(TrackDetails);
+  ASSERT_EQ(AddTrack(&tags, &added, root.c_str()), QO_RESULT_OK);
+  EXPECT_EQ(FromQo(added.devicePath), music + u"F01\\AAAC.mp3");
+  const std::int32_t deleted =
+      test::WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), added.trackId, nullptr); });
+  EXPECT_EQ(deleted, QO_RESULT_OK);
+  EXPECT_FALSE(Exists(music + u"F01\\AAAC.mp3")) << "the new track's file is its own";
+
+  // KvWriteMusicEx names its copies as it always has: by the files of F23 alone.
+  shape.tracks[3].location = u":iPod_Control:Music:F23:AAAA.mp3";
+  MakeDevice(BuildDatabase(shape).bytes);
+  MakeFolder(music + u"F23");
+  TrackEntry entry{};
+  ASSERT_EQ(Add(source, &entry), 0);
+  EXPECT_EQ(FromQo(entry.devicePath), music + u"F23\\AAAA.MP3");
+}
+
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   const Tree before = Snapshot(root);
   MediaTags wrongSize = tags;

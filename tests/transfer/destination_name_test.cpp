@@ -239,6 +239,36 @@ TEST_F(DestinationNameTest, FirstFreeNameAsOneLookupPerNameFindsIt) {
   }
 }
 
+TEST_F(DestinationNameTest, PassesOverTheNamesTracksHold) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> entries;
+    std::vector<std::u16string> inUse;
+    std::u16string extension;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"in another case, with a trailing dot", {}, {u"aaaa.MP3. "}, u"mp3", u"AAAB.mp3"},
+      {"files and tracks together", {u"AAAA.mp3"}, {u"AAAB.mp3", u"AAAD.mp3"}, u"mp3", u"AAAC.mp3"},
+      {"another extension is free", {}, {u"AAAA.m4a"}, u"mp3", u"AAAA.mp3"},
+      // Windows takes the dotless i for an I.
+      {"a letter beyond ASCII", Sequence(8, u".mp3"), {u"AAA\u0131.mp3"}, u"mp3", u"AAAJ.mp3"},
+      {"an extension beyond ASCII", {}, {u"AAAA.\u00c9"}, u"\u00e9", u"AAAB.\u00e9"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string caseFolder = root + u"InUse" + test::Utf16(std::to_string(++number));
+    ASSERT_TRUE(test::MakeFolder(caseFolder));
+    folder = caseFolder + u"\\";
+    Make(c.entries);
+    DevicePath path;
+    ASSERT_TRUE(path.Assign(folder));
+    transfer::MakeDestinationName(path, c.extension, c.inUse);
+    EXPECT_EQ(std::u16string(path.view()), folder + c.expected);
+  }
+}
+
 TEST_F(DestinationNameTest, CountsLikeBase26AcrossTheLastLetter) {
   Make(Sequence(26, u".mp3"));
   EXPECT_EQ(Named(folder, u"mp3"), folder + u"AABA.mp3") << "after AAAZ comes AABA";

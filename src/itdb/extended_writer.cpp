@@ -52,19 +52,6 @@ void AddText(Record& record, std::uint32_t type, const std::u16string& text) {
   if (!text.empty()) record.children.push_back(model::MakeTextString(type, text));
 }
 
-// A playlist item for `trackId` with its item data record holding `position`.
-Record MakeItem(std::uint32_t trackId, std::uint32_t position, std::uint32_t timeStamp) {
-  Record item = model::MakeRecord(Kind::Item, mhip::kTag, fields::item::kHeaderSize);
-  item.SetU32(fields::item::kTrackId, trackId);
-  item.SetU32(fields::item::kTimeStamp, timeStamp);
-  Record data = model::MakeRecord(Kind::String, mhod::kTag, mhod::kHeaderSize);
-  data.header.resize(mhod::kItemDataSize, std::byte{0});
-  data.SetU32(mhod::kStringType, st::kItemData);
-  data.SetU32(mhod::kItemPosition, position);
-  item.children.push_back(std::move(data));
-  return item;
-}
-
 // The position the next item of `playlist` gets in its item data record: one past the last
 // item's, or the number of items when the last one has none.
 std::uint32_t NextItemPosition(const Record& playlist) {
@@ -280,6 +267,18 @@ Record CarriedJumpTable(const Record& old, bool removal, std::optional<std::uint
 
 }  // namespace
 
+Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position, std::uint32_t timeStamp) {
+  Record item = model::MakeRecord(Kind::Item, mhip::kTag, fields::item::kHeaderSize);
+  item.SetU32(fields::item::kTrackId, trackId);
+  item.SetU32(fields::item::kTimeStamp, timeStamp);
+  Record data = model::MakeRecord(Kind::String, mhod::kTag, mhod::kHeaderSize);
+  data.header.resize(mhod::kItemDataSize, std::byte{0});
+  data.SetU32(mhod::kStringType, st::kItemData);
+  data.SetU32(mhod::kItemPosition, position);
+  item.children.push_back(std::move(data));
+  return item;
+}
+
 SortKeys SortKeysOf(const Record& track) {
   // One pass over the string records: the first of each type counts, a sort field over its
   // field.
@@ -422,7 +421,7 @@ std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& tr
   tracks->children.push_back(std::move(record));
 
   for (Record* master : MasterPlaylists(database)) {
-    master->children.push_back(MakeItem(id, NextItemPosition(*master), track.addedTime));
+    master->children.push_back(MakePlaylistItem(id, NextItemPosition(*master), track.addedTime));
   }
   RebuildIndexes(database, std::nullopt);
   return AddedTrack{static_cast<std::int32_t>(id), *databaseId};

@@ -73,6 +73,10 @@ struct RemovedTrack {
 [[nodiscard]] std::optional<RemovedTrack> DeleteTrack(model::Database& database,
                                                       std::int32_t trackId);
 
+// A playlist item for the track `trackId`, with its item data record holding `position`.
+[[nodiscard]] model::Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position,
+                                             std::uint32_t timeStamp);
+
 // What the orders read of a track record.
 [[nodiscard]] SortKeys SortKeysOf(const model::Record& track);
 

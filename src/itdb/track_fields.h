@@ -27,13 +27,19 @@ inline constexpr std::size_t kYear = 52;
 inline constexpr std::size_t kBitRate = mhit::kBitRate;
 inline constexpr std::size_t kSampleRate = 60;  // Hz x 65536
 inline constexpr std::size_t kPlayCount = 80;
+inline constexpr std::size_t kLastPlayed = 88;  // seconds since 1904-01-01
 inline constexpr std::size_t kDiscNumber = 92;
 inline constexpr std::size_t kDiscCount = 96;
 inline constexpr std::size_t kAddedTime = mhit::kAddedTime;
+inline constexpr std::size_t kBookmarkMs = 108;
 inline constexpr std::size_t kDbId = mhit::kDbId;  // 64-bit
+inline constexpr std::size_t kAppRating = 121;     // 8-bit: the rating before the device's
 inline constexpr std::size_t kBpm = 122;           // 16-bit
 inline constexpr std::size_t kSampleRateFloat = mhit::kSampleRateFloat;
+inline constexpr std::size_t kSkipCount = 156;
+inline constexpr std::size_t kLastSkipped = 160;
 inline constexpr std::size_t kDbIdCopy = mhit::kDbIdCopy;  // 64-bit, from 244-byte headers on
+inline constexpr std::size_t kPlayedMark = 178;            // 8-bit: 1 once played
 inline constexpr std::size_t kMediaKind = mhit::kMediaType;
 inline constexpr std::size_t kAlbumId = mhit::kAlbumId;  // the album item's id (mhia offset 16)
 inline constexpr std::size_t kArtistId = 480;            // the artist item's id (mhii offset 16)
@@ -71,6 +77,11 @@ inline constexpr std::size_t kVersion = 16;
 // Playlist (mhyp).
 namespace playlist {
 inline constexpr std::size_t kMasterFlag = 20;  // 8-bit: 1 on the master playlist
+inline constexpr std::size_t kCreatedTime = 24;
+inline constexpr std::size_t kPlaylistId = 28;     // 64-bit
+inline constexpr std::size_t kStringCount16 = 40;  // 16-bit: its text records
+// A new playlist copies the header length of its list's first; this when that one is too short.
+inline constexpr std::uint32_t kHeaderSize = 0x6C;
 }  // namespace playlist
 
 // Playlist item (mhip), as the device software writes it: a 76-byte header and an item data

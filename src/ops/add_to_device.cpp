@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "ops/describe_copy.h"
 #include "ops/device_hold.h"
+#include "ops/device_records.h"
 #include "ops/load_database.h"
 #include "ops/replace_database.h"
 #include "platform/file.h"
@@ -171,11 +172,15 @@ class AddOperation {
       newIdOut = &entry->trackId;
     }
 
-    if (!EnterTrack(databasePath.c_str(), destination_.c_str(), image_.bytes(), title_,
-                    static_cast<std::uint32_t>(durationMs_), newIdOut)) {
+    DeviceRecords recorded(root_);
+    const auto merged = recorded.MergedImage(image_.bytes());
+    if (!EnterTrack(databasePath.c_str(), destination_.c_str(),
+                    merged ? std::span<const std::byte>(*merged) : image_.bytes(), title_,
+                    static_cast<std::uint32_t>(durationMs_), newIdOut, image_.bytes())) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
+    recorded.DeleteMerged();
 
     if (space != nullptr) device::ReportSpace(space, root_.c_str());
     return QO_WRITE_OK;
@@ -206,12 +211,12 @@ class AddOperation {
 
 bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                 std::span<const std::byte> image, const char16_t* title, std::uint32_t durationMs,
-                std::int32_t* newIdOut) {
+                std::int32_t* newIdOut, std::span<const std::byte> asRead) {
   const itdb::TrackDescription track = DescribeCopy(devicePath, title, durationMs);
   const itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
   if (newIdOut != nullptr) *newIdOut = inserted.newId;
   if (inserted.result != itdb::InsertResult::Done) return false;
-  return ReplaceDatabaseFile(databasePath, image, inserted.image.bytes());
+  return ReplaceDatabaseFile(databasePath, asRead.empty() ? image : asRead, inserted.image.bytes());
 }
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,

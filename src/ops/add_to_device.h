@@ -32,9 +32,11 @@ namespace halyard::ops {
 // new identifier into `newIdOut` (when given); 0 when the database is damaged and no identifier
 // can be chosen. True when the new database was written; false when the database is damaged or
 // of the later kind, memory cannot be had, or the file could not be replaced, and then the
-// device holds the database as it was.
+// device holds the database as it was. `asRead`, when given, is the file as it was read and
+// `image` that with what the device recorded merged: a failed replacement puts `asRead` back.
 [[nodiscard]] bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                               std::span<const std::byte> image, const char16_t* title,
-                              std::uint32_t durationMs, std::int32_t* newIdOut);
+                              std::uint32_t durationMs, std::int32_t* newIdOut,
+                              std::span<const std::byte> asRead = {});
 
 }  // namespace halyard::ops

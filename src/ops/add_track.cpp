@@ -239,6 +239,7 @@ class AddOperation {
       return QO_RESULT_NOT_REWRITTEN;
     }
     written_ = true;
+    loaded.database->recorded.DeleteMerged();
     if (added != nullptr) *added = details;
     if (space != nullptr) device::ReportSpace(space, root->c_str());
     return QO_RESULT_OK;

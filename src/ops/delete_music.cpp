@@ -5,6 +5,7 @@
 #include "itdb/remove_track.h"
 #include "log/log.h"
 #include "ops/device_hold.h"
+#include "ops/device_records.h"
 #include "ops/load_database.h"
 #include "ops/operations.h"
 #include "ops/replace_database.h"
@@ -31,7 +32,10 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  const itdb::RemovedImage removed = itdb::RemoveTrack(image.bytes(), trackId);
+  DeviceRecords recorded(root);
+  const auto merged = recorded.MergedImage(image.bytes());
+  const itdb::RemovedImage removed =
+      itdb::RemoveTrack(merged ? std::span<const std::byte>(*merged) : image.bytes(), trackId);
   if (removed.result == itdb::RemoveResult::NoMemory) {
     log::Text(u"Delete iPod file error: not enough memory to rebuild the database.\r");
     return QO_DELETE_NOT_WRITTEN;
@@ -46,6 +50,7 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }
+  recorded.DeleteMerged();
   // Only a file of the music folders that no remaining track names; any other is kept, as a
   // file that cannot be deleted is.
   if (mediaPath != nullptr &&

@@ -46,6 +46,7 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
                                         loaded.database->image.bytes(), *newImage)) {
     return NotRewritten();
   }
+  loaded.database->recorded.DeleteMerged();
   // Only a file of the music folders that no remaining track names, as the first deletion
   // decides it; any other is kept. The track is gone with the database replaced: a deciding that
   // runs out of memory keeps the file and the call still succeeds.

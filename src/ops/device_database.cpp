@@ -55,6 +55,8 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
     return {QO_RESULT_UNSUPPORTED, std::nullopt};
   }
   loaded.model = std::move(*model);
+  loaded.recorded = DeviceRecords(root);
+  (void)loaded.recorded.MergeInto(loaded.model);
   outcome.database = std::move(loaded);
   return outcome;
 }

@@ -10,6 +10,7 @@
 
 #include "itdb/buffer.h"
 #include "itdb/database_model.h"
+#include "ops/device_records.h"
 #include "text/fixed_string.h"
 
 namespace halyard::ops {
@@ -19,11 +20,13 @@ namespace halyard::ops {
 
 struct LoadedDatabase {
   DevicePath path;
-  itdb::Buffer image;  // the file as read, for putting it back
-  itdb::model::Database model;
+  itdb::Buffer image;           // the file as read, for putting it back
+  itdb::model::Database model;  // with what the device recorded merged
+  DeviceRecords recorded;       // to delete once the new database is in place
 };
 
-// Reads the database of the device at `root` into the model. The result code on failure:
+// Reads the database of the device at `root` into the model and merges what the device recorded
+// since the last sync (DeviceRecords) into it. The result code on failure:
 // QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the device
 // needs a signature or a shuffle's iTunesSD, as KvGetDeviceInfo reports it: RequiredSignature).
 struct LoadOutcome {

@@ -1,0 +1,116 @@
+#include "ops/device_records.h"
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "device/device_files.h"
+#include "device/device_paths.h"
+#include "itdb/device_record_merge.h"
+#include "itdb/on_the_go.h"
+#include "log/log.h"
+#include "platform/platform.h"
+
+namespace halyard::ops {
+namespace {
+
+constexpr char16_t kPlayCountsTail[] = u"iPod_Control\\iTunes\\Play Counts";
+constexpr char16_t kOnTheGoTail[] = u"iPod_Control\\iTunes\\OTGPlaylistInfo";
+// Far beyond what any device holds (28 bytes for each of 100,000 tracks is 2.8 MB): a longer
+// file is read up to this much and then does not read.
+constexpr std::uint32_t kRecordFileLimit = 16 * 1024 * 1024;
+// The numbered On-The-Go files looked for, at most.
+constexpr std::uint32_t kMaxOnTheGoFiles = 1000;
+// Seconds from 1904-01-01, the device's epoch, to 1970-01-01.
+constexpr std::int64_t kDeviceEpochOffset = 2082844800;
+
+std::uint32_t Now() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
+}
+
+std::u16string Tail(std::uint32_t number) {
+  std::u16string tail = kOnTheGoTail;
+  if (number == 0) return tail;
+  std::u16string digits;
+  for (; number != 0; number /= 10) {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
+  }
+  return tail + u"_" + digits;
+}
+
+// root + tail when it names a file.
+std::optional<DevicePath> FoundFile(const DriveRoot& root, std::u16string_view tail) {
+  DevicePath path;
+  std::uint32_t attributes = 0;
+  if (!path.Append(root.view()) || !path.Append(tail) ||
+      !platform::Current().FindEntry(path.c_str(), &attributes) ||
+      (attributes & platform::kAttributeDirectory) != 0) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace
+
+DeviceRecords::DeviceRecords(const DriveRoot& root) {
+  if (const auto path = FoundFile(root, kPlayCountsTail)) {
+    playCountsPath_ = *path;
+    playCountsFound_ = true;
+    playCounts_ =
+        itdb::ReadPlayCounts(device::ReadDeviceFile(root, kPlayCountsTail, kRecordFileLimit));
+  }
+  // The numbered files are the device's only with the first one beside them.
+  for (std::uint32_t number = 0; number <= kMaxOnTheGoFiles; ++number) {
+    const std::u16string tail = Tail(number);
+    const auto path = FoundFile(root, tail);
+    if (!path) break;
+    onTheGo_.push_back(
+        {*path, itdb::ReadOnTheGo(device::ReadDeviceFile(root, tail, kRecordFileLimit))});
+  }
+}
+
+bool DeviceRecords::MergeInto(itdb::model::Database& database) {
+  if (playCountsFound_) {
+    playCountsMerged_ = playCounts_ && itdb::MergePlayCounts(database, *playCounts_);
+    if (!playCountsMerged_) {
+      log::Text(
+          u"Play Counts not merged: the file does not read or has not one entry per track; "
+          u"left as it is.\r");
+    }
+  }
+  std::vector<std::vector<std::uint32_t>> lists;
+  for (const OnTheGoFile& file : onTheGo_) {
+    if (file.positions) lists.push_back(*file.positions);
+  }
+  if (!lists.empty()) {
+    std::mt19937_64 generator{std::random_device{}()};
+    onTheGoMerged_ = itdb::AddOnTheGoPlaylists(
+        database, lists, [&] { return generator(); }, Now());
+  }
+  return playCountsMerged_ || onTheGoMerged_;
+}
+
+std::optional<itdb::model::Bytes> DeviceRecords::MergedImage(std::span<const std::byte> image) {
+  if (None()) return std::nullopt;
+  auto database = itdb::model::ParseDatabase(image);
+  if (!database || !MergeInto(*database)) return std::nullopt;
+  auto merged = itdb::model::Serialize(*database);
+  if (!merged) {
+    playCountsMerged_ = onTheGoMerged_ = false;
+  }
+  return merged;
+}
+
+void DeviceRecords::DeleteMerged() const {
+  auto& os = platform::Current();
+  if (playCountsMerged_) os.DeleteFile(playCountsPath_.c_str());
+  if (!onTheGoMerged_) return;
+  for (const OnTheGoFile& file : onTheGo_) {
+    if (file.positions) os.DeleteFile(file.path.c_str());
+  }
+}
+
+}  // namespace halyard::ops

@@ -2,6 +2,7 @@
  * gpod_dump: prints what libgpod reads from one database file, for the tests to compare with.
  *
  *   gpod_dump [--details] FILE
+ *   gpod_dump --plays FILE_OR_MOUNT_POINT
  *
  * One line per record, tab-separated:
  *   track    ID  SIZE  TITLE  IPOD_PATH
@@ -13,6 +14,10 @@
  *            IPOD_PATH
  *   (numbers in decimal; in the texts a backslash, tab, line feed or carriage return is written
  *   as \\, \t, \n or \r)
+ * With --plays, given a file or a device's mount point (where libgpod also merges the device's
+ * Play Counts and On-The-Go files), one line per track, then the playlist and member lines:
+ *   plays    ID PLAYCOUNT RATING APP_RATING SKIPCOUNT LAST_PLAYED LAST_SKIPPED BOOKMARK_MS
+ *            MARK_UNPLAYED   (times in seconds since 1904-01-01, 0 for none)
  * Exit status 0 when the file parsed, 2 when libgpod refused it (its message goes to stderr).
  */
 #include <gpod/itdb.h>
@@ -61,14 +66,27 @@ static void PrintDetails(const Itdb_Track* t) {
   putchar('\n');
 }
 
+static unsigned long long MacTime(time_t host) {
+  return host == 0 ? 0 : (unsigned long long)itdb_time_host_to_mac(host);
+}
+
+static void PrintPlays(const Itdb_Track* t) {
+  printf("plays\t%u\t%u\t%u\t%u\t%u\t%llu\t%llu\t%u\t%u\n", t->id, t->playcount, t->rating,
+         t->app_rating, t->skipcount, MacTime(t->time_played), MacTime(t->last_skipped),
+         t->bookmark_time, t->mark_unplayed);
+}
+
 int main(int argc, char** argv) {
   const int details = argc == 3 && strcmp(argv[1], "--details") == 0;
-  if (argc != 2 && !details) {
-    fprintf(stderr, "usage: gpod_dump [--details] FILE\n");
+  const int plays = argc == 3 && strcmp(argv[1], "--plays") == 0;
+  if (argc != 2 && !details && !plays) {
+    fprintf(stderr, "usage: gpod_dump [--details | --plays] FILE\n");
     return 1;
   }
   GError* error = NULL;
-  Itdb_iTunesDB* db = itdb_parse_file(argv[argc - 1], &error);
+  Itdb_iTunesDB* db = plays && g_file_test(argv[2], G_FILE_TEST_IS_DIR)
+                          ? itdb_parse(argv[2], &error)
+                          : itdb_parse_file(argv[argc - 1], &error);
   if (db == NULL) {
     fprintf(stderr, "gpod_dump: %s\n", error != NULL ? error->message : "parse failed");
     if (error != NULL) g_error_free(error);
@@ -81,6 +99,10 @@ int main(int argc, char** argv) {
   }
   for (GList* node = db->tracks; node != NULL; node = node->next) {
     const Itdb_Track* track = node->data;
+    if (plays) {
+      PrintPlays(track);
+      continue;
+    }
     printf("track\t%u\t%u\t%s\t%s\n", track->id, track->size, OrEmpty(track->title),
            OrEmpty(track->ipod_path));
   }

@@ -143,7 +143,73 @@ std::optional<std::vector<GpodDetails>> ParseDetails(const std::string& output) 
   return tracks;
 }
 
+std::optional<GpodPlayView> ParsePlays(const std::string& output) {
+  GpodPlayView view;
+  std::string others;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto f = SplitTabs(line);
+    if (f[0] != "plays") {
+      others += line + "\n";
+      continue;
+    }
+    if (f.size() != 10) return std::nullopt;
+    const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(f[i])); };
+    view.tracks.push_back(
+        {u(1), u(2), u(3), u(4), u(5), std::stoull(f[6]), std::stoull(f[7]), u(8), u(9)});
+  }
+  auto playlists = ParseDump(others);
+  if (!playlists) return std::nullopt;
+  view.playlists = std::move(playlists->playlists);
+  return view;
+}
+
+bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::byte> bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
 }  // namespace
+
+void PrintTo(const GpodPlays& p, std::ostream* out) {
+  *out << "id " << p.id << " plays " << p.playcount << " rating " << p.rating << " app "
+       << p.appRating << " skips " << p.skipcount << " last played " << p.lastPlayed
+       << " last skipped " << p.lastSkipped << " bookmark " << p.bookmarkMs << " unplayed mark "
+       << p.markUnplayed;
+}
+
+std::optional<GpodPlayView> Gpod::Plays(
+    std::span<const std::byte> image,
+    const std::optional<std::vector<GpodDeviceFile>>& deviceFiles) {
+  if (!kBuilt) return std::nullopt;
+  TempFile scratch;
+  std::error_code ignored;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } cleanup{scratch.path()};
+  std::string argument = scratch.shell();
+  if (!deviceFiles) {
+    if (!WriteFileBytes(scratch.path(), image)) return std::nullopt;
+  } else {
+    const std::filesystem::path folder =
+        std::filesystem::path(scratch.path()) / "iPod_Control" / "iTunes";
+    std::filesystem::create_directories(folder, ignored);
+    if (!WriteFileBytes(folder / "iTunesDB", image)) return std::nullopt;
+    for (const GpodDeviceFile& file : *deviceFiles) {
+      if (!WriteFileBytes(folder / file.name, file.bytes)) return std::nullopt;
+    }
+  }
+  const RunResult run = Run(Quote(kDump) + " --plays " + Quote(argument));
+  if (!run.succeeded) return std::nullopt;
+  return ParsePlays(run.output);
+}
 
 std::optional<std::vector<GpodDetails>> Gpod::Details(std::span<const std::byte> image) {
   if (!kBuilt) return std::nullopt;

@@ -66,6 +66,28 @@ struct GpodDetails {
   std::string title, artist, albumArtist, album, genre, composer, ipodPath;  // UTF-8
 };
 
+// A track's plays, skips and rating as libgpod reads them (gpod_dump --plays); times in seconds
+// since 1904-01-01.
+struct GpodPlays {
+  std::uint32_t id = 0;
+  std::uint32_t playcount = 0, rating = 0, appRating = 0, skipcount = 0;
+  std::uint64_t lastPlayed = 0, lastSkipped = 0;
+  std::uint32_t bookmarkMs = 0, markUnplayed = 0;
+  bool operator==(const GpodPlays&) const = default;
+};
+void PrintTo(const GpodPlays& plays, std::ostream* out);
+
+struct GpodPlayView {
+  std::vector<GpodPlays> tracks;
+  std::vector<GpodPlaylist> playlists;
+};
+
+// A file beside the database in iPod_Control/iTunes: its name and bytes.
+struct GpodDeviceFile {
+  std::string name;
+  std::vector<std::byte> bytes;
+};
+
 struct GpodWriteOptions {
   // Tracks added after the given ones, each with every text and number set (gpod_write).
   int generate = 0;
@@ -85,6 +107,12 @@ class Gpod {
                                                      const GpodWriteOptions& options = {});
   // Every track of `image` as libgpod reads it, in its order; none when it refuses the file.
   static std::optional<std::vector<GpodDetails>> Details(std::span<const std::byte> image);
+  // The plays and playlists libgpod reads from `image` alone, or, with `deviceFiles`, from a
+  // device folder holding `image` as its iTunesDB and the files beside it, which libgpod merges
+  // as it reads a device (Play Counts, OTGPlaylistInfo). None when it refuses.
+  static std::optional<GpodPlayView> Plays(
+      std::span<const std::byte> image,
+      const std::optional<std::vector<GpodDeviceFile>>& deviceFiles = std::nullopt);
 };
 
 // libgpod's view of a whole library with its metadata (tests/gpod/gpod_library.c).

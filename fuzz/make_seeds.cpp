@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/db_builder.h"
+#include "support/device_record_files.h"
 
 namespace fs = std::filesystem;
 using halyard::test::ByteVector;
@@ -248,6 +249,13 @@ int main(int argc, char** argv) {
       WriteAll(corpus / target / name, bytes);
     }
   }
+  for (const std::uint32_t length : {0x0C, 0x10, 0x14, 0x1C}) {
+    const halyard::test::PlayCountFields entry = {2, 0xCAFE0000u, 1500, 60, 0, 1, 0xCAFE0001u};
+    WriteAll(corpus / "play_counts_fuzzer" / ("entries-" + std::to_string(length)),
+             halyard::test::PlayCountsFile(length, {entry, {}, entry}));
+  }
+  WriteAll(corpus / "on_the_go_fuzzer" / "three", halyard::test::OnTheGoFile({2, 0, 7}));
+  WriteAll(corpus / "on_the_go_fuzzer" / "length-0", halyard::test::OnTheGoFile({1, 1}, 0));
   for (const auto& [name, text] : kSysInfoSeeds) {
     WriteAll(corpus / "sysinfo_fuzzer" / name, Text(text));
   }

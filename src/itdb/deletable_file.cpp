@@ -1,9 +1,7 @@
 #include "itdb/deletable_file.h"
 
 #include <string>
-#include <vector>
 
-#include "itdb/database_model.h"
 #include "text/windows_path.h"
 
 namespace halyard::itdb {
@@ -26,37 +24,47 @@ bool NamesFile(std::u16string_view location, std::span<const std::u16string_view
 
 }  // namespace
 
-bool IsDeletableMediaFile(std::u16string_view root, std::u16string_view mediaPath,
-                          std::span<const std::byte> remaining) {
+std::optional<std::vector<std::u16string_view>> MusicFileNames(std::u16string_view root,
+                                                               std::u16string_view mediaPath) {
   const auto rootNames = text::SplitPath(root);
-  const auto pathNames = text::SplitPath(mediaPath);
-  if (!rootNames || !pathNames) return false;
+  auto pathNames = text::SplitPath(mediaPath);
+  if (!rootNames || !pathNames) return std::nullopt;
   const std::size_t musicDepth = rootNames->size() + std::size(kMusicFolder);
-  if (pathNames->size() <= musicDepth) return false;
+  if (pathNames->size() <= musicDepth) return std::nullopt;
   for (std::size_t i = 0; i < rootNames->size(); ++i) {
-    if (!text::SameNameStrictly((*rootNames)[i], (*pathNames)[i])) return false;
+    if (!text::SameNameStrictly((*rootNames)[i], (*pathNames)[i])) return std::nullopt;
   }
   for (std::size_t i = 0; i < std::size(kMusicFolder); ++i) {
     if (!text::SameNameStrictly(kMusicFolder[i], (*pathNames)[rootNames->size() + i])) {
-      return false;
+      return std::nullopt;
     }
   }
+  pathNames->erase(pathNames->begin(),
+                   pathNames->begin() + static_cast<std::ptrdiff_t>(rootNames->size()));
+  return pathNames;
+}
 
-  const auto database = model::ParseDatabase(remaining);
-  if (!database) return false;
-  const model::Record* tracks = model::TrackList(*database);
+bool AnyTrackMayName(const model::Database& database, std::span<const std::u16string_view> file) {
+  const model::Record* tracks = model::TrackList(database);
   if (tracks == nullptr) return false;
-  const std::span<const std::u16string_view> file =
-      std::span<const std::u16string_view>(*pathNames).subspan(rootNames->size());
   for (const model::Record& track : tracks->children) {
     for (const model::Record& string : track.children) {
       if (model::StringType(string) != kLocationType) continue;
       const auto location = model::TextOf(string);
-      // A location that cannot be read may name the file.
-      if (!location || NamesFile(*location, file)) return false;
+      if (!location || NamesFile(*location, file)) return true;
     }
   }
-  return true;
+  return false;
+}
+
+bool IsDeletableMediaFile(std::u16string_view root, std::u16string_view mediaPath,
+                          std::span<const std::byte> remaining) {
+  const auto file = MusicFileNames(root, mediaPath);
+  if (!file) return false;
+  const auto database = model::ParseDatabase(remaining);
+  // A track list that cannot be read may name the file.
+  if (!database || model::TrackList(*database) == nullptr) return false;
+  return !AnyTrackMayName(*database, *file);
 }
 
 }  // namespace halyard::itdb

@@ -3,9 +3,13 @@
 #include <chrono>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "device/device.h"
+#include "device/device_files.h"
+#include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "itdb/track_builder.h"
 #include "itdb/track_files.h"
@@ -139,6 +143,39 @@ itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags,
   return track;
 }
 
+// The track for the source, described by `tags` or else by the file's own tags.
+itdb::NewTrack DescribeSource(const char16_t* sourcePath, const MediaTags* tags,
+                              const MediaInfo& info, std::uint64_t size) {
+  MediaTags fileTags{};
+  fileTags.structSize = sizeof fileTags;
+  const bool tagsRead = media::ReadFileTags(sourcePath, fileTags);
+  return Describe(sourcePath, tags, tagsRead ? &fileTags : nullptr, info,
+                  static_cast<std::uint32_t>(size));
+}
+
+// The names below the root of a source that is a file of the device's own music folders
+// (iPod_Control\Music\Fnn\...), resolved as a deletion resolves it; none for any other source.
+std::optional<std::vector<std::u16string_view>> FileOnTheDevice(const DriveRoot& root,
+                                                                std::u16string_view source) {
+  auto names = itdb::MusicFileNames(root.view(), source);
+  if (!names || names->size() < 4 || !device::MusicFolderNumber((*names)[2])) return std::nullopt;
+  return names;
+}
+
+// The location of a file of the music folders: the device's own spelling of its folders
+// (":iPod_Control:Music:F07"), then the names below as the source spells them.
+std::u16string LocationOfNames(std::span<const std::u16string_view> names) {
+  const std::uint32_t folder = *device::MusicFolderNumber(names[2]);
+  std::u16string location = u":iPod_Control:Music:F";
+  location += static_cast<char16_t>(u'0' + folder / 10);
+  location += static_cast<char16_t>(u'0' + folder % 10);
+  for (const std::u16string_view name : names.subspan(3)) {
+    location += u':';
+    location += name;
+  }
+  return location;
+}
+
 class AddOperation {
  public:
   std::int32_t Run(const char16_t* sourcePath, const MediaTags* tags, const char16_t* drive,
@@ -174,52 +211,33 @@ class AddOperation {
       log::Format(u"KvAddTrack error: database refused with %d.\r", loaded.result);
       return loaded.result;
     }
-    platform::VolumeSpace volume;
-    if (platform::Current().GetDiskFreeSpace(root->c_str(), &volume) &&
-        *size > volume.availableBytes) {
-      log::Text(u"KvAddTrack error: not enough free space.\r");
-      return QO_RESULT_NO_SPACE;
-    }
-
-    const auto folder = ChooseMusicFolder(*root);
-    if (!folder) {
-      log::Text(u"KvAddTrack error: no music folder.\r");
-      return QO_RESULT_COPY_FAILED;
-    }
-    destination_ = *folder;
-    const std::u16string extension = LowerAscii(transfer::SourceExtension(sourcePath));
-    // A name a track holds stays its own, even where its file is missing.
-    const auto folderNames = text::SplitNames(destination_.view().substr(root->size()), u"\\/");
-    transfer::MakeDestinationName(destination_, extension,
-                                  itdb::FileNamesIn(loaded.database->model, folderNames));
-    copied_ = true;
-    bool cancelled = false;
-    if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
-                                    transfer::kAddProgressMessage, &cancelled)) {
-      if (cancelled) {
-        log::Text(u"KvAddTrack error: the host cancelled the copy.\r");
-        return QO_RESULT_CANCELLED;
+    itdb::model::Database& model = loaded.database->model;
+    itdb::NewTrack track;
+    const auto onDevice = FileOnTheDevice(*root, sourcePath);
+    if (onDevice) {
+      // A file already in the music folders is entered where it is, unless a track names it.
+      if (itdb::AnyTrackMayName(model, *onDevice)) {
+        log::Format(u"KvAddTrack error: a track already names %s\r", sourcePath);
+        return QO_RESULT_BAD_ARGUMENT;
       }
-      log::Format(u"KvAddTrack error: copy failed: %s\r", destination_.c_str());
-      return QO_RESULT_COPY_FAILED;
+      track = DescribeSource(sourcePath, tags, info, *size);
+      track.location = LocationOfNames(*onDevice);
+      track.fileType = FileTypeCode(std::u16string(onDevice->back()).c_str());
+    } else {
+      const std::int32_t copied = Copy(sourcePath, *root, model, progressWindow, *size);
+      if (copied != QO_RESULT_OK) return copied;
+      track = DescribeSource(sourcePath, tags, info, *size);
+      const auto location = LocationOf(*root, destination_.view());
+      if (!location) {
+        log::Format(u"KvAddTrack error: the copy is not on the device: %s\r", destination_.c_str());
+        return QO_RESULT_COPY_FAILED;
+      }
+      track.location = *location;
+      track.fileType = FileTypeCode(destination_.c_str());
     }
-
-    MediaTags fileTags{};
-    fileTags.structSize = sizeof fileTags;
-    const bool tagsRead = media::ReadFileTags(sourcePath, fileTags);
-    itdb::NewTrack track = Describe(sourcePath, tags, tagsRead ? &fileTags : nullptr, info,
-                                    static_cast<std::uint32_t>(*size));
-    const auto location = LocationOf(*root, destination_.view());
-    if (!location) {
-      log::Format(u"KvAddTrack error: the copy is not on the device: %s\r", destination_.c_str());
-      return QO_RESULT_COPY_FAILED;
-    }
-    track.location = *location;
-    track.fileType = FileTypeCode(destination_.c_str());
     track.fileTypeDescription = FileTypeDescription(track.fileType, info.hasVideo != 0);
 
     std::mt19937_64 generator{std::random_device{}()};
-    itdb::model::Database& model = loaded.database->model;
     const auto result = itdb::AddTrack(model, track, [&] { return generator(); });
     if (!result) {
       log::Text(u"KvAddTrack error: no identifier left.\r");
@@ -242,6 +260,40 @@ class AddOperation {
     loaded.database->recorded.DeleteMerged();
     if (added != nullptr) *added = details;
     if (space != nullptr) device::ReportSpace(space, root->c_str());
+    return QO_RESULT_OK;
+  }
+
+  // Copies the source into the music folder with the fewest files, with progress messages.
+  std::int32_t Copy(const char16_t* sourcePath, const DriveRoot& root,
+                    const itdb::model::Database& model, platform::WindowHandle progressWindow,
+                    std::uint64_t size) {
+    platform::VolumeSpace volume;
+    if (platform::Current().GetDiskFreeSpace(root.c_str(), &volume) &&
+        size > volume.availableBytes) {
+      log::Text(u"KvAddTrack error: not enough free space.\r");
+      return QO_RESULT_NO_SPACE;
+    }
+    const auto folder = ChooseMusicFolder(root);
+    if (!folder) {
+      log::Text(u"KvAddTrack error: no music folder.\r");
+      return QO_RESULT_COPY_FAILED;
+    }
+    destination_ = *folder;
+    const std::u16string extension = LowerAscii(transfer::SourceExtension(sourcePath));
+    // A name a track holds stays its own, even where its file is missing.
+    const auto folderNames = text::SplitNames(destination_.view().substr(root.size()), u"\\/");
+    transfer::MakeDestinationName(destination_, extension, itdb::FileNamesIn(model, folderNames));
+    copied_ = true;
+    bool cancelled = false;
+    if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
+                                    transfer::kAddProgressMessage, &cancelled)) {
+      if (cancelled) {
+        log::Text(u"KvAddTrack error: the host cancelled the copy.\r");
+        return QO_RESULT_CANCELLED;
+      }
+      log::Format(u"KvAddTrack error: copy failed: %s\r", destination_.c_str());
+      return QO_RESULT_COPY_FAILED;
+    }
     return QO_RESULT_OK;
   }
 

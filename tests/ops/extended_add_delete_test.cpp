@@ -273,6 +273,57 @@ TEST_F(ExtendedAddDelete, ACopyTakesNoNameATrackHoldsWhoseFileIsMissing) {
   EXPECT_EQ(FromQo(entry.devicePath), music + u"F23\\AAAA.MP3");
 }
 
+TEST_F(ExtendedAddDelete, AFileAlreadyInTheMusicFoldersIsEnteredWhereItIs) {
+  const auto song = DataFile("cbr128-stereo-id3v1.mp3");
+  ASSERT_TRUE(WriteBytes(music + u"F01\\Lost.mp3", song));
+  // Track 1 names F00\T1.mp3; it now holds a song too.
+  ASSERT_TRUE(WriteBytes(music + u"F00\\T1.mp3", song));
+  // The files and everything but the database stay as they are.
+  const auto filesBut = [&](Tree tree) {
+    tree.erase(DatabasePath(root));
+    tree.erase(DatabasePath(root) + u".bak");
+    return tree;
+  };
+  const Tree before = Snapshot(root);
+
+  // Spelled as Windows would still find it: another case, slashes.
+  source = root + u"ipod_control/MUSIC/f01//Lost.mp3";
+  TrackDetails added{};
+  added.structSize = sizeof(TrackDetails);
+  ProgressWindow window;
+  ASSERT_EQ(AddTrack(nullptr, &added, root.c_str(), window.Handle()), QO_RESULT_OK);
+  EXPECT_EQ(added.trackId, 3);
+  EXPECT_EQ(FromQo(added.title), u"Tone");  // the file's own tags
+  EXPECT_EQ(added.fileSize, song.size());
+  EXPECT_EQ(FromQo(added.devicePath), music + u"F01\\Lost.mp3");
+  EXPECT_TRUE(window.Messages().empty());
+  EXPECT_EQ(filesBut(Snapshot(root)), filesBut(before)) << Describe(Snapshot(root));
+  if (Gpod::Available()) {
+    const auto library = GpodLibraryPeer::Read(Database());
+    ASSERT_TRUE(library);
+    const auto* track = library->Track(3);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->ipodPath, ":iPod_Control:Music:F01:Lost.mp3");
+  }
+
+  // A file a track names, however spelled, is refused and nothing changes.
+  const Tree entered = Snapshot(root);
+  for (const std::u16string& named : {music + u"F01\\Lost.mp3", music + u"f00\\t1.MP3",
+                                      root + u"IPOD_CONTROL\\Music\\F00\\T1.mp3"}) {
+    SCOPED_TRACE(ToUtf8(named));
+    source = named;
+    EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_BAD_ARGUMENT);
+    EXPECT_EQ(Snapshot(root), entered) << Describe(Snapshot(root));
+  }
+
+  // Outside the numbered folders a file of the device is copied as any other.
+  ASSERT_TRUE(WriteBytes(music + u"Loose.mp3", song));
+  source = music + u"Loose.mp3";
+  ASSERT_EQ(AddTrack(nullptr, &added, root.c_str()), QO_RESULT_OK);
+  EXPECT_NE(FromQo(added.devicePath), source);
+  EXPECT_EQ(ReadBytes(FromQo(added.devicePath)), song);
+}
+
 TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
   const Tree before = Snapshot(root);
   MediaTags wrongSize = tags;

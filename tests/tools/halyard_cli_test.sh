@@ -228,8 +228,8 @@ head -c 100 "$work/whole" >"$db"
 run "repair of a database cut short" 0 "$halyard" repair --device "$cut"
 cmp -s "$db" "$work/whole" || fail "repair of a database cut short: iTunesDB is not the backup"
 head -c 100 "$work/whole" >"$db"
-run "repair without a backup" 1 "$halyard" repair --device "$cut"
-expect_text "repair without a backup" "$err" "no iTunesDB.bak"
+run "repair without a backup" 0 "$halyard" repair --device "$cut"
+expect_text "repair without a backup" "$out" "made a blank iTunesDB"
 
 # A device that cannot be written: the failure says so. Permission bits do not stop root, so
 # root runs the add as nobody.

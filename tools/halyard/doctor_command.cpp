@@ -2,8 +2,12 @@
 // given. It checks that iTunesDB is there and whole (and iTunesDB.bak beside it), that the
 // library reads it, that every track's file is on the device, and that no file of the music
 // folders is left without a track (the copy an interrupted add leaves is one). --fix puts a
-// whole iTunesDB.bak back in place of a missing or cut-short iTunesDB, deletes those orphans, and
-// says what it did. `halyard repair` is the short form of `halyard doctor --fix`.
+// whole iTunesDB.bak back in place of a missing, cut-short or damaged iTunesDB; with no such
+// backup it makes a blank database. Either way the files no track names go back in with their
+// own tags, through KvAddTrack, which enters a file of the music folders where it is; only what
+// the library does not take as media (a partial copy) is deleted, and no database is ever
+// deleted, only kept aside as iTunesDB.damaged. `halyard repair` is the short form of `halyard
+// doctor --fix`.
 //
 // The library replaces iTunesDB by renaming it to iTunesDB.bak and writing a new file; a device
 // unplugged or powered off in between holds no iTunesDB, or one cut short, beside the previous
@@ -18,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "blank_database.h"
 #include "command.h"
 #include "drives.h"
 #include "json_text.h"
@@ -77,14 +82,25 @@ std::string Key(std::string below) {
   return Folded(below);
 }
 
+// A file below the music folders: where it is here, its device path, and that path's key.
+struct MusicFile {
+  fs::path file;
+  std::string devicePath;  // E:\iPod_Control\Music\F23\AAAA.mp3
+  std::string key;
+  bool numberedFolder = false;  // directly in one of F00 to F99
+
+  bool operator<(const MusicFile& other) const { return key < other.key; }
+};
+
 struct Findings {
   FileState database = FileState::Missing;
   FileState backup = FileState::Missing;
   bool readable = false;  // the library lists the tracks of a whole database
   std::int32_t tracks = 0;
   std::vector<std::string> missingFiles;  // device paths of tracks whose file is not there
-  std::vector<std::pair<fs::path, std::string>> orphans;  // files no track names: where they are
-                                                          // here, and their device paths
+  std::vector<MusicFile> orphans;         // files no track names
+  std::size_t musicFiles = 0;             // every file of the music folders
+  bool rebuildable = false;               // missing, cut short or damaged
   std::vector<std::string> fixed;
   std::vector<std::string> notFixed;
 
@@ -93,14 +109,12 @@ struct Findings {
   }
 };
 
-// A file below the music folders: where it is here, its device path, and that path's key.
-struct MusicFile {
-  fs::path file;
-  std::string devicePath;  // E:\iPod_Control\Music\F23\AAAA.mp3
-  std::string key;
-
-  bool operator<(const MusicFile& other) const { return key < other.key; }
-};
+// "F07\AAAA.mp3": a file right in a numbered music folder, the letter in either case.
+bool InNumberedFolder(std::string_view below) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return below.size() > 4 && (below[0] == 'F' || below[0] == 'f') && digit(below[1]) &&
+         digit(below[2]) && below[3] == '\\' && below.find('\\', 4) == std::string_view::npos;
+}
 
 std::vector<MusicFile> MusicFiles(const fs::path& music, const std::string& root) {
   std::vector<MusicFile> files;
@@ -110,8 +124,8 @@ std::vector<MusicFile> MusicFiles(const fs::path& music, const std::string& root
     if (!it->is_regular_file(error)) continue;
     std::string below = fs::relative(it->path(), music, error).generic_string();
     std::replace(below.begin(), below.end(), '/', '\\');
-    files.push_back(
-        {it->path(), root + "iPod_Control\\Music\\" + below, Key("iPod_Control\\Music\\" + below)});
+    files.push_back({it->path(), root + "iPod_Control\\Music\\" + below,
+                     Key("iPod_Control\\Music\\" + below), InNumberedFolder(below)});
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -127,7 +141,7 @@ void PrintJsonList(const char* name, const std::vector<std::string>& items, bool
 
 void Report(const Findings& found, bool fix, bool json) {
   std::vector<std::string> orphans;
-  for (const auto& orphan : found.orphans) orphans.push_back(orphan.second);
+  for (const auto& orphan : found.orphans) orphans.push_back(orphan.devicePath);
   if (json) {
     std::printf("{\"database\": %s, \"backup\": %s, \"readable\": %s, \"tracks\": %d,\n",
                 JsonString(StateName(found.database)).c_str(),
@@ -146,22 +160,139 @@ void Report(const Findings& found, bool fix, bool json) {
                   ? ", but the library cannot read it (damaged)"
                   : "",
               StateName(found.backup));
-  if (found.database == FileState::Whole) {
+  if (found.readable) {
     std::printf("%d track%s, %zu with no file on the device\n", found.tracks,
                 found.tracks == 1 ? "" : "s", found.missingFiles.size());
     for (const auto& path : found.missingFiles) std::printf("  missing: %s\n", path.c_str());
     std::printf("%zu file%s in the music folders that no track names\n", orphans.size(),
                 orphans.size() == 1 ? "" : "s");
     for (const auto& path : orphans) std::printf("  orphan: %s\n", path.c_str());
+  } else {
+    std::printf("%zu file%s in the music folders\n", found.musicFiles,
+                found.musicFiles == 1 ? "" : "s");
   }
   if (found.Healthy()) {
     std::printf("the device is healthy: nothing to repair\n");
   } else if (!fix) {
-    if (found.database != FileState::Whole && found.backup == FileState::Whole) {
+    if (!found.readable && found.backup == FileState::Whole) {
       std::printf("'halyard doctor --fix' puts iTunesDB.bak back in its place\n");
+    } else if (!found.readable && found.rebuildable) {
+      std::printf(
+          "'halyard doctor --fix' %smakes a blank database and adds the files of the music "
+          "folders back to it with their own tags\n",
+          found.database == FileState::Missing ? "" : "keeps iTunesDB as iTunesDB.damaged, ");
     }
-    if (!found.orphans.empty()) std::printf("'halyard doctor --fix' deletes the orphans\n");
+    if (!found.orphans.empty()) {
+      std::printf(
+          "'halyard doctor --fix' adds the orphans back as tracks with their own tags and "
+          "deletes those that are not media files (partial copies)\n");
+    }
   }
+}
+
+// The tracks as KvListTracks reads them into `entries`: their count, or the listing's negative
+// result.
+std::int32_t ListAll(const std::basic_string<QoChar>& root, std::vector<TrackDetails>& entries) {
+  entries.clear();
+  const std::int32_t count = KvListTracks(root.c_str(), nullptr, 0, nullptr);
+  if (count < 0) return count;
+  // One more than counted: a listing that fills them all says the count is still right.
+  entries.resize(static_cast<std::size_t>(count) + 1);
+  entries[0].structSize = sizeof(TrackDetails);
+  const std::int32_t listed = KvListTracks(root.c_str(), entries.data(),
+                                           static_cast<std::int32_t>(entries.size()), nullptr);
+  entries.resize(listed < 0 ? 0 : static_cast<std::size_t>(listed));
+  return listed;
+}
+
+// Makes a readable database of one that is missing, cut short or damaged: iTunesDB.bak when it
+// is whole, else a blank database that the files are added back to. Whatever was there is kept
+// aside, never deleted. True when a database was put in place.
+bool PutDatabaseBack(const fs::path& database, const fs::path& backup, Findings& found) {
+  std::error_code error;
+  if (found.backup == FileState::Whole) {
+    if (found.database != FileState::Missing) {
+      std::string why;
+      const auto kept = KeepAsDamaged(database, why);
+      if (!kept) {
+        found.notFixed.push_back(why);
+        return false;
+      }
+      found.fixed.push_back("kept the " + std::string(StateName(found.database)) + " iTunesDB as " +
+                            kept->filename().string());
+    }
+    fs::rename(backup, database, error);
+    if (error) {
+      found.notFixed.push_back("cannot put iTunesDB.bak back as iTunesDB: " + error.message());
+      return false;
+    }
+    found.fixed.push_back("put iTunesDB.bak back in place of the " +
+                          std::string(StateName(found.database)) + " iTunesDB");
+    found.database = FileState::Whole;
+    found.backup = FileState::Missing;
+    return true;
+  }
+  const BlankDatabaseOutcome put = PutBlankDatabase(database);
+  for (const auto& kept : put.keptAs) {
+    found.fixed.push_back("kept the old " + kept.stem().filename().string() + " as " +
+                          kept.filename().string());
+  }
+  if (!put.written) {
+    found.notFixed.push_back("cannot make a blank database: " + put.error);
+    return false;
+  }
+  found.fixed.push_back("made a blank iTunesDB; the files of the music folders go back into it");
+  found.database = FileState::Whole;
+  found.backup = FileState::Missing;
+  return true;
+}
+
+// True when the file opens for reading: one that does not is no proof of a partial copy.
+bool Opens(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return file.is_open();
+}
+
+// The orphans of the numbered music folders go back into the database with their own tags
+// (KvAddTrack enters a file of those folders where it is); a file the library does not take as
+// media is what an interrupted copy leaves, and is deleted. Any other is kept.
+void TakeOrphansBack(const std::basic_string<QoChar>& root, Findings& found) {
+  std::vector<MusicFile> kept;
+  for (const MusicFile& orphan : found.orphans) {
+    if (!orphan.numberedFolder) {
+      found.notFixed.push_back("kept " + orphan.devicePath +
+                               ": it is not in a music folder F00 to F99, where the device "
+                               "keeps its files");
+      kept.push_back(orphan);
+      continue;
+    }
+    TrackDetails added{};
+    added.structSize = sizeof added;
+    const std::int32_t result = KvAddTrack(ToQo(orphan.devicePath).c_str(), nullptr, root.c_str(),
+                                           &added, nullptr, nullptr);
+    if (result == 0) {
+      found.fixed.push_back("added " + orphan.devicePath + " back as track " +
+                            std::to_string(added.trackId) + " (" + FromQo(added.title) + ")");
+      ++found.tracks;
+      continue;
+    }
+    std::error_code error;
+    if (result == QO_RESULT_NOT_MEDIA && Opens(orphan.file)) {
+      if (fs::remove(orphan.file, error)) {
+        found.fixed.push_back("deleted " + orphan.devicePath +
+                              ", which no track names and is not a media file (a partial copy)");
+        continue;
+      }
+      found.notFixed.push_back("cannot delete " + orphan.devicePath + ": " + error.message());
+    } else {
+      found.notFixed.push_back("cannot add " + orphan.devicePath +
+                               " back: " + ExportName(Export::AddTrack) + " returned " +
+                               std::to_string(result) + " (" +
+                               ResultMeaning(Export::AddTrack, result) + ")");
+    }
+    kept.push_back(orphan);
+  }
+  found.orphans = kept;
 }
 
 int Doctor(Args& args) {
@@ -180,50 +311,36 @@ int Doctor(Args& args) {
   const auto backup = HostPath(root, kBackup);
   const auto music = HostPath(root, kMusic);
   if (!database || !backup || !music) return Fail("no device found (no drive has that root)");
+  const std::basic_string<QoChar> qoRoot(root.begin(), root.end());
 
   Findings found;
   found.database = DatabaseState(*database);
   found.backup = DatabaseState(*backup);
-  if (fix && found.database != FileState::Whole) {
-    if (found.backup != FileState::Whole) {
-      found.notFixed.push_back(
-          std::string("iTunesDB is ") + StateName(found.database) + " and there is no " +
-          (found.backup == FileState::Missing ? "iTunesDB.bak" : "whole iTunesDB.bak") +
-          " to put back; 'halyard init --force' makes a blank database");
-    } else {
-      // What is left of a cut-off write goes; the backup takes its place.
-      std::error_code error;
-      fs::remove(*database, error);
-      fs::rename(*backup, *database, error);
-      if (error) {
-        found.notFixed.push_back("cannot put iTunesDB.bak back as iTunesDB: " + error.message());
-      } else {
-        found.fixed.push_back(std::string("put iTunesDB.bak back in place of the ") +
-                              StateName(found.database) + " iTunesDB");
-        found.database = FileState::Whole;
-        found.backup = FileState::Missing;
-      }
-    }
-  }
-
-  // The tracks as KvListTracks reads them from the database; only a whole database is read for
-  // them, as one cut short would make every later file look like an orphan.
-  const std::basic_string<QoChar> qoRoot(root.begin(), root.end());
+  // Only a whole database is read for the tracks, as one cut short would make every later file
+  // look like an orphan.
   std::vector<TrackDetails> entries;
-  if (found.database == FileState::Whole) {
-    const int32_t count = KvListTracks(qoRoot.c_str(), nullptr, 0, nullptr);
-    if (count >= 0) {
-      entries.resize(static_cast<std::size_t>(count) + 1);
-      entries[0].structSize = sizeof(TrackDetails);
-      const int32_t listed = KvListTracks(qoRoot.c_str(), entries.data(),
-                                          static_cast<int32_t>(entries.size()), nullptr);
-      found.readable = listed >= 0;
-      entries.resize(listed < 0 ? 0 : static_cast<std::size_t>(listed));
-      found.tracks = static_cast<std::int32_t>(entries.size());
+  std::int32_t listed = found.database == FileState::Whole ? ListAll(qoRoot, entries) : -1;
+  found.readable = listed >= 0;
+  // Missing, cut short or damaged; a database that does not read for another reason (it does
+  // not open) is left alone.
+  found.rebuildable = found.database != FileState::Whole || listed == QO_LIST_DAMAGED;
+  if (fix && found.rebuildable && PutDatabaseBack(*database, *backup, found)) {
+    listed = ListAll(qoRoot, entries);
+    found.readable = listed >= 0;
+    if (!found.readable) {
+      found.notFixed.push_back(
+          "the library cannot read the database put back (KvListTracks returned " +
+          std::to_string(listed) + ")");
     }
+  } else if (fix && found.database == FileState::Whole && !found.readable) {
+    found.notFixed.push_back("the library cannot read iTunesDB (KvListTracks returned " +
+                             std::to_string(listed) + "), and it is not damaged: left as it is");
   }
+  found.tracks = static_cast<std::int32_t>(entries.size());
+
+  const auto files = MusicFiles(*music, FromQo(qoRoot.c_str()));
+  found.musicFiles = files.size();
   if (found.readable) {
-    const auto files = MusicFiles(*music, FromQo(qoRoot.c_str()));
     std::vector<std::string> named;
     for (const auto& entry : entries) {
       std::string path = FromQo(entry.devicePath);
@@ -236,24 +353,10 @@ int Doctor(Args& args) {
     }
     std::sort(named.begin(), named.end());
     for (const MusicFile& file : files) {
-      if (!std::binary_search(named.begin(), named.end(), file.key)) {
-        found.orphans.emplace_back(file.file, file.devicePath);
-      }
+      if (!std::binary_search(named.begin(), named.end(), file.key)) found.orphans.push_back(file);
     }
   }
-  if (fix) {
-    std::vector<std::pair<fs::path, std::string>> kept;
-    for (const auto& orphan : found.orphans) {
-      std::error_code error;
-      if (fs::remove(orphan.first, error)) {
-        found.fixed.push_back("deleted " + orphan.second + ", which no track names");
-      } else {
-        found.notFixed.push_back("cannot delete " + orphan.second + ": " + error.message());
-        kept.push_back(orphan);
-      }
-    }
-    found.orphans = kept;
-  }
+  if (fix && found.readable) TakeOrphansBack(qoRoot, found);
 
   Report(found, fix, json);
   for (const auto& problem : found.notFixed) Fail(problem);

@@ -5,8 +5,8 @@
 //   foreach (var track in device.Tracks()) Console.WriteLine(track.FileName);
 //   var info = MediaFile.Inspect(@"C:\Music\song.mp3");
 //   device.Progress += (sender, e) => bar.Value = e.Percent;   // Windows: progress of a copy
-//   var added = device.Add(@"C:\Music\song.mp3");
-//   device.Delete(added);
+//   var added = device.Add(@"C:\Music\song.mp3");   // with its tags (KvAddTrack)
+//   device.DeleteTrack(added.TrackId);
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -104,7 +104,7 @@ namespace QoHalyard
     {
         public string Drive { get; private set; }
 
-        /// <summary>Raised during Add, AddTrack and CopyFile on Windows, from the library's
+        /// <summary>Raised during Add, AddBasic and CopyFile on Windows, from the library's
         /// progress messages (a message-only window of the calling thread).</summary>
         public event EventHandler<ProgressEventArgs> Progress;
 
@@ -136,10 +136,12 @@ namespace QoHalyard
             return space;
         }
 
-        /// <summary>Copies a media file onto the device as a new track (KvWriteMusicEx). The
+        /// <summary>The basic add of the first exports (KvWriteMusicEx): copies a file onto the
+        /// device as a track with a title and a duration alone, no artist, album or genre. The
         /// title is the file's name without its extension unless given; the duration is the
-        /// file's.</summary>
-        public Track Add(string path, string title = null, int? durationMs = null)
+        /// file's. The library does not inspect the file: one that is not media is copied too.
+        /// Add is the add with metadata.</summary>
+        public Track AddBasic(string path, string title = null, int? durationMs = null)
         {
             TrackEntry entry;
             DeviceSpace space;
@@ -203,9 +205,11 @@ namespace QoHalyard
         }
 
         /// <summary>Copies a media file onto the device with its metadata (KvAddTrack): the
-        /// file's own tags, or the given ones (MediaTags.Create(), then the fields to
-        /// set).</summary>
-        public TrackDetails AddTrack(string path, MediaTags? tags = null)
+        /// file's own tags, or the given ones (MediaTags.Create(), then the fields to set). A
+        /// file already in the device's music folders is entered where it is. Throws
+        /// HalyardException on every failure: a file that is not media, no device, a database
+        /// the library does not write, too little space.</summary>
+        public TrackDetails Add(string path, MediaTags? tags = null)
         {
             var added = TrackDetails.Create();
             DeviceSpace space;

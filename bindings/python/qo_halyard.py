@@ -6,13 +6,15 @@ Two layers in one module:
   ``DeviceSpace``, ``MediaTags``, ``DeviceInfo``, ``TrackDetails``) and every export as a ctypes
   function on ``library()``, for a script that wants the library exactly as C sees it;
 * a small Pythonic layer over them: ``inspect(path)``, ``tags(path)``, ``duration_ms(path)``,
-  ``copy_file(source, destination)``, ``generation()`` and ``Device(drive)`` with ``tracks()``,
-  ``space()``, ``add(path)``, ``delete(track)``, ``info()``, ``details()``, ``add_track(path)``
-  and ``delete_track(track_id)``. A failed call raises ``HalyardError`` with the export's name,
+  ``copy_file(source, destination)``, ``generation()`` and ``Device(drive)`` with ``add(path)``
+  (with the file's tags), ``details()``, ``delete_track(track_id)``, ``info()``, ``space()``,
+  and the first exports' ``add_basic(path)``, ``tracks()`` and ``delete(track)``. A failed call raises ``HalyardError`` with the export's name,
   its result and what the result means.
 
-The library is ``Qo_Halyard.dll`` on Windows (found on the DLL search path, beside
-``Qo_Log.dll``) and ``libQo_Halyard.so`` on Linux; ``QO_HALYARD_LIBRARY`` names another file.
+The library is ``Qo_Halyard.dll`` on Windows (beside ``Qo_Log.dll``) and ``libQo_Halyard.so``
+on Linux. ``QO_HALYARD_LIBRARY`` names the file; without it the library is looked for beside
+this file, then where the bundle or an installed tree puts it relative to this file, then on
+the system's library path; ``LibraryNotFoundError`` (an ``OSError``) says where it looked.
 On Windows five exports have no names and are resolved by ordinal; the functions are
 ``WINAPI``, which ``ctypes.WinDLL`` calls correctly on x86 and x64.
 
@@ -29,7 +31,7 @@ from typing import List, Optional
 
 __all__ = [
     "MediaInfo", "TrackEntry", "DeviceSpace", "MediaTags", "DeviceInfo", "TrackDetails",
-    "HalyardError", "library", "inspect", "tags", "duration_ms", "copy_file", "generation",
+    "HalyardError", "LibraryNotFoundError", "library", "inspect", "tags", "duration_ms", "copy_file", "generation",
     "Device", "Track", "Space",
 ]
 
@@ -126,16 +128,73 @@ _EXPORTS = [
 ]
 
 
+class LibraryNotFoundError(OSError):
+    """The library could not be found or loaded; the message says where it was looked for."""
+
+
+def _library_name(windows: bool) -> str:
+    return "Qo_Halyard.dll" if windows else "libQo_Halyard.so"
+
+
+def _library_folders(windows: bool) -> List[str]:
+    """Where the library stands relative to this file: beside it, then as the bundles and an
+    installed tree lay it out (bindings/python beside lib/, or beside x64/bin and x86/bin on
+    Windows, by this interpreter's width; share/doc/Qo_Halyard/bindings/python below lib/)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    bundle = os.path.dirname(os.path.dirname(here))
+    folders = [here]
+    if windows:
+        folders.append(os.path.join(bundle, "x64" if sys.maxsize > 2**32 else "x86", "bin"))
+    else:
+        folders.append(os.path.join(bundle, "lib"))
+        folders.append(os.path.join(bundle, "..", "..", "..", "lib"))
+    return [os.path.normpath(folder) for folder in folders]
+
+
+def _find_library(load, windows: bool):
+    """The library's path and handle, from the folders above, else the system's library path
+    (the name alone); the handle is None when neither has it. Also where it looked."""
+    name = _library_name(windows)
+    tried = []
+    for folder in _library_folders(windows):
+        candidate = os.path.join(folder, name)
+        tried.append(folder)
+        if os.path.isfile(candidate):
+            try:
+                return candidate, load(candidate), tried
+            except OSError as error:
+                raise LibraryNotFoundError("cannot load the Qo_Halyard library %s: %s"
+                                           % (candidate, error)) from None
+    try:
+        return name, load(name), tried
+    except OSError:
+        return name, None, tried
+
+
 class _Library:
     """The loaded library; each export is an attribute, looked up on first use (a build without
     the extended exports still serves the first seven)."""
 
     def __init__(self, path: Optional[str] = None):
         windows = sys.platform == "win32"
-        path = path or os.environ.get("QO_HALYARD_LIBRARY") or (
-            "Qo_Halyard.dll" if windows else "libQo_Halyard.so")
+        named_by = "library(path)" if path else "QO_HALYARD_LIBRARY"
+        path = path or os.environ.get("QO_HALYARD_LIBRARY")
+        load = ctypes.WinDLL if windows else ctypes.CDLL
+        if path:
+            try:
+                self._dll = load(path)
+            except OSError as error:
+                raise LibraryNotFoundError(
+                    "cannot load the Qo_Halyard library %s (named by %s): %s"
+                    % (path, named_by, error)) from None
+        else:
+            path, self._dll, tried = _find_library(load, windows)
+            if self._dll is None:
+                raise LibraryNotFoundError(
+                    "cannot find the Qo_Halyard library %s: looked in %s and on the system's "
+                    "library path. Put it beside qo_halyard.py, install it, or name the file in "
+                    "QO_HALYARD_LIBRARY." % (_library_name(windows), ", ".join(tried)))
         self.path = path
-        self._dll = ctypes.WinDLL(path) if windows else ctypes.CDLL(path)
         self._by_ordinal = windows
         self._exports = {name: (ordinal, args) for name, ordinal, args in _EXPORTS}
 
@@ -325,10 +384,13 @@ class Device:
             raise HalyardError("KvGetMusicInfoEx", result, _WRITE_RESULTS[4])
         return _space(record)
 
-    def add(self, path: str, title: Optional[str] = None,
-            duration: Optional[int] = None) -> Track:
-        """Copies a media file onto the device as a new track (KvWriteMusicEx). The title is
-        the file's name without its extension unless given; the duration is the file's."""
+    def add_basic(self, path: str, title: Optional[str] = None,
+                  duration: Optional[int] = None) -> Track:
+        """The basic add of the first exports (KvWriteMusicEx): copies a file onto the device
+        as a track with a title and a duration alone, no artist, album or genre. The title is
+        the file's name without its extension unless given; the duration is the file's. The
+        library does not inspect the file: one that is not media is copied too. ``add`` is the
+        add with metadata."""
         if title is None:
             title = os.path.splitext(os.path.basename(path))[0]
         if duration is None:
@@ -368,9 +430,12 @@ class Device:
             raise HalyardError("KvListTracks", listed, _LIST_RESULTS.get(listed, "failed"))
         return [_record_dict(entries[i]) for i in range(listed)]
 
-    def add_track(self, path: str, tags: Optional[MediaTags] = None) -> dict:
+    def add(self, path: str, tags: Optional[MediaTags] = None) -> dict:
         """Copies a media file onto the device with its metadata (KvAddTrack): the file's own
-        tags, or `tags` (a MediaTags whose structSize is set) when given."""
+        tags, or `tags` (a MediaTags whose structSize is set) when given; returns the track as
+        ``details()`` lists it. A file already in the device's music folders is entered where
+        it is. Raises HalyardError on every failure: a file that is not media, no device, a
+        database the library does not write, too little space."""
         added = TrackDetails(structSize=ctypes.sizeof(TrackDetails))
         result = library().KvAddTrack(_utf16(path), ctypes.byref(tags) if tags else None,
                                       self._drive(), ctypes.byref(added), None, None)

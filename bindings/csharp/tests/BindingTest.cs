@@ -137,7 +137,7 @@ static class BindingTest
         var device = new Device(@"E:\");
         Equal(0, device.Tracks().Count, "a blank device has no tracks");
 
-        Track added = device.Add(Song, "First song");
+        Track added = device.AddBasic(Song, "First song");
         Equal(1, added.Id, "add: the first track's identifier");
         Equal("First song.mp3", added.FileName, "add: the track's name");
         Equal(@"E:\iPod_Control\Music\F23\AAAA.mp3", added.DevicePath, "add: the device path");
@@ -187,7 +187,7 @@ static class BindingTest
         given.Artist = "Zo\u00eb \U0001F3B5";
         given.Year = 1999;
         given.TrackNumber = 3;
-        TrackDetails added = device.AddTrack(Song, given);
+        TrackDetails added = device.Add(Song, given);
         Equal("Given title", added.Title, "add track: the given title");
         Equal("Zo\u00eb \U0001F3B5", added.Artist, "add track: the given artist, UTF-16 whole");
         Equal(1999, added.Year, "add track: the given year");
@@ -243,7 +243,7 @@ static class BindingTest
         Check(tags.DurationMs > 0, "tags: a duration");
 
         var device = new Device(@"E:\");
-        TrackDetails added = device.AddTrack(tagged);
+        TrackDetails added = device.Add(tagged);
         Equal("Varied", added.Title, "add track without tags: the file's title");
         Equal("Halyard", added.Artist, "add track without tags: the file's artist");
         device.DeleteTrack(added.TrackId);

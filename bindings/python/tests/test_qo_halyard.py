@@ -11,7 +11,9 @@ The tests on the device run in file order, each leaving it blank again.
 import ctypes
 import filecmp
 import os
+import shutil
 import subprocess
+import sys
 
 import pytest
 
@@ -91,7 +93,7 @@ def test_round_trip_on_a_blank_device(song, device_folder):
     device = qh.Device("E:\\")
     assert device.tracks() == []
 
-    added = device.add(song, title="First song")
+    added = device.add_basic(song, title="First song")
     assert added == qh.Track(1, os.path.getsize(song), "First song.mp3",
                              "E:\\iPod_Control\\Music\\F23\\AAAA.mp3")
     copy = os.path.join(device_folder, "iPod_Control", "Music", "F23", "AAAA.mp3")
@@ -117,12 +119,12 @@ def host_path(device_folder, device_path):
     return os.path.join(device_folder, *device_path[3:].split("\\"))
 
 
-def test_add_track_and_delete_track_on_a_blank_device(song, device_folder):
+def test_add_and_delete_track_on_a_blank_device(song, device_folder):
     device = qh.Device("E:\\")
     given = qh.MediaTags(structSize=ctypes.sizeof(qh.MediaTags), year=1999, trackNumber=3)
     qh.set_text(given.title, "Given title")
     qh.set_text(given.artist, "Zo\u00eb \U0001F3B5")
-    added = device.add_track(song, given)
+    added = device.add(song, given)
     assert (added["title"], added["artist"]) == ("Given title", "Zo\u00eb \U0001F3B5")
     assert (added["year"], added["trackNumber"]) == (1999, 3)
     assert added["structSize"] == ctypes.sizeof(qh.TrackDetails)
@@ -176,10 +178,55 @@ def test_device_info_reads_what_the_device_states(device_folder):
     assert info["modelName"] != "" and info["family"] != 0
 
 
-def test_add_track_without_tags_takes_the_file_s_own():
+def test_add_without_tags_takes_the_file_s_own():
     device = qh.Device("E:\\")
     tagged = os.path.join(os.environ["HALYARD_TEST_DATA"], "vbr-joint-id3v2.mp3")
-    added = device.add_track(tagged)
+    added = device.add(tagged)
     assert (added["title"], added["artist"]) == ("Varied", "Halyard")
     device.delete_track(added["trackId"])
     assert device.details() == []
+
+
+def test_add_refuses_what_is_not_media_and_changes_nothing(tmp_path, device_folder):
+    text = tmp_path / "notes.mp3"
+    text.write_text("not a song")
+    device = qh.Device("E:\\")
+    with pytest.raises(qh.HalyardError) as failure:
+        device.add(str(text))
+    assert (failure.value.export, failure.value.result) == ("KvAddTrack", 9)
+    assert device.details() == []
+    assert os.listdir(os.path.join(device_folder, "iPod_Control", "Music", "F23")) == []
+
+
+def load_in_a_fresh_process(module_folder, environment):
+    """Imports qo_halyard from `module_folder` in a new interpreter, without
+    QO_HALYARD_LIBRARY, and calls one export; its exit status, output and error output."""
+    env = {k: v for k, v in os.environ.items() if k not in ("QO_HALYARD_LIBRARY", "PYTHONPATH")}
+    env.update(environment)
+    script = ("import sys; sys.path.insert(0, sys.argv[1]); import qo_halyard; "
+              "print(qo_halyard.library().path); print(qo_halyard.generation())")
+    return subprocess.run([sys.executable, "-c", script, str(module_folder)], env=env,
+                          capture_output=True, text=True)
+
+
+def test_the_library_is_found_beside_the_binding_or_said_to_be_missing(tmp_path):
+    binding = os.path.dirname(os.path.abspath(qh.__file__))
+    library = os.environ["QO_HALYARD_LIBRARY"]
+    alone = tmp_path / "alone"
+    alone.mkdir()
+    shutil.copy(os.path.join(binding, "qo_halyard.py"), alone)
+    missing = load_in_a_fresh_process(alone, {"LD_LIBRARY_PATH": ""})
+    assert missing.returncode != 0
+    last = missing.stderr.strip().splitlines()[-1]
+    assert last.startswith("qo_halyard.LibraryNotFoundError: cannot find the Qo_Halyard library")
+    assert str(alone) in last and "QO_HALYARD_LIBRARY" in last
+
+    # Beside the binding, and on the system's library path.
+    os.symlink(library, alone / "libQo_Halyard.so")
+    beside = load_in_a_fresh_process(alone, {"LD_LIBRARY_PATH": ""})
+    assert beside.returncode == 0, beside.stderr
+    assert beside.stdout.splitlines()[0] == str(alone / "libQo_Halyard.so")
+    (alone / "libQo_Halyard.so").unlink()
+    on_path = load_in_a_fresh_process(alone, {"LD_LIBRARY_PATH": os.path.dirname(library)})
+    assert on_path.returncode == 0, on_path.stderr
+    assert on_path.stdout.splitlines()[0] == "libQo_Halyard.so"

@@ -174,7 +174,7 @@ void Report(const Findings& found, bool fix, bool json) {
   if (found.Healthy()) {
     std::printf("the device is healthy: nothing to repair\n");
   } else if (!fix) {
-    if (!found.readable && found.backup == FileState::Whole) {
+    if (!found.readable && found.rebuildable && found.backup == FileState::Whole) {
       std::printf("'halyard doctor --fix' puts iTunesDB.bak back in its place\n");
     } else if (!found.readable && found.rebuildable) {
       std::printf(
@@ -234,8 +234,7 @@ bool PutDatabaseBack(const fs::path& database, const fs::path& backup, Findings&
   }
   const BlankDatabaseOutcome put = PutBlankDatabase(database);
   for (const auto& kept : put.keptAs) {
-    found.fixed.push_back("kept the old " + kept.stem().filename().string() + " as " +
-                          kept.filename().string());
+    found.fixed.push_back("kept the old database as " + kept.filename().string());
   }
   if (!put.written) {
     found.notFixed.push_back("cannot make a blank database: " + put.error);
@@ -324,15 +323,17 @@ int Doctor(Args& args) {
   // Missing, cut short or damaged; a database that does not read for another reason (it does
   // not open) is left alone.
   found.rebuildable = found.database != FileState::Whole || listed == QO_LIST_DAMAGED;
-  if (fix && found.rebuildable && PutDatabaseBack(*database, *backup, found)) {
-    listed = ListAll(qoRoot, entries);
-    found.readable = listed >= 0;
-    if (!found.readable) {
-      found.notFixed.push_back(
-          "the library cannot read the database put back (KvListTracks returned " +
-          std::to_string(listed) + ")");
+  if (fix && found.rebuildable) {
+    if (PutDatabaseBack(*database, *backup, found)) {
+      listed = ListAll(qoRoot, entries);
+      found.readable = listed >= 0;
+      if (!found.readable) {
+        found.notFixed.push_back(
+            "the library cannot read the database put back (KvListTracks returned " +
+            std::to_string(listed) + ")");
+      }
     }
-  } else if (fix && found.database == FileState::Whole && !found.readable) {
+  } else if (fix && !found.readable) {
     found.notFixed.push_back("the library cannot read iTunesDB (KvListTracks returned " +
                              std::to_string(listed) + "), and it is not damaged: left as it is");
   }

@@ -49,8 +49,8 @@ namespace QoHalyard
             if (message == ProgressMessages.Add || message == ProgressMessages.Copy)
             {
                 bool done = wParam.ToInt64() == 100;
-                device.RaiseProgress(done ? 100 : (int)lParam.ToInt64(), done);
-                return IntPtr.Zero;
+                bool cancel = device.RaiseProgress(done ? 100 : (int)lParam.ToInt64(), done);
+                return cancel ? new IntPtr(ProgressMessages.CancelCopy) : IntPtr.Zero;
             }
             return CallWindowProcW(previous, window, message, wParam, lParam);
         }

@@ -182,6 +182,8 @@ namespace QoHalyard.Native
     {
         public const int Add = 4026;
         public const int Copy = 4027;
+        /// <summary>The answer to Add that stops KvAddTrack's copy (QO_CANCEL_COPY).</summary>
+        public const int CancelCopy = 0x43414E43;
     }
 
     /// <summary>The exports. Strings are UTF-16; a null drive lets the library find the

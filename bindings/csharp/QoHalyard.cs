@@ -51,6 +51,10 @@ namespace QoHalyard
     {
         public int Percent { get; private set; }
         public bool Done { get; private set; }
+        /// <summary>Set by a handler to stop the copy of Add (KvAddTrack), which then throws
+        /// HalyardException with Result 18 and leaves the device as it was. The other copies go
+        /// on whatever it says.</summary>
+        public bool Cancel { get; set; }
 
         public ProgressEventArgs(int percent, bool done)
         {
@@ -240,10 +244,14 @@ namespace QoHalyard
             if (result != 0) throw new HalyardException("KvDeleteTrack", result, Meaning(result));
         }
 
-        internal void RaiseProgress(int percent, bool done)
+        // True when a handler asked to stop the copy.
+        internal bool RaiseProgress(int percent, bool done)
         {
             var handler = Progress;
-            if (handler != null) handler(this, new ProgressEventArgs(percent, done));
+            if (handler == null) return false;
+            var e = new ProgressEventArgs(percent, done);
+            handler(this, e);
+            return e.Cancel;
         }
 
         internal bool HasProgressHandlers
@@ -286,6 +294,15 @@ namespace QoHalyard
                 case 10: return "the source is 4 GiB or larger";
                 case 11: return "the database is damaged";
                 case 12: return "no track has this identifier";
+                case 13: return "the playlist cannot be changed this way";
+                case 14: return "the device already has a database";
+                case 15: return "no picture the library can read";
+                case 16:
+                    return "the device's signing key is unknown or does not reproduce its " +
+                           "database's signature";
+                case 17: return "the device cannot show or play this";
+                case 18: return "cancelled";
+                case 19: return "another program is writing the device";
                 default: return "failed";
             }
         }

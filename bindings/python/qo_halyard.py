@@ -251,6 +251,9 @@ def _code(value: int) -> str:
     return value.to_bytes(4, "little").decode("latin-1") if value else ""
 
 
+# What a progress window answers to KvAddTrack's message 4026 to stop its copy (result 18).
+CANCEL_COPY = 0x43414E43
+
 # What each result means, by export family.
 _WRITE_RESULTS = {
     1: "bad argument, or the media file was not opened", 2: "not enough free space",
@@ -270,6 +273,11 @@ _RESULTS = {
     9: "the source is not a media file the library inspects",
     10: "the source is 4 GiB or larger", 11: "the database is damaged",
     12: "no track has this identifier",
+    13: "the playlist cannot be changed this way", 14: "the device already has a database",
+    15: "no picture the library can read",
+    16: "the device's signing key is unknown or does not reproduce its database's signature",
+    17: "the device cannot show or play this", 18: "cancelled by the host",
+    19: "another program is writing the device",
 }
 _LIST_RESULTS = {-1: "no device, or its database is missing or unreadable",
                  -2: "a record size the library does not know", -11: "the database is damaged"}

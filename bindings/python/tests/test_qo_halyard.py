@@ -198,6 +198,22 @@ def test_add_refuses_what_is_not_media_and_changes_nothing(tmp_path, device_fold
     assert os.listdir(os.path.join(device_folder, "iPod_Control", "Music", "F23")) == []
 
 
+def test_a_device_another_program_holds_is_refused_after_the_wait(song, device_folder):
+    # The library's hold on a device folder is an advisory lock on the folder, which this
+    # process takes as another writer would; the add waits 10 s for it, then gives up.
+    import fcntl
+    held = os.open(device_folder, os.O_RDONLY)
+    try:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        with pytest.raises(qh.HalyardError) as failure:
+            qh.Device("E:\\").add(song)
+        assert (failure.value.export, failure.value.result) == ("KvAddTrack", 19)
+        assert "another program" in str(failure.value)
+    finally:
+        os.close(held)
+    assert qh.Device("E:\\").details() == []
+
+
 def load_in_a_fresh_process(module_folder, environment):
     """Imports qo_halyard from `module_folder` in a new interpreter, without
     QO_HALYARD_LIBRARY, and calls one export; its exit status, output and error output."""

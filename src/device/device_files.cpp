@@ -1,5 +1,6 @@
 #include "device/device_files.h"
 
+#include "device/device_links.h"
 #include "device/device_paths.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -23,14 +24,14 @@ std::optional<std::uint32_t> MusicFolderNumber(std::u16string_view name) {
   return static_cast<std::uint32_t>((name[1] - u'0') * 10 + (name[2] - u'0'));
 }
 
-bool EnsureFolder(const DevicePath& folder) {
+bool EnsureFolder(const DriveRoot& root, const DevicePath& folder) {
   auto& os = platform::Current();
   std::uint32_t attributes = 0;
   if (os.FindEntry(folder.c_str(), &attributes) &&
       (attributes & platform::kAttributeDirectory) != 0) {
     return true;
   }
-  return os.CreateDirectory(folder.c_str());
+  return StaysOnDevice(root.view(), folder.view()) && os.CreateDirectory(folder.c_str());
 }
 
 bool IsDeviceRoot(const DriveRoot& root) {

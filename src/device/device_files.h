@@ -32,8 +32,9 @@ inline constexpr std::uint32_t kSysInfoExtendedLimit = 1024 * 1024;
 // compares it); none for any other name.
 [[nodiscard]] std::optional<std::uint32_t> MusicFolderNumber(std::u16string_view name);
 
-// Unless `folder` is there as a folder, creates it. False when it can be neither.
-[[nodiscard]] bool EnsureFolder(const DevicePath& folder);
+// Unless `folder` is there as a folder, creates it, but never where a name of it below `root` is
+// a link (device_links.h). False when it can be neither.
+[[nodiscard]] bool EnsureFolder(const DriveRoot& root, const DevicePath& folder);
 
 // The music folders present: entries of iPod_Control\Music that are folders named F and two
 // digits (F00, F01, ...; letters in either case, as Windows compares them).

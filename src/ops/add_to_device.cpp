@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "device/device_files.h"
+#include "device/device_links.h"
 #include "device/device_paths.h"
 #include "itdb/buffer.h"
 #include "itdb/database.h"
@@ -135,7 +136,7 @@ class AddOperation {
     destination_.Clear();
     (void)destination_.Append(root_.view());  // a root of at most 9 units always fits
     for (const auto tail : kFolderTails) {
-      if (!destination_.Append(tail) || !device::EnsureFolder(destination_)) {
+      if (!destination_.Append(tail) || !device::EnsureFolder(root_, destination_)) {
         log::Format(u"Write to iPod error: can't create directory : %s\r", destination_.c_str());
         return QO_WRITE_NOT_WRITTEN;
       }
@@ -154,9 +155,10 @@ class AddOperation {
     }
 
     transfer::MakeDestinationName(destination_, extension_);
-    named_ = true;
-    if (!transfer::CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow,
-                                    transfer::kAddProgressMessage)) {
+    // A link on the way would put the copy somewhere else: that copy fails before it begins.
+    named_ = device::StaysOnDevice(root_.view(), destination_.view());
+    if (!named_ || !transfer::CopyWithProgress(sourcePath_, destination_.c_str(), progressWindow,
+                                               transfer::kAddProgressMessage)) {
       log::Format(u"Write to iPod error: can't copy file : %s to %s.\r", sourcePath_,
                   destination_.c_str());
       return QO_WRITE_COPY_FAILED;

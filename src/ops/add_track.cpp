@@ -9,6 +9,7 @@
 
 #include "device/device.h"
 #include "device/device_files.h"
+#include "device/device_links.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "itdb/track_builder.h"
@@ -283,10 +284,11 @@ class AddOperation {
     // A name a track holds stays its own, even where its file is missing.
     const auto folderNames = text::SplitNames(destination_.view().substr(root.size()), u"\\/");
     transfer::MakeDestinationName(destination_, extension, itdb::FileNamesIn(model, folderNames));
-    copied_ = true;
+    // A link on the way would put the copy somewhere else: that copy fails before it begins.
+    copied_ = device::StaysOnDevice(root.view(), destination_.view());
     bool cancelled = false;
-    if (!transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
-                                    transfer::kAddProgressMessage, &cancelled)) {
+    if (!copied_ || !transfer::CopyWithProgress(sourcePath, destination_.c_str(), progressWindow,
+                                                transfer::kAddProgressMessage, &cancelled)) {
       if (cancelled) {
         log::Text(u"KvAddTrack error: the host cancelled the copy.\r");
         return QO_RESULT_CANCELLED;

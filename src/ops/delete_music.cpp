@@ -1,4 +1,5 @@
 #include "device/device.h"
+#include "device/device_links.h"
 #include "device/device_paths.h"
 #include "itdb/database.h"
 #include "itdb/deletable_file.h"
@@ -53,9 +54,10 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   recorded.DeleteMerged();
   // Only a file of the music folders that no remaining track names; any other is kept, as a
   // file that cannot be deleted is.
+  const std::u16string_view media(mediaPath == nullptr ? u"" : mediaPath, Length16(mediaPath));
   if (mediaPath != nullptr &&
-      itdb::IsDeletableMediaFile(root.view(), std::u16string_view(mediaPath, Length16(mediaPath)),
-                                 removed.image.bytes())) {
+      itdb::IsDeletableMediaFile(root.view(), media, removed.image.bytes()) &&
+      device::StaysOnDevice(root.view(), media)) {
     platform::Current().DeleteFile(mediaPath);
   }
   log::Text(u"Write new ITunesDB file successfully!\r");

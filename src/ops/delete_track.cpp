@@ -3,6 +3,7 @@
 #include <new>
 
 #include "device/device.h"
+#include "device/device_links.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "log/log.h"
@@ -52,7 +53,8 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
   // runs out of memory keeps the file and the call still succeeds.
   try {
     const auto path = PathOfLocation(*root, removed->location);
-    if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage)) {
+    if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage) &&
+        device::StaysOnDevice(root->view(), path->view())) {
       platform::Current().DeleteFile(path->c_str());
     }
   } catch (const std::bad_alloc&) {

@@ -111,7 +111,8 @@ std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {
   }
   DevicePath chosen = music;
   if (best == kNoFolder) {
-    if (!device::EnsureFolder(music) || !chosen.Append(u"\\F00") || !device::EnsureFolder(chosen)) {
+    if (!device::EnsureFolder(root, music) || !chosen.Append(u"\\F00") ||
+        !device::EnsureFolder(root, chosen)) {
       return std::nullopt;
     }
   } else {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "device/device_links.h"
 #include "device/device_paths.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -10,6 +11,9 @@
 
 namespace halyard::ops {
 namespace {
+
+// iPod_Control\<folder>\<file>
+constexpr std::size_t kDatabaseDepth = 3;
 
 // Creates `path` anew and writes `image` into it with one write and a flush. False when any of
 // the three fails; the file (if created) is closed either way.
@@ -42,6 +46,12 @@ bool ReplaceDatabaseFile(const char16_t* databasePath, std::span<const std::byte
   DevicePath backupPath;
   if (!backupPath.Assign(databasePath) || !backupPath.Append(device::kBackupSuffix)) return false;
   if (newImage.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+  // The database, its folder and iPod_Control, and the backup beside it: none may be a link that
+  // would take the new database, or the deletion of the old backup, off the device.
+  if (!device::LastNamesStayOnDevice(databasePath, kDatabaseDepth) ||
+      !device::LastNamesStayOnDevice(backupPath.view(), 1)) {
+    return false;
+  }
 
   auto& os = platform::Current();
   os.DeleteFile(backupPath.c_str());

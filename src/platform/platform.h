@@ -91,6 +91,11 @@ class Platform {
   // (other attribute bits are not promised: look an entry up with FindEntry for them). False
   // when the folder cannot be listed; the visitor may have been called for some entries before.
   virtual bool ListFolder(const char16_t* folder, const FolderVisitor& visit) = 0;
+  // Whether the entry `path` names is itself a link to somewhere else (on Windows a reparse
+  // point: a symbolic link or a junction; emulated, a symbolic link), without following it; the
+  // folders above it are followed. True and `*link` set when that could be told, a missing entry
+  // being no link; false when the lookup failed.
+  [[nodiscard]] virtual bool QueryLink(const char16_t* path, bool* link) = 0;
 
   // The drive roots ("A:\", "C:\", ...) one after the other, each with its terminator, and a final
   // terminator. Returns the units written without the final terminator, or the units needed when

@@ -323,10 +323,12 @@ TEST_P(PowerCut, OneFailingCallLeavesResultAndDeviceInAgreement) {
     } else {
       EXPECT_EQ(Name(*outcome.database), "the database from before");
     }
-    // Deleting a media file is the one step whose failure the operation rightly lets pass.
+    // Deleting a media file is the one step whose failure the operation rightly lets pass; so
+    // is the look for links on its path, which keeps the file when it cannot be answered.
     const bool mediaNotDeleted =
-        call.rfind("DeleteFile", 0) == 0 &&
-        call.find(IsAdd(GetParam().rewrite) ? "F23" : "F00") != std::string::npos;
+        (call.rfind("DeleteFile", 0) == 0 &&
+         call.find(IsAdd(GetParam().rewrite) ? "F23" : "F00") != std::string::npos) ||
+        (IsDelete(GetParam().rewrite) && succeeded && call.rfind("QueryLink", 0) == 0);
     if (IsAdd(GetParam().rewrite) && !mediaNotDeleted) {
       EXPECT_EQ(outcome.copies.size(), succeeded ? 1u : 0u);
     }

@@ -63,6 +63,9 @@ bool MakeFolder(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);
 // A file of `size` bytes that takes no room (a sparse file of zeros), for sizes no test copies.
 bool MakeSparseFile(const std::u16string& path, std::uint64_t size);
+// Moves the file or folder `entry` to `elsewhere` and leaves a symbolic link to it in its place.
+// False where the tests cannot make links (under Wine); natively it always can.
+bool MoveBehindLink(const std::u16string& entry, const std::u16string& elsewhere);
 std::vector<std::byte> Bytes(std::string_view text);
 
 }  // namespace halyard::test

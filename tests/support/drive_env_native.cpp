@@ -80,4 +80,15 @@ bool MakeSparseFile(const std::u16string& path, std::uint64_t size) {
   return !error;
 }
 
+bool MoveBehindLink(const std::u16string& entry, const std::u16string& elsewhere) {
+  auto& emulation = platform::EmulatedPlatform::Instance();
+  const auto from = emulation.HostPath(entry.c_str());
+  const auto to = emulation.HostPath(elsewhere.c_str());
+  if (!from || !to) return false;
+  std::error_code error;
+  fs::rename(*from, *to, error);
+  if (!error) fs::create_symlink(*to, *from, error);
+  return !error;
+}
+
 }  // namespace halyard::test

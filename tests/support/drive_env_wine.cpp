@@ -127,4 +127,9 @@ bool MakeSparseFile(const std::u16string& path, std::uint64_t size) {
   return made;
 }
 
+bool MoveBehindLink(const std::u16string&, const std::u16string&) {
+  // The tests make links natively only.
+  return false;
+}
+
 }  // namespace halyard::test

@@ -43,7 +43,8 @@ const char* OperationName(Operation operation) {
                                                           "GetDriveType",
                                                           "GetDiskFreeSpace",
                                                           "WideToAnsi",
-                                                          "SendMessage"};
+                                                          "SendMessage",
+                                                          "QueryLink"};
   return kNames[static_cast<std::size_t>(operation)];
 }
 
@@ -160,6 +161,14 @@ bool FaultPlatform::FindEntry(const char16_t* path, std::uint32_t* attributes) {
 bool FaultPlatform::ListFolder(const char16_t* folder, const FolderVisitor& visit) {
   if (Enter(Operation::ListFolder, View(folder))) return false;
   return inner_.ListFolder(folder, visit);
+}
+
+bool FaultPlatform::QueryLink(const char16_t* path, bool* link) {
+  if (Enter(Operation::QueryLink, View(path))) {
+    *link = false;
+    return false;
+  }
+  return inner_.QueryLink(path, link);
 }
 
 std::uint32_t FaultPlatform::GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) {

@@ -32,8 +32,9 @@ enum class Operation : std::uint8_t {
   GetDiskFreeSpace,
   WideToAnsi,
   SendMessage,
+  QueryLink,
 };
-inline constexpr std::size_t kOperationCount = 17;
+inline constexpr std::size_t kOperationCount = 18;
 
 const char* OperationName(Operation operation);
 
@@ -89,6 +90,7 @@ class FaultPlatform final : public Platform {
   bool CreateDirectory(const char16_t* path) override;
   bool FindEntry(const char16_t* path, std::uint32_t* attributes) override;
   bool ListFolder(const char16_t* folder, const FolderVisitor& visit) override;
+  bool QueryLink(const char16_t* path, bool* link) override;
   std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override;
   DriveType GetDriveType(const char16_t* root) override;
   bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;

@@ -133,6 +133,7 @@ class SyntheticFolder final : public platform::Platform {
   bool DeleteFile(const char16_t* p) override { return inner().DeleteFile(p); }
   bool MoveFile(const char16_t* f, const char16_t* t) override { return inner().MoveFile(f, t); }
   bool CreateDirectory(const char16_t* p) override { return inner().CreateDirectory(p); }
+  bool QueryLink(const char16_t* p, bool* l) override { return inner().QueryLink(p, l); }
   std::uint32_t GetLogicalDriveStrings(std::uint32_t l, char16_t* b) override {
     return inner().GetLogicalDriveStrings(l, b);
   }

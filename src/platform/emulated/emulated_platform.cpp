@@ -663,6 +663,21 @@ bool EmulatedPlatform::ListFolder(const char16_t* folder, const FolderVisitor& v
   return true;
 }
 
+bool EmulatedPlatform::QueryLink(const char16_t* path, bool* link) {
+  std::lock_guard lock(mutex_);
+  *link = false;
+  if (path == nullptr || path[0] == 0) return false;
+  // A drive held in memory has no links.
+  if (OnMemoryDrive(path)) return true;
+  Entry entry;
+  const auto host = Resolve(path, entry);
+  if (!host) return false;
+  struct stat st {};
+  if (::lstat(host->c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  *link = S_ISLNK(st.st_mode);
+  return true;
+}
+
 bool EmulatedPlatform::ListHostFolder(
     const char16_t* folder, std::vector<std::pair<std::u16string, std::uint32_t>>& entries) {
   Entry entry;

@@ -84,6 +84,7 @@ class EmulatedPlatform final : public Platform {
   bool CreateDirectory(const char16_t* path) override;
   bool FindEntry(const char16_t* path, std::uint32_t* attributes) override;
   bool ListFolder(const char16_t* folder, const FolderVisitor& visit) override;
+  bool QueryLink(const char16_t* path, bool* link) override;
   std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override;
   DriveType GetDriveType(const char16_t* root) override;
   bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;

@@ -108,6 +108,18 @@ class Win32Platform final : public Platform {
     return complete;
   }
 
+  bool QueryLink(const char16_t* path, bool* link) override {
+    // GetFileAttributesW reports a reparse point's own attributes rather than its target's.
+    const DWORD attributes = GetFileAttributesW(W(path));
+    *link = false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    *link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return true;
+  }
+
   std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override {
     return GetLogicalDriveStringsW(bufferLength, reinterpret_cast<wchar_t*>(buffer));
   }

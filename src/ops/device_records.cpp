@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/device_files.h"
+#include "device/device_links.h"
 #include "device/device_paths.h"
 #include "itdb/device_record_merge.h"
 #include "itdb/on_the_go.h"
@@ -41,13 +42,15 @@ std::u16string Tail(std::uint32_t number) {
   return tail + u"_" + digits;
 }
 
-// root + tail when it names a file.
+// root + tail when it names a file. One reached through a link is left alone: it could not be
+// deleted once merged, and would be merged again by every write.
 std::optional<DevicePath> FoundFile(const DriveRoot& root, std::u16string_view tail) {
   DevicePath path;
   std::uint32_t attributes = 0;
   if (!path.Append(root.view()) || !path.Append(tail) ||
       !platform::Current().FindEntry(path.c_str(), &attributes) ||
-      (attributes & platform::kAttributeDirectory) != 0) {
+      (attributes & platform::kAttributeDirectory) != 0 ||
+      !device::StaysOnDevice(root.view(), path.view())) {
     return std::nullopt;
   }
   return path;

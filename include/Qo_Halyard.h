@@ -129,7 +129,7 @@ typedef struct DeviceInfo {
   uint32_t trackCount;
   uint32_t playlistCount;     /* playlists of the type-2 data set, the master included */
   uint32_t writable;          /* 1 when KvAddTrack and KvDeleteTrack rewrite this database */
-  uint32_t notWritableReason; /* 0, or the result those would give: 6, 8 or 11 */
+  uint32_t notWritableReason; /* 0, or the result those would give: 3, 6, 8 or 11 */
   uint32_t musicFolderCount;  /* folders F00, F01, ... present */
   uint32_t supportsVideo;
   int32_t totalMb;

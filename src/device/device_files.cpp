@@ -73,6 +73,10 @@ std::uint32_t CountMusicFolders(const DriveRoot& root) {
   return count;
 }
 
+bool IsReadOnlyVolume(const DriveRoot& root) {
+  return platform::Current().IsReadOnlyVolume(root.c_str());
+}
+
 DeviceSpace QuerySpace(const char16_t* root) {
   platform::VolumeSpace volume;
   if (!platform::Current().GetDiskFreeSpace(root, &volume)) volume = {};

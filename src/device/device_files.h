@@ -40,6 +40,9 @@ inline constexpr std::uint32_t kSysInfoExtendedLimit = 1024 * 1024;
 // digits (F00, F01, ...; letters in either case, as Windows compares them).
 [[nodiscard]] std::uint32_t CountMusicFolders(const DriveRoot& root);
 
+// True when the volume of `root` takes no writes.
+[[nodiscard]] bool IsReadOnlyVolume(const DriveRoot& root);
+
 // The volume of `root` in MiB, without logging; zeros when the volume query fails.
 [[nodiscard]] DeviceSpace QuerySpace(const char16_t* root);
 

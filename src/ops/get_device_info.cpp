@@ -77,6 +77,10 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   out.trackCount = summary.trackCount;
   out.playlistCount = summary.playlistCount;
   out.notWritableReason = NotWritableReason(read, intact, signature);
+  // Once the writers' own checks pass, a volume that takes no writes fails their copy (3).
+  if (out.notWritableReason == QO_RESULT_OK && device::IsReadOnlyVolume(root)) {
+    out.notWritableReason = QO_RESULT_COPY_FAILED;
+  }
   out.writable = out.notWritableReason == QO_RESULT_OK ? 1 : 0;
   out.musicFolderCount = device::CountMusicFolders(root);
   out.supportsVideo = described.video ? 1 : 0;

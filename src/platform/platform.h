@@ -103,6 +103,9 @@ class Platform {
   virtual std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) = 0;
   virtual DriveType GetDriveType(const char16_t* root) = 0;
   [[nodiscard]] virtual bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) = 0;
+  // True when the volume of `root` takes no writes (a read-only volume or mount); false when it
+  // does or the query fails.
+  [[nodiscard]] virtual bool IsReadOnlyVolume(const char16_t* root) = 0;
 
   // Converts UTF-16 to the system's ANSI code page. `sourceUnits` -1 means zero-terminated (the
   // terminator is converted too). Writes at most `destinationBytes`; returns the bytes written,

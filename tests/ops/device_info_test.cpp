@@ -10,7 +10,12 @@
 #include "support/fault_platform.h"
 #include "support/installed_platform.h"
 #include "support/log_capture.h"
+#include "support/test_data.h"
 #include "text/utf8.h"
+
+#ifndef _WIN32
+#include "platform/emulated/emulated_platform.h"
+#endif
 
 namespace halyard {
 namespace {
@@ -284,6 +289,60 @@ TEST_F(DeviceInfoTest, WritableIsWhatTheWritersDo) {
     }
   }
 }
+
+// A volume that takes no writes fails the writers' copy (3) once their own checks pass; an
+// earlier reason still comes first.
+TEST_F(DeviceInfoTest, AReadOnlyVolumeIsNotWritable) {
+  auto damaged = database;
+  test::SetU32(damaged, 8, test::U32At(damaged, 8) + 1);
+  struct Case {
+    const char* what;
+    const test::ByteVector& db;
+    const char* model;
+    std::uint32_t reason;
+  };
+  const Case cases[] = {
+      {"a plain database", database, "xA446", QO_RESULT_COPY_FAILED},
+      {"a damaged database", damaged, "xA446", QO_RESULT_DAMAGED},
+      {"a signature", database, "xC297", QO_RESULT_UNSUPPORTED},
+  };
+  platform::FaultPlatform faults(platform::Native());
+  faults.OverrideReadOnly(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::WriteBytes(test::DatabasePath(root), c.db));
+    PutSysInfo(std::string("ModelNumStr: ") + c.model + "\n");
+    const test::InstalledPlatform installed(faults);
+    const auto info = Ask();
+    EXPECT_EQ(info.writable, 0u);
+    EXPECT_EQ(info.notWritableReason, c.reason);
+  }
+}
+
+#ifndef _WIN32
+// The emulated read-only volume refuses every write, as a real one does: the add then fails with
+// the reason reported, and nothing on the device changes.
+TEST_F(DeviceInfoTest, TheReasonForAReadOnlyVolumeIsWhatTheAddGives) {
+  PutSysInfo("ModelNumStr: xA446\n");
+  ASSERT_TRUE(MakeFolder(Join(root, u"iPod_Control\\Music")));
+  ASSERT_TRUE(MakeFolder(Join(root, u"iPod_Control\\Music\\F00")));
+  const auto media = env.Mount('H', DriveType::Fixed);
+  const auto source = Join(media, u"Song.mp3");
+  ASSERT_TRUE(test::WriteBytes(source, test::DataFile("cbr128-stereo-plain.mp3")));
+  EXPECT_EQ(Ask().writable, 1u);
+
+  auto& emulated = platform::EmulatedPlatform::Instance();
+  emulated.SetVolumeReadOnly('E', true);
+  const auto info = Ask();
+  const auto result = KvAddTrack(Q(source), nullptr, Q(root), nullptr, nullptr, nullptr);
+  emulated.SetVolumeReadOnly('E', false);
+  EXPECT_EQ(info.writable, 0u);
+  EXPECT_EQ(info.notWritableReason, static_cast<std::uint32_t>(QO_RESULT_COPY_FAILED));
+  EXPECT_EQ(result, QO_RESULT_COPY_FAILED);
+  EXPECT_EQ(test::ReadBytes(test::DatabasePath(root)), database);
+  EXPECT_FALSE(test::Exists(Join(root, u"iPod_Control\\iTunes\\iTunesDB.bak")));
+}
+#endif
 
 TEST_F(DeviceInfoTest, CountsTheMusicFoldersAndReportsTheSpace) {
   for (const char16_t* folder :

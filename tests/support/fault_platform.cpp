@@ -190,6 +190,10 @@ bool FaultPlatform::GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) {
   return inner_.GetDiskFreeSpace(root, space);
 }
 
+bool FaultPlatform::IsReadOnlyVolume(const char16_t* root) {
+  return readOnly_ ? *readOnly_ : inner_.IsReadOnlyVolume(root);
+}
+
 int FaultPlatform::WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                               int destinationBytes) {
   if (Enter(Operation::WideToAnsi, {})) return 0;

@@ -66,6 +66,8 @@ class FaultPlatform final : public Platform {
   // waiting), or forwards again. Holds are not counted as calls: no power cut happens there.
   void RefuseDeviceLocks(bool refuse) { refuseLocks_ = refuse; }
   int DeviceLocksTaken() const { return locksTaken_; }
+  // Whether IsReadOnlyVolume says the volume takes no writes (nullopt forwards the question).
+  void OverrideReadOnly(std::optional<bool> readOnly) { readOnly_ = readOnly; }
 
   // Calls made so far, per operation and in all; and how many faults fired.
   int Calls(Operation operation) const { return calls_[static_cast<std::size_t>(operation)]; }
@@ -94,6 +96,7 @@ class FaultPlatform final : public Platform {
   std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override;
   DriveType GetDriveType(const char16_t* root) override;
   bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;
+  bool IsReadOnlyVolume(const char16_t* root) override;
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -119,6 +122,7 @@ class FaultPlatform final : public Platform {
     VolumeSpace space;
   };
   std::optional<VolumeOverride> volume_;
+  std::optional<bool> readOnly_;
   std::array<int, kOperationCount> calls_{};
   int total_ = 0;
   int fired_ = 0;

@@ -47,7 +47,8 @@ run "list --json of a blank device" 0 "$halyard" list --device "$device" --json
 run "count of a blank device" 0 "$halyard" count --device "$device"
 [[ "$out" == 0* ]] || fail "count of a blank device: got '$out'"
 run "generation of a blank device" 0 "$halyard" generation --device "$device"
-[[ "$out" == 0* ]] || fail "generation of a blank device: got '$out'"
+[[ "$out" == "0 (earlier kind; tracks can be added and deleted)" ]] ||
+  fail "generation of a blank device: got '$out'"
 run "locate with --device" 0 "$halyard" locate --device "$device"
 [[ "$out" == 'E:\' ]] || fail "locate with --device: got '$out'"
 # The drive table straight from the environment: a fixed drive and an empty removable one are
@@ -246,6 +247,14 @@ if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
     --device "$readonly_device"
   expect_text "add to a read-only device" "$err" "the device is read-only"
   chmod u+w "$readonly_device/iPod_Control/Music/F23"
+  # A device folder that cannot be written stands for a read-only volume.
+  chmod -R a-w "$readonly_device"
+  run "device of a read-only volume" 0 "${as_user[@]}" "$halyard" device --device "$readonly_device"
+  expect_text "device of a read-only volume" "$out" "writable: no, the volume is read-only"
+  run "generation of a read-only volume" 0 "${as_user[@]}" "$halyard" generation \
+    --device "$readonly_device"
+  expect_text "generation of a read-only volume" "$out" "tracks cannot be added or deleted: the volume is read-only"
+  chmod -R u+w "$readonly_device"
 fi
 
 # Failures name the export, its result and the result's meaning.
@@ -262,6 +271,8 @@ head -c 30 "$device/iPod_Control/iTunes/iTunesDB" >"$damaged/iPod_Control/iTunes
 run "delete on a damaged database" 1 "$halyard" delete 7 \
   --path 'E:\iPod_Control\Music\F23\AAAA.mp3' --device "$damaged"
 expect_text "delete on a damaged database" "$err" "KvListTracks returned -11 (the database is damaged)"
+run "generation of a damaged database" 0 "$halyard" generation --device "$damaged"
+expect_text "generation of a damaged database" "$out" "tracks cannot be added or deleted: the database is damaged"
 run "info of a missing file" 1 "$halyard" info "$work/missing.mp3"
 expect_text "info of a missing file" "$err" "no such file: $work/missing.mp3"
 run "info of a file that is no media" 1 "$halyard" info "$work/notes.mp3"
@@ -382,6 +393,8 @@ if [[ -n "$realworld" && -f "$real_db" ]]; then
   expect_text "device of a real classic" "$out" "playlists   14"
   expect_text "device of a real classic" "$out" "firmware    2.0.4"
   expect_text "device of a real classic" "$out" "writable: no, the device needs a database signature (hash58)"
+  run "generation of a real classic" 0 "$halyard" generation --device "$classic"
+  expect_text "generation of a real classic" "$out" "tracks cannot be added or deleted: the device needs a database signature (hash58)"
   run "device --json of a real classic" 0 "$halyard" device --device "$classic" --json
   expect_text "device --json of a real classic" "$out" '"dataSetTypes": [4, 1, 3, 2, 5]'
   expect_text "device --json of a real classic" "$out" '"notWritableReason": 8'

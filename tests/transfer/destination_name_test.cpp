@@ -141,6 +141,7 @@ class SyntheticFolder final : public platform::Platform {
   bool GetDiskFreeSpace(const char16_t* r, platform::VolumeSpace* s) override {
     return inner().GetDiskFreeSpace(r, s);
   }
+  bool IsReadOnlyVolume(const char16_t* r) override { return inner().IsReadOnlyVolume(r); }
   int WideToAnsi(const char16_t* s, int u, char* d, int b) override {
     return inner().WideToAnsi(s, u, d, b);
   }

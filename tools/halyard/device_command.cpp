@@ -8,6 +8,7 @@
 #include "command.h"
 #include "json_text.h"
 #include "result_text.h"
+#include "writable_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -27,25 +28,6 @@ const char* FamilyName(uint32_t family) {
   }
 }
 
-const char* SignatureName(uint32_t signature) {
-  switch (signature) {
-    case QO_SIGNATURE_NONE:
-      return "none";
-    case QO_SIGNATURE_HASH58:
-      return "hash58";
-    case QO_SIGNATURE_HASH72:
-      return "hash72";
-    case QO_SIGNATURE_HASH_AB:
-      return "hashAB";
-    case QO_SIGNATURE_SHUFFLE:
-      return "iTunesSD";
-    case QO_SIGNATURE_UNKNOWN:
-      return "unknown";
-    default:
-      return "?";
-  }
-}
-
 // The one line that says whether the library writes this database, and why not.
 std::string WritableLine(const DeviceInfo& info) {
   if (info.writable == 1) {
@@ -55,19 +37,7 @@ std::string WritableLine(const DeviceInfo& info) {
     }
     return "writable: yes";
   }
-  switch (info.notWritableReason) {
-    case QO_RESULT_NOT_READ:
-      return "writable: no, the database is missing or could not be read";
-    case QO_RESULT_DAMAGED:
-      return "writable: no, the database is damaged";
-    case QO_RESULT_UNSUPPORTED:
-      return info.signature == QO_SIGNATURE_SHUFFLE
-                 ? "writable: no, a shuffle plays from iTunesSD, which the library does not write"
-                 : std::string("writable: no, the device needs a database signature (") +
-                       SignatureName(info.signature) + ") that the library does not write";
-    default:
-      return "writable: no (reason " + std::to_string(info.notWritableReason) + ")";
-  }
+  return "writable: no, " + WhyNotWritable(info);
 }
 
 std::string Layout(const DeviceInfo& info) {

@@ -201,6 +201,20 @@ void EmulatedPlatform::SetVolumeSpace(char letter, std::optional<VolumeSpace> sp
   if (auto it = drives_.find(*l); it != drives_.end()) it->second.space = space;
 }
 
+void EmulatedPlatform::SetVolumeReadOnly(char letter, bool readOnly) {
+  std::lock_guard lock(mutex_);
+  const auto l = LetterOf(static_cast<char16_t>(letter));
+  if (!l) return;
+  if (auto it = drives_.find(*l); it != drives_.end()) it->second.readOnly = readOnly;
+}
+
+bool EmulatedPlatform::OnReadOnlyDrive(const char16_t* path) const {
+  const auto letter = DriveOf(path);
+  if (!letter) return false;
+  const auto it = drives_.find(*letter);
+  return it != drives_.end() && it->second.readOnly;
+}
+
 void EmulatedPlatform::HoldOpenForWriting(const char16_t* path) {
   std::lock_guard lock(mutex_);
   if (const auto memory = OnMemoryDrive(path)) {
@@ -398,6 +412,7 @@ EmulatedPlatform::OpenFileState* EmulatedPlatform::Lookup(FileHandle file) {
 FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Disposition disposition,
                                       bool /*sequentialScan*/) {
   std::lock_guard lock(mutex_);
+  if (access == Access::Write && OnReadOnlyDrive(path)) return nullptr;
   if (const auto memory = OnMemoryDrive(path)) return OpenMemoryFile(*memory, access, disposition);
   const bool reading = access == Access::Read && disposition == Disposition::OpenExisting;
   Entry entry;
@@ -577,6 +592,7 @@ bool EmulatedPlatform::CloseFile(FileHandle file) {
 
 bool EmulatedPlatform::DeleteFile(const char16_t* path) {
   std::lock_guard lock(mutex_);
+  if (OnReadOnlyDrive(path)) return false;
   if (const auto memory = OnMemoryDrive(path)) {
     return !IsBusy(memory->key) && memory->volume->DeleteFile(memory->path);
   }
@@ -592,6 +608,7 @@ bool EmulatedPlatform::DeleteFile(const char16_t* path) {
 
 bool EmulatedPlatform::MoveFile(const char16_t* from, const char16_t* to) {
   std::lock_guard lock(mutex_);
+  if (OnReadOnlyDrive(from) || OnReadOnlyDrive(to)) return false;
   const auto memorySource = OnMemoryDrive(from);
   const auto memoryTarget = OnMemoryDrive(to);
   if (memorySource || memoryTarget) {
@@ -615,6 +632,7 @@ bool EmulatedPlatform::MoveFile(const char16_t* from, const char16_t* to) {
 
 bool EmulatedPlatform::CreateDirectory(const char16_t* path) {
   std::lock_guard lock(mutex_);
+  if (OnReadOnlyDrive(path)) return false;
   if (const auto memory = OnMemoryDrive(path)) return memory->volume->CreateFolder(memory->path);
   Entry entry;
   const auto host = Resolve(path, entry);
@@ -757,6 +775,22 @@ bool EmulatedPlatform::GetDiskFreeSpace(const char16_t* root, VolumeSpace* space
   space->availableBytes = std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
   space->totalBytes = std::uint64_t{vfs.f_blocks} * vfs.f_frsize;
   return true;
+}
+
+bool EmulatedPlatform::IsReadOnlyVolume(const char16_t* root) {
+  std::lock_guard lock(mutex_);
+  if (root == nullptr || root[0] == 0) return false;
+  if (const auto letter = DriveOf(root)) {
+    const auto it = drives_.find(*letter);
+    if (it == drives_.end()) return false;
+    if (it->second.readOnly) return true;
+    if (it->second.memory != nullptr) return false;
+  }
+  const auto host = Resolve(root);
+  if (!host) return false;
+  struct statvfs vfs {};
+  if (::statvfs(host->c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return true;
+  return ::access(host->c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
 int EmulatedPlatform::WideToAnsi(const char16_t* source, int sourceUnits, char* destination,

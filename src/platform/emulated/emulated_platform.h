@@ -56,6 +56,9 @@ class EmulatedPlatform final : public Platform {
   void UnmountAll();
   // Overrides the volume figures of a drive (nullopt goes back to the host's statvfs figures).
   void SetVolumeSpace(char letter, std::optional<VolumeSpace> space);
+  // Makes a drive a read-only volume: every write, creation, deletion and rename on it fails,
+  // and IsReadOnlyVolume says so.
+  void SetVolumeReadOnly(char letter, bool readOnly);
 
   // Marks a path as held open for writing by another program (sharing read access only).
   void HoldOpenForWriting(const char16_t* path);
@@ -88,6 +91,9 @@ class EmulatedPlatform final : public Platform {
   std::uint32_t GetLogicalDriveStrings(std::uint32_t bufferLength, char16_t* buffer) override;
   DriveType GetDriveType(const char16_t* root) override;
   bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;
+  // A drive marked read-only; else a host folder on a read-only mount or that this process may
+  // not write.
+  bool IsReadOnlyVolume(const char16_t* root) override;
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -101,6 +107,7 @@ class EmulatedPlatform final : public Platform {
     std::filesystem::path folder;
     std::optional<VolumeSpace> space;
     std::shared_ptr<MemoryVolume> memory;  // when the drive is held in memory
+    bool readOnly = false;
   };
   struct OpenFileState {
     int fd = -1;
@@ -156,7 +163,8 @@ class EmulatedPlatform final : public Platform {
   // Called whenever this platform adds, removes or renames an entry.
   void ForgetIndexes();
   std::optional<char> DriveOf(const char16_t* path) const;
-  bool IsBusy(const std::string& key) const;  // any handle, or held by another program
+  bool OnReadOnlyDrive(const char16_t* path) const;  // a drive marked read-only
+  bool IsBusy(const std::string& key) const;         // any handle, or held by another program
   bool HasWriter(const std::string& key) const;
   OpenFileState* Lookup(FileHandle file);
   std::optional<MemoryPath> OnMemoryDrive(const char16_t* path) const;

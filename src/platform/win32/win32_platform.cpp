@@ -137,6 +137,14 @@ class Win32Platform final : public Platform {
     return true;
   }
 
+  bool IsReadOnlyVolume(const char16_t* root) override {
+    DWORD flags = 0;
+    if (!GetVolumeInformationW(W(root), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+      return false;
+    }
+    return (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
+
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                  int destinationBytes) override {
     return WideCharToMultiByte(CP_ACP, 0, W(source), sourceUnits, destination, destinationBytes,

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : DatabaseSeeds()) {
     for (const char* target :
          {"listing_fuzzer", "generation_fuzzer", "insertion_fuzzer", "deletion_fuzzer",
-          "extended_add_fuzzer", "extended_delete_fuzzer", "model_fuzzer"}) {
+          "extended_add_fuzzer", "extended_delete_fuzzer", "model_fuzzer", "playlists_fuzzer"}) {
       WriteAll(corpus / target / name, bytes);
     }
   }

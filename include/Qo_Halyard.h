@@ -171,6 +171,17 @@ typedef struct TrackDetails {
   QoChar devicePath[256]; /* full path on the device, from the drive root */
 } TrackDetails;
 
+/* One playlist of the device (KvListPlaylists): 536 bytes; arrays have a stride of the first
+   entry's structSize. */
+typedef struct PlaylistDetails {
+  uint32_t structSize; /* sizeof(PlaylistDetails) */
+  uint32_t kind;       /* QO_PLAYLIST_* */
+  uint64_t playlistId;
+  uint32_t trackCount; /* its items, repeats counted */
+  uint32_t reserved;   /* 0 */
+  QoChar name[256];
+} PlaylistDetails;
+
 #ifdef __cplusplus
 #define QO_HALYARD_ASSERT(c, m) static_assert(c, m)
 #else
@@ -273,6 +284,12 @@ QO_HALYARD_ASSERT(offsetof(TrackDetails, album) == 1608, "TrackDetails layout");
 QO_HALYARD_ASSERT(offsetof(TrackDetails, genre) == 2120, "TrackDetails layout");
 QO_HALYARD_ASSERT(offsetof(TrackDetails, composer) == 2632, "TrackDetails layout");
 QO_HALYARD_ASSERT(offsetof(TrackDetails, devicePath) == 3144, "TrackDetails layout");
+QO_HALYARD_ASSERT(sizeof(PlaylistDetails) == 536, "PlaylistDetails is 536 bytes");
+QO_HALYARD_ASSERT(offsetof(PlaylistDetails, kind) == 4, "PlaylistDetails layout");
+QO_HALYARD_ASSERT(offsetof(PlaylistDetails, playlistId) == 8, "PlaylistDetails layout");
+QO_HALYARD_ASSERT(offsetof(PlaylistDetails, trackCount) == 16, "PlaylistDetails layout");
+QO_HALYARD_ASSERT(offsetof(PlaylistDetails, reserved) == 20, "PlaylistDetails layout");
+QO_HALYARD_ASSERT(offsetof(PlaylistDetails, name) == 24, "PlaylistDetails layout");
 #undef QO_HALYARD_ASSERT
 
 /* Export ordinals. 1 to 5 have no names; 6 and 7 are also exported by name. */
@@ -289,7 +306,10 @@ enum {
   QO_ORDINAL_GET_DEVICE_INFO = 9,
   QO_ORDINAL_LIST_TRACKS = 10,
   QO_ORDINAL_ADD_TRACK = 11,
-  QO_ORDINAL_DELETE_TRACK = 12
+  QO_ORDINAL_DELETE_TRACK = 12,
+  /* Playlists. */
+  QO_ORDINAL_LIST_PLAYLISTS = 13,
+  QO_ORDINAL_GET_PLAYLIST_TRACKS = 14
 };
 
 /* Progress messages: wParam 0 and lParam the percentage after each block; then wParam 100. */
@@ -349,9 +369,18 @@ enum {
 
 /* Results of KvListTracks beside the count. */
 enum {
-  QO_LIST_NOT_READ = -1, /* no device, or its database is missing or cannot be read */
-  QO_LIST_BAD_SIZE = -2, /* entries[0].structSize is not a size the library knows */
-  QO_LIST_DAMAGED = -11  /* the database is damaged */
+  QO_LIST_NOT_READ = -1,         /* no device, or its database is missing or cannot be read */
+  QO_LIST_BAD_SIZE = -2,         /* entries[0].structSize is not a size the library knows */
+  QO_LIST_DAMAGED = -11,         /* the database is damaged */
+  QO_LIST_NO_SUCH_PLAYLIST = -12 /* KvGetPlaylistTracks: no listed playlist has this id */
+};
+
+/* PlaylistDetails.kind. */
+enum {
+  QO_PLAYLIST_MASTER = 1, /* every track; its name is the device's name */
+  QO_PLAYLIST_NORMAL = 2,
+  QO_PLAYLIST_SMART = 3, /* members follow its rules */
+  QO_PLAYLIST_PODCASTS = 4
 };
 
 /* MediaTags.mediaKind and TrackDetails.mediaKind: bits as the device stores them. */
@@ -416,6 +445,14 @@ QO_HALYARD_API int32_t QO_HALYARD_CALL KvAddTrack(const QoChar* sourcePath, cons
    code. */
 QO_HALYARD_API int32_t QO_HALYARD_CALL KvDeleteTrack(const QoChar* drive, int32_t trackId,
                                                      DeviceSpace* space);
+/* Ordinal 13, "KvListPlaylists". The playlists the device shows, the master first: the number of
+   records filled (entries NULL: the playlist count), or a QO_LIST_* code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvListPlaylists(const QoChar* drive,
+                                                       PlaylistDetails* entries, int32_t maxCount);
+/* Ordinal 14, "KvGetPlaylistTracks". The track ids of a playlist's items in its order: the
+   number filled (trackIds NULL: the item count), or a QO_LIST_* code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetPlaylistTracks(const QoChar* drive, uint64_t playlistId,
+                                                           int32_t* trackIds, int32_t maxCount);
 
 /* Function types for GetProcAddress. */
 typedef int32_t(QO_HALYARD_CALL* KvGetMusicInfoExFn)(const QoChar*, TrackEntry*, int32_t,
@@ -436,6 +473,8 @@ typedef int32_t(QO_HALYARD_CALL* KvListTracksFn)(const QoChar*, TrackDetails*, i
 typedef int32_t(QO_HALYARD_CALL* KvAddTrackFn)(const QoChar*, const MediaTags*, const QoChar*,
                                                TrackDetails*, QoWindow, DeviceSpace*);
 typedef int32_t(QO_HALYARD_CALL* KvDeleteTrackFn)(const QoChar*, int32_t, DeviceSpace*);
+typedef int32_t(QO_HALYARD_CALL* KvListPlaylistsFn)(const QoChar*, PlaylistDetails*, int32_t);
+typedef int32_t(QO_HALYARD_CALL* KvGetPlaylistTracksFn)(const QoChar*, uint64_t, int32_t*, int32_t);
 
 #ifdef __cplusplus
 }

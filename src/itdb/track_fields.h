@@ -80,6 +80,7 @@ inline constexpr std::size_t kMasterFlag = 20;  // 8-bit: 1 on the master playli
 inline constexpr std::size_t kCreatedTime = 24;
 inline constexpr std::size_t kPlaylistId = 28;     // 64-bit
 inline constexpr std::size_t kStringCount16 = 40;  // 16-bit: its text records
+inline constexpr std::size_t kPodcastFlag = 42;    // 16-bit: 1 on the podcasts playlist
 // A new playlist copies the header length of its list's first; this when that one is too short.
 inline constexpr std::uint32_t kHeaderSize = 0x6C;
 }  // namespace playlist
@@ -109,6 +110,8 @@ inline constexpr std::uint32_t kSortAlbum = 28;
 inline constexpr std::uint32_t kSortComposer = 30;
 inline constexpr std::uint32_t kSortIndex = 52;
 inline constexpr std::uint32_t kJumpTable = 53;
+inline constexpr std::uint32_t kSmartRules = 50;
+inline constexpr std::uint32_t kSmartRuleList = 51;
 inline constexpr std::uint32_t kItemData = 100;
 // Album items' texts and the artist item's name.
 inline constexpr std::uint32_t kAlbumItemAlbum = 200;

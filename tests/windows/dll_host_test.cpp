@@ -299,6 +299,8 @@ constexpr struct {
     {QO_ORDINAL_LIST_TRACKS, "KvListTracks", "KvListTracks@16"},
     {QO_ORDINAL_ADD_TRACK, "KvAddTrack", "KvAddTrack@24"},
     {QO_ORDINAL_DELETE_TRACK, "KvDeleteTrack", "KvDeleteTrack@12"},
+    {QO_ORDINAL_LIST_PLAYLISTS, "KvListPlaylists", "KvListPlaylists@12"},
+    {QO_ORDINAL_GET_PLAYLIST_TRACKS, "KvGetPlaylistTracks", "KvGetPlaylistTracks@20"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
@@ -419,6 +421,23 @@ TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
   EXPECT_EQ(details[0].durationMs, 1000u);
   EXPECT_EQ(std::wstring(details[0].title), L"Song");
   EXPECT_EQ(std::wstring(details[0].devicePath), std::wstring(added.devicePath));
+
+  // The playlist readers, whose 64-bit id argument is where an x86 call goes wrong first.
+  auto listPlaylists = ByName<KvListPlaylistsFn>("KvListPlaylists");
+  auto playlistTracks = ByName<KvGetPlaylistTracksFn>("KvGetPlaylistTracks");
+  ASSERT_TRUE(listPlaylists && playlistTracks);
+  EXPECT_EQ(listPlaylists, ByOrdinal<KvListPlaylistsFn>(QO_ORDINAL_LIST_PLAYLISTS));
+  EXPECT_EQ(playlistTracks, ByOrdinal<KvGetPlaylistTracksFn>(QO_ORDINAL_GET_PLAYLIST_TRACKS));
+  PlaylistDetails master{};
+  master.structSize = sizeof master;
+  ASSERT_EQ(listPlaylists(L"E:\\", &master, 1), 1);
+  EXPECT_EQ(master.kind, static_cast<uint32_t>(QO_PLAYLIST_MASTER));
+  EXPECT_EQ(master.trackCount, 1u);
+  int32_t members[2] = {0, 0};
+  ASSERT_EQ(playlistTracks(L"E:\\", master.playlistId, members, 2), 1);
+  EXPECT_EQ(members[0], added.trackId);
+  EXPECT_EQ(playlistTracks(L"E:\\", master.playlistId ^ 0x100000000ull, members, 2),
+            QO_LIST_NO_SUCH_PLAYLIST);
 
   EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 1);
   std::vector<TrackEntry> listed(2);

@@ -1,0 +1,56 @@
+#include "itdb/playlists.h"
+
+#include <algorithm>
+
+#include "itdb/track_fields.h"
+
+namespace halyard::itdb {
+namespace {
+
+namespace st = fields::string_type;
+namespace pf = fields::playlist;
+using model::Kind;
+using model::Record;
+
+}  // namespace
+
+const Record* ShownPlaylists(const model::Database& database) {
+  const Record* shown = model::FindList(database, model::data_set::kPlaylists);
+  return shown != nullptr ? shown : model::FindList(database, model::data_set::kPodcasts);
+}
+
+PlaylistKind KindOf(const Record& playlist) {
+  if (model::IsMaster(playlist)) return PlaylistKind::Master;
+  if (playlist.U16(pf::kPodcastFlag).value_or(0) == 1) return PlaylistKind::Podcasts;
+  const auto strings = model::PlaylistStrings(playlist);
+  const bool smart = std::any_of(strings.begin(), strings.end(), [](const Record& string) {
+    const std::uint32_t type = model::StringType(string);
+    return type == st::kSmartRules || type == st::kSmartRuleList;
+  });
+  return smart ? PlaylistKind::Smart : PlaylistKind::Normal;
+}
+
+std::optional<std::uint64_t> PlaylistIdOf(const Record& playlist) {
+  return playlist.U64(pf::kPlaylistId);
+}
+
+std::u16string PlaylistName(const Record& playlist) {
+  return model::ChildText(playlist, st::kTitle);
+}
+
+std::vector<std::uint32_t> MemberIds(const Record& playlist) {
+  std::vector<std::uint32_t> ids;
+  for (const Record& item : model::PlaylistItems(playlist)) {
+    if (item.kind == Kind::Item) ids.push_back(item.U32(fields::item::kTrackId).value_or(0));
+  }
+  return ids;
+}
+
+const Record* FindPlaylist(const Record& list, std::uint64_t id) {
+  for (const Record& playlist : list.children) {
+    if (playlist.kind == Kind::Playlist && PlaylistIdOf(playlist) == id) return &playlist;
+  }
+  return nullptr;
+}
+
+}  // namespace halyard::itdb

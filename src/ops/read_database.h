@@ -1,0 +1,21 @@
+// What the playlist readers share: the device's database read into the model, for reading only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "itdb/database_model.h"
+#include "text/fixed_string.h"
+
+namespace halyard::ops {
+
+struct ReadOutcome {
+  std::int32_t failure = 0;  // QO_LIST_NOT_READ or QO_LIST_DAMAGED when there is no database
+  std::optional<itdb::model::Database> database;
+};
+
+// Reads the database of the device `drive` names (null or empty: the device located). Logs the
+// failure as "<exportName> error: ...".
+[[nodiscard]] ReadOutcome ReadForListing(const char16_t* drive, const char16_t* exportName);
+
+}  // namespace halyard::ops

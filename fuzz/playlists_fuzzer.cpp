@@ -14,7 +14,8 @@ namespace {
 constexpr std::int32_t kRoom = 64;
 
 void CheckPlaylists(std::int32_t listed, std::int32_t room, const PlaylistDetails* entries) {
-  if (listed < QO_LIST_DAMAGED && listed != QO_LIST_NO_SUCH_PLAYLIST) {
+  if (listed < 0 && listed != QO_LIST_NOT_READ && listed != QO_LIST_BAD_SIZE &&
+      listed != QO_LIST_DAMAGED) {
     halyard::fuzz::Broken("KvListPlaylists gave an unknown code");
   }
   if (listed > room) halyard::fuzz::Broken("KvListPlaylists filled more records than given");

@@ -301,7 +301,7 @@ namespace QoHalyard
                     return "the device's signing key is unknown or does not reproduce its " +
                            "database's signature";
                 case 17: return "the device cannot show or play this";
-                case 18: return "cancelled";
+                case 18: return "cancelled by the host";
                 case 19: return "another program is writing the device";
                 default: return "failed";
             }

@@ -48,7 +48,10 @@ std::vector<std::uint32_t> MemberIds(const Record& playlist) {
 
 const Record* FindPlaylist(const Record& list, std::uint64_t id) {
   for (const Record& playlist : list.children) {
-    if (playlist.kind == Kind::Playlist && PlaylistIdOf(playlist) == id) return &playlist;
+    // A header too short for the id is listed with id 0, and found by it.
+    if (playlist.kind == Kind::Playlist && PlaylistIdOf(playlist).value_or(0) == id) {
+      return &playlist;
+    }
   }
   return nullptr;
 }

@@ -120,6 +120,18 @@ cmp -s "$db.damaged" <(head -c 100 "$work/three-tracks") ||
 [[ "$(titles "$device")" == "$expected_titles" ]] ||
   fail "doctor --fix of a database cut short: tracks $(titles "$device" | tr '\n' ' ')"
 
+# A music folder that links to a folder off the device: the doctor deletes nothing there.
+outside="$work/outside"
+mkdir -p "$outside/F00"
+echo "not a song" >"$outside/F00/notes.mp3"
+mv "$device/iPod_Control/Music" "$work/music-kept"
+ln -s "$outside" "$device/iPod_Control/Music"
+run "doctor --fix through a linked music folder" 1 "$halyard" doctor --fix --device "$device"
+expect_text "doctor --fix through a linked music folder" "$err" "is a link to a folder elsewhere"
+[[ -e "$outside/F00/notes.mp3" ]] || fail "doctor --fix deleted a file off the device"
+rm "$device/iPod_Control/Music"
+mv "$work/music-kept" "$device/iPod_Control/Music"
+
 if [[ $failures -ne 0 ]]; then
   echo "$failures failure(s)" >&2
   exit 1

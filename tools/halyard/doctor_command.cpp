@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "blank_database.h"
@@ -121,7 +122,8 @@ std::vector<MusicFile> MusicFiles(const fs::path& music, const std::string& root
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(music, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
+    // A link's file lies elsewhere, maybe off the device: it is nobody's orphan to delete.
+    if (it->is_symlink(error) || !it->is_regular_file(error)) continue;
     std::string below = fs::relative(it->path(), music, error).generic_string();
     std::replace(below.begin(), below.end(), '/', '\\');
     files.push_back({it->path(), root + "iPod_Control\\Music\\" + below,
@@ -310,6 +312,19 @@ int Doctor(Args& args) {
   const auto backup = HostPath(root, kBackup);
   const auto music = HostPath(root, kMusic);
   if (!database || !backup || !music) return Fail("no device found (no drive has that root)");
+  // What the doctor renames and deletes must lie on the device: not through a linked folder.
+  const std::pair<const char16_t*, const char*> kFolders[] = {
+      {u"iPod_Control", "iPod_Control"},
+      {u"iPod_Control\\iTunes", "iPod_Control\\iTunes"},
+      {kMusic, "iPod_Control\\Music"}};
+  for (const auto& [folder, name] : kFolders) {
+    std::error_code error;
+    const auto host = HostPath(root, folder);
+    if (host && fs::is_symlink(*host, error)) {
+      return Fail(std::string(name) +
+                  " is a link to a folder elsewhere; the doctor leaves it alone");
+    }
+  }
   const std::basic_string<QoChar> qoRoot(root.begin(), root.end());
 
   Findings found;

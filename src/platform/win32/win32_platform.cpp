@@ -162,12 +162,15 @@ class Win32Platform final : public Platform {
     // a root that names no volume is named as it is spelt.
     wchar_t volume[MAX_PATH] = {};
     const bool named = GetVolumeNameForVolumeMountPointW(W(root), volume, MAX_PATH) != FALSE;
-    std::wstring name = L"Local\\Qo_Halyard device ";
+    std::wstring name = L"Qo_Halyard device ";
     for (const wchar_t* unit = named ? volume : W(root); *unit != 0; ++unit) {
       // A backslash would make a namespace of the rest; case does not tell volumes apart.
       name += *unit == L'\\' ? L'/' : static_cast<wchar_t>(towupper(*unit));
     }
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    // Every session of the machine (a service and a user's program alike), else, where the
+    // global namespace is refused, the caller's session.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
     if (mutex == nullptr) return nullptr;
     // WAIT_ABANDONED: the holder ended without letting go; the mutex is now ours.
     const DWORD waited = WaitForSingleObject(mutex, timeoutMs);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "shuffle/itunes_sd.h"
 #include "support/db_builder.h"
 #include "support/device_record_files.h"
 
@@ -256,6 +257,30 @@ int main(int argc, char** argv) {
   }
   WriteAll(corpus / "on_the_go_fuzzer" / "three", halyard::test::OnTheGoFile({2, 0, 7}));
   WriteAll(corpus / "on_the_go_fuzzer" / "length-0", halyard::test::OnTheGoFile({1, 1}, 0));
+  {
+    namespace sd = halyard::shuffle;
+    sd::SdTrack track;
+    track.path = u"/iPod_Control/Music/F00/ABCD.mp3";
+    track.bookmarkMs = 1500;
+    sd::SdTrack podcast = track;
+    podcast.path = u"/iPod_Control/Music/F01/EFGH.m4a";
+    podcast.fileType = sd::sd_file_type::kAac;
+    podcast.podcast = true;
+    const sd::SdContent content{
+        {track, podcast},
+        {{sd::sd_playlist_type::kMaster, 0, {0, 1}}, {sd::sd_playlist_type::kPodcasts, 9, {1}}}};
+    WriteAll(corpus / "itunes_sd_fuzzer" / "first",
+             *sd::WriteItunesSd(content, sd::SdFormat::First));
+    WriteAll(corpus / "itunes_sd_fuzzer" / "second",
+             *sd::WriteItunesSd(content, sd::SdFormat::Second));
+    ByteVector stats(8 + 2 * 32);
+    stats[0] = std::byte{2};
+    for (std::size_t entry = 0; entry < 2; ++entry) {
+      stats[8 + 32 * entry] = std::byte{32};
+      stats[8 + 32 * entry + 8] = std::byte{3};  // plays
+    }
+    WriteAll(corpus / "itunes_stats_fuzzer" / "two", stats);
+  }
   for (const auto& [name, text] : kSysInfoSeeds) {
     WriteAll(corpus / "sysinfo_fuzzer" / name, Text(text));
   }

@@ -28,6 +28,8 @@ struct DeviceIdentity {
   std::optional<std::uint32_t> familyId;
   std::optional<std::uint32_t> updaterFamilyId;
   std::optional<std::uint32_t> dbVersion;
+  // A shuffle's form of iTunesSD: 1 for the first generations' form, 2 for the later one.
+  std::optional<std::uint32_t> shadowDbVersion;
   // Stated when the file lists the codecs the device plays: whether video codecs are among them.
   std::optional<bool> playsVideo;
 };
@@ -37,10 +39,10 @@ struct DeviceIdentity {
 [[nodiscard]] DeviceIdentity ReadSysInfo(std::span<const std::byte> text);
 
 // The values of a SysInfoExtended file's top-level dictionary: ModelNumStr, SerialNumber,
-// FireWireGUID, VisibleBuildID (when dotted), FamilyID, UpdaterFamilyID, DBVersion, and whether
-// its AudioCodecs and VideoCodecs dictionaries name video codecs. Only the subset of XML a
-// property list uses is read; nested dictionaries and arrays are stepped over, whatever they
-// hold (devices put <key> elements directly inside arrays).
+// FireWireGUID, VisibleBuildID (when dotted), FamilyID, UpdaterFamilyID, DBVersion,
+// ShadowDBVersion, and whether its AudioCodecs and VideoCodecs dictionaries name video codecs. Only
+// the subset of XML a property list uses is read; nested dictionaries and arrays are stepped over,
+// whatever they hold (devices put <key> elements directly inside arrays).
 [[nodiscard]] DeviceIdentity ReadSysInfoExtended(std::span<const std::byte> xml);
 
 // Field by field: the extended file's value where it states one, else the plain file's.

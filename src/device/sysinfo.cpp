@@ -105,6 +105,7 @@ DeviceIdentity MergeIdentity(const DeviceIdentity& sysInfo, const DeviceIdentity
   if (!merged.familyId) merged.familyId = sysInfo.familyId;
   if (!merged.updaterFamilyId) merged.updaterFamilyId = sysInfo.updaterFamilyId;
   if (!merged.dbVersion) merged.dbVersion = sysInfo.dbVersion;
+  if (!merged.shadowDbVersion) merged.shadowDbVersion = sysInfo.shadowDbVersion;
   if (!merged.playsVideo) merged.playsVideo = sysInfo.playsVideo;
   return merged;
 }

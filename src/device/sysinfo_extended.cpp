@@ -123,6 +123,8 @@ void Assign(DeviceIdentity& identity, std::string_view key, std::string_view val
       identity.updaterFamilyId = ParseInteger(text);
     } else if (key == "DBVersion" && !identity.dbVersion) {
       identity.dbVersion = ParseInteger(text);
+    } else if (key == "ShadowDBVersion" && !identity.shadowDbVersion) {
+      identity.shadowDbVersion = ParseInteger(text);
     }
   }
 }

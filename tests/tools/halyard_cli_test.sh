@@ -99,9 +99,15 @@ expect_text "list --json after the add" "$out" '"fileSize": 24449, '
 expect_text "list --json after the add" "$out" '"fileType": "MP3 "'
 expect_text "list --json after the add" "$out" '"title": "First song"'
 run "list after the add" 0 "$halyard" list --device "$device"
-expect_text "list after the add" "$out" "First song"
+expect_text "list after the add" "$out" $'\n 1  First song'
 expect_text "list after the add" "$out" "24449"
 expect_text "list after the add" "$out" "1 track"
+# An identifier past 32 bits is refused whole, not cut to the track it wraps to.
+run "delete of an id past 32 bits" 2 "$halyard" delete 4294967297 --device "$device"
+expect_text "delete of an id past 32 bits" "$err" \
+  "the track identifier takes a whole number from -2147483648 to 2147483647"
+run "count after the refused delete" 0 "$halyard" count --device "$device"
+[[ "$out" == 1* ]] || fail "delete of an id past 32 bits: the track went"
 if [[ -n "$gpod_dump" ]]; then
   run "libgpod reads the first track" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
   expected=$'track\t1\t24449\tFirst song\t:iPod_Control:Music:F23:AAAA.mp3\n'
@@ -309,9 +315,24 @@ expect_text "unknown option" "$err" "usage: halyard list"
 [[ -z "$out" ]] || fail "unknown option: printed '$out'"
 run "option without its value" 2 "$halyard" add "$data/cbr64-mono.mp3" --title
 expect_text "option without its value" "$err" "--title needs a value"
-run "add with a negative track number" 2 "$halyard" add "$data/cbr64-mono.mp3" --track -5 \
-  --device "$device"
-expect_text "add with a negative track number" "$err" "--track takes a whole number, not below 0"
+# Each number is held to its field's range and the refusal names it: OPTION VALUE|RANGE.
+for case in "--track -5|0 to 2147483647" "--track 99999999999|0 to 2147483647" \
+  "--year 2e3|0 to 2147483647" "--bpm 65536|0 to 65535" "--discs 2147483648|0 to 2147483647"; do
+  option="${case%|*}"
+  run "add $option" 2 "$halyard" add "$data/cbr64-mono.mp3" $option --device "$device"
+  expect_text "add $option" "$err" "${option% *} takes a whole number from ${case#*|}"
+done
+run "add --basic with a duration past 31 bits" 2 "$halyard" add --basic "$data/cbr64-mono.mp3" \
+  --duration 2147483648 --device "$device"
+expect_text "add --basic with a duration past 31 bits" "$err" "--duration takes a whole number"
+run "count after the refused numbers" 0 "$halyard" count --device "$device"
+[[ "$out" == 0* ]] || fail "a refused number: a track was added"
+# The largest values are taken as given.
+run "add with the largest numbers" 0 "$halyard" add "$data/cbr64-mono.mp3" --track 2147483647 \
+  --bpm 65535 --quiet --device "$device"
+run "list --json of the largest numbers" 0 "$halyard" list --json --device "$device"
+expect_text "list --json of the largest numbers" "$out" '"trackNumber": 2147483647,'
+run "delete of the largest numbers" 0 "$halyard" delete 1 --quiet --device "$device"
 # An option of the command's other form is refused, not taken for a file: OPTION:WORDS.
 for case in "--duration:--duration 5000" "--artist:--basic --artist A"; do
   stray="${case%%:*}"

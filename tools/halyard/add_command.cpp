@@ -2,7 +2,6 @@
 // the copy's progress messages. By default through KvAddTrack, with the metadata the options
 // give; --basic adds it through KvWriteMusicEx with a title alone.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "json_text.h"
 #include "progress.h"
 #include "result_text.h"
+#include "whole_number.h"
 
 namespace halyard::tool {
 namespace {
@@ -41,25 +41,25 @@ constexpr TextOption kTextOptions[] = {
     {"--composer", &MediaTags::composer},
     {"--comment", &MediaTags::comment},
 };
+// Each number field of MediaTags, held to what the track record keeps of it: the tempo has 16
+// bits there, the others 32 of which the record's signed field reaches half.
 struct NumberOption {
   const char* name;
   int32_t MediaTags::*field;
+  WholeRange range;
 };
 constexpr NumberOption kNumberOptions[] = {
-    {"--year", &MediaTags::year},         {"--track", &MediaTags::trackNumber},
-    {"--tracks", &MediaTags::trackCount}, {"--disc", &MediaTags::discNumber},
-    {"--discs", &MediaTags::discCount},
+    {"--year", &MediaTags::year, kCountRange},
+    {"--track", &MediaTags::trackNumber, kCountRange},
+    {"--tracks", &MediaTags::trackCount, kCountRange},
+    {"--disc", &MediaTags::discNumber, kCountRange},
+    {"--discs", &MediaTags::discCount, kCountRange},
+    {"--bpm", &MediaTags::bpm, {0, 0xFFFF}},
 };
 
 void CopyText(QoChar (&field)[256], const std::basic_string<QoChar>& text) {
   const std::size_t length = std::min<std::size_t>(text.size(), 255);
   for (std::size_t i = 0; i < 256; ++i) field[i] = i < length ? text[i] : 0;
-}
-
-// A year, a track or a disc: a whole number, never below zero.
-bool ParseNumber(const std::string& text, int32_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
 // What the add needs of each file beyond its path.
@@ -221,11 +221,9 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
   const std::string title = titleGiven ? givenTitle : TitleOf(source.file);
   int32_t durationMs = 0;
   if (!durationText.empty()) {
-    const auto [end, error] =
-        std::from_chars(durationText.data(), durationText.data() + durationText.size(), durationMs);
-    if (error != std::errc() || end != durationText.data() + durationText.size()) {
-      return UsageError("--duration takes a whole number of milliseconds");
-    }
+    const auto parsed = ParseWhole(durationText, kCountRange);
+    if (!parsed) return UsageError(RangeText("--duration", kCountRange) + " (milliseconds)");
+    durationMs = static_cast<int32_t>(*parsed);
   } else {
     durationMs = KvGetFileDuration(source.path.c_str());
     if (durationMs == 0)
@@ -288,11 +286,9 @@ int Add(Args& args) {
     }
     for (const NumberOption& option : kNumberOptions) {
       if (!args.HasOption(option.name)) continue;
-      int32_t number = 0;
-      if (!ParseNumber(args.Option(option.name), number)) {
-        return UsageError(std::string(option.name) + " takes a whole number, not below 0");
-      }
-      overrides.numbers.emplace_back(option.field, number);
+      const auto number = ParseWhole(args.Option(option.name), option.range);
+      if (!number) return UsageError(RangeText(option.name, option.range));
+      overrides.numbers.emplace_back(option.field, static_cast<int32_t>(*number));
     }
   }
   const auto drive = DriveArgument(args);
@@ -356,7 +352,7 @@ int Add(Args& args) {
 HALYARD_COMMAND(add, "add",
                 "add FILE... [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
                 "[--composer C] [--comment C] [--year Y] [--track N] [--tracks N] [--disc N] "
-                "[--discs N] [--force] [--json] [--drive E:\\] | add --basic FILE... "
+                "[--discs N] [--bpm N] [--force] [--json] [--drive E:\\] | add --basic FILE... "
                 "[--title T] [--duration MS] [--force] [--json] [--drive E:\\]",
                 "copy media files onto the device as new tracks with their metadata (--force: "
                 "also files that do not inspect)",

@@ -4,13 +4,13 @@
 // through KvListTracks (which reads no track file), and --path P must name that very file, or
 // nothing is deleted.
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "command.h"
 #include "json_text.h"
 #include "result_text.h"
+#include "whole_number.h"
 
 namespace halyard::tool {
 namespace {
@@ -81,11 +81,11 @@ int Delete(Args& args) {
   if (const int status = RefuseUntaken(args)) return status;
   if (args.Positional().size() != 1) return UsageError("delete needs one track identifier");
   const std::string& idText = args.Positional()[0];
-  char* end = nullptr;
-  const long id = std::strtol(idText.c_str(), &end, 10);
-  if (end == idText.c_str() || *end != 0)
-    return UsageError("the track identifier must be a number");
-  const auto trackId = static_cast<int32_t>(id);
+  // Identifiers are the database's signed 32-bit field, as halyard list prints them.
+  const auto id = ParseWhole(idText, kInt32Range);
+  if (!id)
+    return UsageError(RangeText("the track identifier", kInt32Range) + " (see halyard list)");
+  const auto trackId = static_cast<int32_t>(*id);
   DeviceSpace space{};
   if (!basic) {
     const int32_t result = KvDeleteTrack(root, trackId, &space);

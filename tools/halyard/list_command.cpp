@@ -1,4 +1,4 @@
-// halyard list: the tracks on the device with their metadata, one row each (title, artist,
+// halyard list: the tracks on the device with their metadata, one row each (id, title, artist,
 // album, duration, size), or one JSON object each with every field (--json). --basic lists
 // through the first export instead: id, name, size of the file, path.
 #include <algorithm>
@@ -148,11 +148,17 @@ int ListDetails(const QoChar* root, bool json) {
     std::printf("%s]\n", listed == 0 ? "" : "\n");
     return 0;
   }
-  std::printf("%s %s %s %8s %12s\n", Column("title", 32).c_str(), Column("artist", 24).c_str(),
-              Column("album", 24).c_str(), "duration", "size");
+  // The id first, as wide as the widest: it is what delete takes.
+  int idWidth = 2;
+  for (int32_t i = 0; i < listed; ++i) {
+    const auto width = std::to_string(tracks[static_cast<std::size_t>(i)].trackId).size();
+    idWidth = std::max(idWidth, static_cast<int>(width));
+  }
+  std::printf("%*s  %s %s %s %8s %12s\n", idWidth, "id", Column("title", 32).c_str(),
+              Column("artist", 24).c_str(), Column("album", 24).c_str(), "duration", "size");
   for (int32_t i = 0; i < listed; ++i) {
     const TrackDetails& t = tracks[static_cast<std::size_t>(i)];
-    std::printf("%s %s %s %8s %12u\n", Column(FromQo(t.title), 32).c_str(),
+    std::printf("%*d  %s %s %s %8s %12u\n", idWidth, t.trackId, Column(FromQo(t.title), 32).c_str(),
                 Column(FromQo(t.artist), 24).c_str(), Column(FromQo(t.album), 24).c_str(),
                 Duration(t.durationMs).c_str(), static_cast<unsigned>(t.fileSize));
   }
@@ -171,8 +177,8 @@ int List(Args& args) {
 }  // namespace
 
 HALYARD_COMMAND(list, "list", "list [--basic] [--json] [--drive E:\\]",
-                "list the tracks on the device: title, artist, album, duration, size (--basic: "
-                "id, name, size, path)",
+                "list the tracks on the device: id, title, artist, album, duration, size "
+                "(--basic: id, name, size, path)",
                 List);
 
 }  // namespace halyard::tool

@@ -9,10 +9,12 @@
 
 #include "command.h"
 #include "console.h"
+#include "device_room.h"
 #include "drives.h"
 #include "json_text.h"
 #include "progress.h"
 #include "result_text.h"
+#include "size_text.h"
 #include "whole_number.h"
 
 namespace halyard::tool {
@@ -113,13 +115,12 @@ void WarnIfThere(const Source& source, const std::string& title,
   }
 }
 
-// A copy or a rewrite that failed on a device whose music folder or database cannot be written.
-int FailNamingReadOnly(Export which, int32_t result, const Source& source,
-                       const std::basic_string<QoChar>& drive) {
-  std::u16string root(drive.begin(), drive.end());
-  if (root.empty()) {
-    if (const auto device = FindDevice()) root = device->root;
-  }
+// A copy or a rewrite that failed: on a device whose music folder or database cannot be
+// written, or that ran out of room (the library checks the room for the file alone, and lets
+// KvWriteMusicEx's copy fall short of it a little).
+int FailNamingCause(Export which, int32_t result, const Source& source,
+                    const std::basic_string<QoChar>& drive) {
+  const std::u16string root = RootOf(drive);
   bool readOnly = false;
   for (const char16_t* tail : {u"iPod_Control\\Music\\F23", u"iPod_Control\\iTunes\\iTunesDB"}) {
     std::error_code error;
@@ -132,7 +133,17 @@ int FailNamingReadOnly(Export which, int32_t result, const Source& source,
     }
   }
   FailWithResult(which, result, "add " + source.file);
-  if (readOnly) Fail("the device is read-only: its music folder or database cannot be written");
+  if (readOnly) {
+    Fail("the device is read-only: its music folder or database cannot be written");
+    return 1;
+  }
+  const bool copied = (which == Export::AddTrack && result == QO_RESULT_NOT_REWRITTEN) ||
+                      (which == Export::WriteMusic && result == QO_WRITE_NOT_WRITTEN);
+  // The failed add took its copy away again, so the room it found is back.
+  const auto shortOf = copied ? ShortOfRoom(root, source.size + DatabaseBytes(root).value_or(0),
+                                            "the copy and the new database beside the old one")
+                              : ShortOfRoom(root, source.size, "the copy");
+  if (shortOf) Fail(*shortOf);
   return 1;
 }
 
@@ -141,13 +152,17 @@ constexpr int kNotMedia = 3;
 
 // The device full: how large the file is, and how much room the device has.
 int FailForSpace(const Source& source, const std::basic_string<QoChar>& drive) {
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(LocalPath(source.file), error);
-  DeviceSpace space{};
-  (void)KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
+  std::string room;
+  if (const auto known = RoomOf(RootOf(drive))) {
+    room = SizeText(known->freeBytes, Rounding::kDown) + " free of " +
+           SizeText(known->totalBytes, Rounding::kDown);
+  } else {
+    DeviceSpace space{};
+    (void)KvGetMusicInfoEx(drive.empty() ? nullptr : drive.c_str(), nullptr, 0, &space);
+    room = std::to_string(space.freeMb) + " MiB free of " + std::to_string(space.totalMb) + " MiB";
+  }
   return Fail("add " + source.file + ": the device is full: the file takes " +
-              std::to_string((error ? 0 : bytes) >> 20) + " MiB, the device has " +
-              std::to_string(space.freeMb) + " MiB free of " + std::to_string(space.totalMb));
+              SizeText(source.size, Rounding::kUp) + ", the device has " + room);
 }
 
 // The metadata options given on the command line, each over what the file says.
@@ -188,7 +203,7 @@ int AddWithMetadata(const Source& source, const Overrides& overrides,
   if (result == QO_RESULT_NOT_MEDIA) return kNotMedia;
   if (result == QO_RESULT_NO_SPACE) return FailForSpace(source, drive);
   if (result == QO_RESULT_COPY_FAILED || result == QO_RESULT_NOT_REWRITTEN) {
-    return FailNamingReadOnly(Export::AddTrack, result, source, drive);
+    return FailNamingCause(Export::AddTrack, result, source, drive);
   }
   if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + source.file);
   if (json != nullptr) {
@@ -244,7 +259,7 @@ int AddBasic(const Source& source, const std::string& givenTitle, bool titleGive
   }
   if (result == QO_WRITE_NO_SPACE) return FailForSpace(source, drive);
   if (result == QO_WRITE_COPY_FAILED || result == QO_WRITE_NOT_WRITTEN) {
-    return FailNamingReadOnly(Export::WriteMusic, result, source, drive);
+    return FailNamingCause(Export::WriteMusic, result, source, drive);
   }
   if (result != QO_WRITE_OK) {
     return FailWithResult(Export::WriteMusic, result, "add " + source.file);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "device_room.h"
 #include "json_text.h"
 #include "result_text.h"
 #include "whole_number.h"
@@ -71,6 +72,17 @@ void PrintDeleted(bool json, int32_t trackId, const std::string& path, const Dev
   }
 }
 
+// A rewrite that failed on a device too full for the new database, which is written while the
+// old one stays as its backup.
+void FailIfShortOfRoom(const std::basic_string<QoChar>& drive) {
+  const std::u16string root = RootOf(drive);
+  const auto bytes = DatabaseBytes(root);
+  if (!bytes) return;
+  if (const auto shortOf = ShortOfRoom(root, *bytes, "the new database beside the old one")) {
+    Fail(*shortOf);
+  }
+}
+
 int Delete(Args& args) {
   const bool json = args.Flag("--json");
   const auto drive = DriveArgument(args);
@@ -93,7 +105,9 @@ int Delete(Args& args) {
       return Fail("there is no track " + idText + " on the device (see halyard list)");
     }
     if (result != QO_RESULT_OK) {
-      return FailWithResult(Export::DeleteTrack, result, "delete track " + idText);
+      FailWithResult(Export::DeleteTrack, result, "delete track " + idText);
+      if (result == QO_RESULT_NOT_REWRITTEN) FailIfShortOfRoom(drive);
+      return 1;
     }
     PrintDeleted(json, trackId, "", space);
     return 0;
@@ -112,7 +126,9 @@ int Delete(Args& args) {
   const auto path = ToQo(*found.path);
   const int32_t result = KvDeleteMusicEx(root, trackId, path.c_str(), &space);
   if (result != QO_DELETE_OK) {
-    return FailWithResult(Export::DeleteMusic, result, "delete track " + idText);
+    FailWithResult(Export::DeleteMusic, result, "delete track " + idText);
+    if (result == QO_DELETE_NOT_WRITTEN) FailIfShortOfRoom(drive);
+    return 1;
   }
   PrintDeleted(json, trackId, *found.path, space);
   return 0;

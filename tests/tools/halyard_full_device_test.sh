@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The sample host on a device too full for a file or for its new database, the device being a
+# 1 MiB tmpfs mounted in a mount namespace of its own:
+#   halyard_full_device_test.sh HALYARD DATA_DIR
+# Exits with 77 (skipped) where this machine lets no user mount one.
+set -uo pipefail
+
+if [[ -z "${HALYARD_IN_NAMESPACE:-}" ]]; then
+  namespace=(unshare --user --map-root-user --mount)
+  if ! "${namespace[@]}" true 2>/dev/null; then
+    echo "skipped: unshare cannot make a mount namespace here, so there is no small device"
+    exit 77
+  fi
+  exec "${namespace[@]}" env HALYARD_IN_NAMESPACE=1 bash "$0" "$@"
+fi
+
+halyard="$1"
+data="$2"
+work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-full.XXXXXX")"
+device="$work/device"
+mkdir "$device"
+trap 'umount "$device" 2>/dev/null; rm -rf "$work"' EXIT
+if ! mount -t tmpfs -o size=1m tmpfs "$device"; then
+  echo "skipped: no tmpfs can be mounted here"
+  exit 77
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+run() {  # NAME EXPECTED_STATUS COMMAND...: keeps the output in $out and $err
+  local name="$1" expected="$2"
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  out="$(cat "$work/out")"
+  err="$(cat "$work/err")"
+  [[ $status -eq $expected ]] || fail "$name: exit status $status, expected $expected ($err)"
+}
+expect_match() {  # NAME HAYSTACK REGEX (the free room depends on the file system's pages)
+  if [[ ! "$2" =~ $3 ]]; then fail "$1: /$3/ not in: $2"; fi
+}
+free_bytes() { echo $(($(stat -f -c '%a * %S' "$device"))); }
+fill_to() {  # BYTES: leaves that much free
+  rm -f "$device/filler"
+  head -c $(($(free_bytes) - $1)) /dev/zero >"$device/filler" 2>/dev/null
+}
+db="$device/iPod_Control/iTunes/iTunesDB"
+
+run "init" 0 "$halyard" init "$device"
+# A file larger than the whole device: the sizes in units that show them.
+for _ in $(seq 63); do cat "$data/cbr128-stereo-plain.mp3"; done >"$work/big.mp3"
+run "add of a file larger than the device" 1 "$halyard" add "$work/big.mp3" --device "$device"
+expect_match "add of a file larger than the device" "$err" \
+  "the device is full: the file takes 3\.0 MiB, the device has 10[0-9][0-9] KiB free of 1\.0 MiB"
+
+# Room for the copy and none for the new database: the rewrite fails, and the host says why.
+before="$(cksum <"$db")"
+fill_to 24576
+for form in "" "--basic"; do
+  run "add $form with no room for the database" 1 "$halyard" add $form "$data/cbr64-mono.mp3" \
+    --quiet --device "$device"
+  expect_match "add $form with no room for the database" "$err" \
+    "the device has only [0-9]+ KiB free, too little for the copy and the new database beside the old one \([0-9]+ KiB\)"
+  [[ "$(cksum <"$db")" == "$before" ]] || fail "add $form with no room: the database changed"
+done
+
+# A delete writes the new database beside the old one, without a backup to make room.
+rm -f "$device/filler"
+run "add with room" 0 "$halyard" add "$data/cbr64-mono.mp3" --quiet --device "$device"
+rm -f "$db.bak"
+fill_to 0
+run "delete with no room for the database" 1 "$halyard" delete 1 --device "$device"
+expect_match "delete with no room for the database" "$err" \
+  "the device has only [0-9]+ bytes free, too little for the new database beside the old one \([0-9.]+ KiB\)"
+run "count after the failed delete" 0 "$halyard" count --device "$device"
+[[ "$out" == 1* ]] || fail "delete with no room: the track went"
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"

@@ -96,7 +96,13 @@ expect_text "list --basic --json after the add" "$out" '"trackId": 1, "fileName"
 run "list --json after the add" 0 "$halyard" list --device "$device" --json
 expect_text "list --json after the add" "$out" '"trackId": 1, "databaseId": '
 expect_text "list --json after the add" "$out" '"fileSize": 24449, '
-expect_text "list --json after the add" "$out" '"fileType": "MP3 "'
+expect_text "list --json after the add" "$out" '"fileType": "MP3", '
+# The 64-bit database id as a string (it passes 2^53), the bit rate in bit/s as its name says.
+python3 -c 'import json, sys
+track = json.load(sys.stdin)[0]
+assert isinstance(track["databaseId"], str) and 0 < int(track["databaseId"]) < 2**64, track
+assert track["bitsPerSecond"] == 64000, track' <<<"$out" ||
+  fail "list --json after the add: the database id or the bit rate: $out"
 expect_text "list --json after the add" "$out" '"title": "First song"'
 run "list after the add" 0 "$halyard" list --device "$device"
 expect_text "list after the add" "$out" $'\n 1  First song'
@@ -297,7 +303,15 @@ expect_text "info with tags" "$out" "title            Varied"
 run "info --json with tags" 0 "$halyard" info "$data/vbr-joint-id3v2.mp3" --json
 expect_text "info --json with tags" "$out" '{"tags": {"mediaKind": 1, "durationMs": 3000,'
 expect_text "info --json with tags" "$out" '"title": "Varied", "artist": "Halyard"'
-expect_text "info --json with tags" "$out" '"fileSize": 19229, "durationMs": 3043,'
+expect_text "info --json with tags" "$out" '"fileInfo": {"fileType": "MP3", "fileSize": 19229, "durationMs": 3043,'
+expect_text "info --json with tags" "$out" '"audioCodec": "MP3", "isVbr": 1, "audioBitsPerSecond": '
+# An audiobook: KvGetFileInfo leaves .m4b out, so info says why and shows the tags.
+run "info of an audiobook" 0 "$halyard" info "$work/book.m4b"
+expect_text "info of an audiobook" "$err" "KvGetFileInfo takes .mp3, .mp4, .m4a and .m4v files and leaves .m4b out"
+expect_text "info of an audiobook" "$out" "media kind       audiobook"
+run "info --json of an audiobook" 0 "$halyard" info "$work/book.m4b" --json
+expect_text "info --json of an audiobook" "$out" '{"tags": {"mediaKind": 8, "durationMs": 3000,'
+expect_text "info --json of an audiobook" "$out" '"fileInfo": null, "fileInfoMissing": "KvGetFileInfo takes'
 run "tags of two files" 0 "$halyard" tags "$data/vbr-joint-id3v2.mp3" "$data/cbr128-stereo-id3v1.mp3"
 expect_text "tags of two files" "$out" "$data/cbr128-stereo-id3v1.mp3"$'\n'"  exact duration   3000 ms"
 expect_text "tags of two files" "$out" "  title            Tone"

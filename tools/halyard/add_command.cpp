@@ -207,8 +207,9 @@ int AddWithMetadata(const Source& source, const Overrides& overrides,
   }
   if (result != QO_RESULT_OK) return FailWithResult(Export::AddTrack, result, "add " + source.file);
   if (json != nullptr) {
-    json->push_back("{\"trackId\": " + std::to_string(added.trackId) +
-                    ", \"title\": " + JsonString(FromQo(added.title)) +
+    json->push_back("{\"trackId\": " + std::to_string(added.trackId) + ", \"databaseId\": \"" +
+                    std::to_string(added.databaseId) +
+                    "\", \"title\": " + JsonString(FromQo(added.title)) +
                     ", \"artist\": " + JsonString(FromQo(added.artist)) +
                     ", \"album\": " + JsonString(FromQo(added.album)) +
                     ", \"fileSize\": " + std::to_string(added.fileSize) +

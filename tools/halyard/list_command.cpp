@@ -99,31 +99,37 @@ int ListBasic(const QoChar* root, bool json) {
   return 0;
 }
 
-// "MP3 " from the code whose most significant byte is the first letter.
+// "MP3" from the code whose most significant byte is the first letter: the spaces that pad it
+// to four dropped, '?' for a byte that is not printable text.
 std::string FourCc(uint32_t code) {
   std::string text;
   for (int shift = 24; shift >= 0; shift -= 8) {
     const auto letter = static_cast<unsigned char>(code >> shift);
     text += letter >= 0x20 && letter < 0x7F ? static_cast<char>(letter) : '?';
   }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
+// The database id is a string: it passes 2^53, beyond which a JSON reader's doubles lose digits.
+// The record keeps the bit rate in kbit/s; it is shown in bit/s, as every bit rate of the host.
 void PrintDetailsJson(const TrackDetails& t, bool first) {
   std::printf(
-      "%s\n {\"trackId\": %d, \"databaseId\": %" PRIu64
-      ", \"fileSize\": %u, \"durationMs\": %u, "
-      "\"bitRate\": %u, \"sampleRate\": %u, \"mediaKind\": %u, \"fileType\": %s, \"year\": %d, "
+      "%s\n {\"trackId\": %d, \"databaseId\": \"%" PRIu64
+      "\", \"fileSize\": %u, \"durationMs\": %u, "
+      "\"bitsPerSecond\": %" PRIu64
+      ", \"sampleRate\": %u, \"mediaKind\": %u, \"fileType\": %s, \"year\": %d, "
       "\"trackNumber\": %d, \"trackCount\": %d, \"discNumber\": %d, \"discCount\": %d, "
       "\"playCount\": %u, \"rating\": %u, \"title\": %s, \"artist\": %s, \"albumArtist\": %s, "
       "\"album\": %s, \"genre\": %s, \"composer\": %s, \"devicePath\": %s}",
       first ? "" : ",", t.trackId, static_cast<uint64_t>(t.databaseId),
-      static_cast<unsigned>(t.fileSize), t.durationMs, t.bitRate, t.sampleRate, t.mediaKind,
-      JsonString(FourCc(t.fileType)).c_str(), t.year, t.trackNumber, t.trackCount, t.discNumber,
-      t.discCount, t.playCount, t.rating, JsonString(FromQo(t.title)).c_str(),
-      JsonString(FromQo(t.artist)).c_str(), JsonString(FromQo(t.albumArtist)).c_str(),
-      JsonString(FromQo(t.album)).c_str(), JsonString(FromQo(t.genre)).c_str(),
-      JsonString(FromQo(t.composer)).c_str(), JsonString(FromQo(t.devicePath)).c_str());
+      static_cast<unsigned>(t.fileSize), t.durationMs, std::uint64_t{t.bitRate} * 1000,
+      t.sampleRate, t.mediaKind, JsonString(FourCc(t.fileType)).c_str(), t.year, t.trackNumber,
+      t.trackCount, t.discNumber, t.discCount, t.playCount, t.rating,
+      JsonString(FromQo(t.title)).c_str(), JsonString(FromQo(t.artist)).c_str(),
+      JsonString(FromQo(t.albumArtist)).c_str(), JsonString(FromQo(t.album)).c_str(),
+      JsonString(FromQo(t.genre)).c_str(), JsonString(FromQo(t.composer)).c_str(),
+      JsonString(FromQo(t.devicePath)).c_str());
 }
 
 std::string Duration(uint32_t ms) {

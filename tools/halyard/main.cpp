@@ -30,7 +30,8 @@ constexpr const char* kCommonHelp =
     "'halyard <command> --help' describes one command. Progress and warnings go to\n"
     "standard error. A failure prints one line saying its cause (for a library call:\n"
     "the export, its result and what it means) and exits with status 1; a command\n"
-    "line that cannot be taken exits with status 2.\n"
+    "line that cannot be taken exits with status 2. With --json a command prints one\n"
+    "JSON document, as docs/halyard-json.md describes for each.\n"
     "'halyard --version' prints the version of the library it was built with.\n";
 
 void PrintCommandHelp(const halyard::tool::Command& command) {

@@ -68,6 +68,17 @@ for case in "F=floppy:$device|F:\\" "G=removable:|G:\\" "E=removable:$device|Ņ:
     doctor --drive "${case#*|}"
   expect_text "doctor on ${case#*|} of ${case%|*}" "$err" "no drive has that root"
 done
+# A ';' in a device's folder: --device escapes it, and a table writes it twice; the library
+# (count, add) and the host (doctor) both find the folder.
+semi="$work/semi;colon"
+run "init of a folder with ';'" 0 "$halyard" init "$semi"
+run "add to a folder with ';'" 0 "$halyard" add "$data/cbr64-mono.mp3" --quiet --device "$semi"
+[[ -e "$semi/iPod_Control/Music/F23/AAAA.mp3" ]] || fail "add to a folder with ';': no copy there"
+run "count of a folder with ';' in the table" 0 \
+  env HALYARD_EMULATED_DRIVES="E=removable:${semi//;/;;};F=fixed:$device" "$halyard" count
+[[ "$out" == 1* ]] || fail "count of a folder with ';' in the table: got '$out'"
+run "doctor of a folder with ';'" 0 "$halyard" doctor --device "$semi"
+expect_text "doctor of a folder with ';'" "$out" "nothing to repair"
 run "count from the environment" 0 env HALYARD_EMULATED_DRIVES="$table" "$halyard" count
 [[ "$out" == 0* ]] || fail "count from the environment: got '$out'"
 run "locate without a device" 1 env HALYARD_EMULATED_DRIVES="F=fixed:$device" "$halyard" locate

@@ -1,5 +1,9 @@
 #include "device_option.h"
 
+#ifndef _WIN32
+#include "drive_table.h"
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,7 +23,8 @@ bool ApplyDeviceOption(Args& args) {
     return false;
   }
   // The emulated Windows reads its drive table once, at the library's first call.
-  const std::string table = "E=removable:" + std::filesystem::absolute(folder, ec).string();
+  const std::string table = "E=removable:" + platform::drive_table::EscapeFolder(
+                                                 std::filesystem::absolute(folder, ec).string());
   return setenv("HALYARD_EMULATED_DRIVES", table.c_str(), 1) == 0;
 #endif
 }

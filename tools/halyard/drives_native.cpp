@@ -1,10 +1,11 @@
-// The drives of the emulated Windows, named by HALYARD_EMULATED_DRIVES as the library reads it.
+// The drives of the emulated Windows, named by HALYARD_EMULATED_DRIVES and read by the library's
+// own parser of it.
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <system_error>
 
+#include "drive_table.h"
 #include "drives.h"
 
 namespace halyard::tool {
@@ -43,27 +44,11 @@ std::filesystem::path Child(const std::filesystem::path& folder, std::string_vie
 }  // namespace
 
 std::vector<HostDrive> ListDrives() {
-  // As the library reads the table: a letter, '=', one of its types, ':', a folder that is not
-  // empty; an entry of any other form is passed over, and a later entry for a letter wins.
-  static constexpr std::string_view kTypes[] = {"removable", "fixed", "remote", "cdrom", "ramdisk"};
   std::map<char, HostDrive> byLetter;
   const char* table = std::getenv("HALYARD_EMULATED_DRIVES");
-  std::string_view rest = table == nullptr ? "" : table;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(';'), rest.size());
-    const std::string_view entry = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    const std::size_t colon = entry.find(':');
-    if (entry.size() < 3 || entry[1] != '=' || colon == std::string_view::npos) continue;
-    const char letter = Capital(entry[0]);
-    const std::string_view type = entry.substr(2, colon - 2);
-    const std::string_view folder = entry.substr(colon + 1);
-    if (letter < 'A' || letter > 'Z' || folder.empty() ||
-        std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
-      continue;
-    }
-    byLetter[letter] = {std::u16string{static_cast<char16_t>(letter), u':', u'\\'},
-                        type == "removable", std::filesystem::path(std::string(folder))};
+  for (auto& entry : platform::drive_table::Parse(table == nullptr ? "" : table)) {
+    byLetter[entry.letter] = {std::u16string{static_cast<char16_t>(entry.letter), u':', u'\\'},
+                              entry.type == "removable", std::filesystem::path(entry.folder)};
   }
   std::vector<HostDrive> drives;
   for (auto& [letter, drive] : byLetter) drives.push_back(std::move(drive));

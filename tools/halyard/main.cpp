@@ -22,7 +22,8 @@ constexpr const char* kDeviceOptionHelp =
     "The device commands take --device DIR: the folder (made by 'halyard init DIR')\n"
     "that stands for the device, mounted as the removable drive E: of the emulated\n"
     "Windows (it sets HALYARD_EMULATED_DRIVES=\"E=removable:DIR\", which can name more\n"
-    "drives, separated by ';', each as LETTER=TYPE:FOLDER).\n";
+    "drives, separated by ';', each as LETTER=TYPE:FOLDER, a ';' of a folder written\n"
+    "twice: ';;').\n";
 #endif
 
 constexpr const char* kCommonHelp =

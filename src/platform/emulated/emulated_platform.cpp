@@ -1,5 +1,7 @@
 #include "platform/emulated/emulated_platform.h"
 
+#include "platform/emulated/drive_table.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,19 +133,10 @@ EmulatedPlatform& EmulatedPlatform::Instance() {
 EmulatedPlatform::EmulatedPlatform() {
   const char* table = std::getenv(kDrivesVariable);
   if (table == nullptr) return;
-  std::string_view rest = table;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(';'), rest.size());
-    const std::string_view entry = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    // "E=removable:/folder": a letter, '=', a type, ':', the folder (which may hold ':').
-    const std::size_t colon = entry.find(':');
-    if (entry.size() < 3 || entry[1] != '=' || colon == std::string_view::npos) continue;
-    const auto letter = LetterOf(static_cast<char16_t>(entry[0]));
-    const auto type = DriveTypeNamed(entry.substr(2, colon - 2));
-    const std::string_view folder = entry.substr(colon + 1);
-    if (!letter || !type || folder.empty()) continue;
-    drives_[*letter] = Drive{*type, fs::path(std::string(folder)), std::nullopt};
+  for (const auto& entry : drive_table::Parse(table)) {
+    if (const auto type = DriveTypeNamed(entry.type)) {
+      drives_[entry.letter] = Drive{*type, fs::path(entry.folder), std::nullopt};
+    }
   }
 }
 

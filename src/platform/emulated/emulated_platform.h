@@ -12,9 +12,10 @@
 //
 // A program's drive table can come from the environment, read once when the emulation starts:
 // HALYARD_EMULATED_DRIVES="E=removable:/home/me/ipod;H=fixed:/tmp/h" (types removable, fixed,
-// remote, cdrom, ramdisk). Messages sent to a window that nobody registered go to the program's
-// own extern "C" QoEmulatedWindowProcedure(window, message, wParam, lParam), when it defines
-// one and exports it: that is how the sample host, which uses only the exports, sees progress.
+// remote, cdrom, ramdisk; a ';' of a folder written ";;", as drive_table.h reads it). Messages sent
+// to a window that nobody registered go to the program's own extern "C"
+// QoEmulatedWindowProcedure(window, message, wParam, lParam), when it defines one and exports it:
+// that is how the sample host, which uses only the exports, sees progress.
 #pragma once
 
 #include <filesystem>

@@ -9,7 +9,8 @@ data="$2"
 gpod_dump="${3:-}"
 realworld="${4:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-cli.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+shared=""  # a folder every user can reach, made when the test runs a step as nobody
+trap 'rm -rf "$work" ${shared:+"$shared"}' EXIT
 
 failures=0
 fail() {
@@ -256,17 +257,43 @@ run "repair without a backup" 0 "$halyard" repair --device "$cut"
 expect_text "repair without a backup" "$out" "made a blank iTunesDB"
 
 # A device that cannot be written: the failure says so. Permission bits do not stop root, so
-# root runs the add as nobody.
+# root runs the add as nobody, from a copy of halyard, its libraries and the device in a folder
+# that nobody reaches: the checkout and the test's own temporary folder may lie where nobody
+# cannot enter (root's home, a private temporary folder).
 readonly_device="$work/readonly"
-run "init of the read-only device" 0 "$halyard" init "$readonly_device"
 as_user=()
-[[ $(id -u) -ne 0 ]] || ! command -v setpriv >/dev/null ||
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if [[ $(id -u) -eq 0 ]]; then
+  if command -v setpriv >/dev/null; then
+    shared="$(mktemp -d /tmp/halyard-nobody.XXXXXX)"
+    chmod 755 "$shared"
+    cp "$halyard" "$shared/halyard"
+    # The libraries that come with the build, not the system's.
+    ldd "$halyard" | awk '$2 == "=>" && $3 ~ /^\// {print $3}' | grep -v -E '^/(usr/)?lib' |
+      while read -r library; do cp "$library" "$shared/"; done
+    cp "$data/cbr64-mono.mp3" "$shared/"
+    chmod -R a+rX "$shared"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env LD_LIBRARY_PATH="$shared")
+    if ! "${as_user[@]}" "$shared/halyard" --version >/dev/null 2>"$work/err"; then
+      echo "skipped: the add to a read-only device as nobody (halyard does not run as nobody" \
+        "from $shared: $(cat "$work/err"))"
+      as_user=()
+    fi
+    readonly_device="$shared/readonly"
+  else
+    echo "skipped: the add to a read-only device (root, and no setpriv to run it as nobody)"
+  fi
+fi
 if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
-  chmod a+rx "$work"
+  halyard_as="$halyard"
+  sample="$data/cbr64-mono.mp3"
+  if [[ ${#as_user[@]} -gt 0 ]]; then
+    halyard_as="$shared/halyard"
+    sample="$shared/cbr64-mono.mp3"
+  fi
+  run "init of the read-only device" 0 "$halyard" init "$readonly_device"
   chmod -R a+rX "$readonly_device"
   chmod a-w "$readonly_device/iPod_Control/Music/F23"
-  run "add to a read-only device" 1 "${as_user[@]}" "$halyard" add "$data/cbr64-mono.mp3" \
+  run "add to a read-only device" 1 "${as_user[@]}" "$halyard_as" add "$sample" \
     --device "$readonly_device"
   expect_text "add to a read-only device" "$err" "the device is read-only"
   chmod u+w "$readonly_device/iPod_Control/Music/F23"

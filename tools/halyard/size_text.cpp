@@ -1,6 +1,7 @@
 #include "size_text.h"
 
 #include <array>
+#include <cinttypes>
 #include <cstdio>
 
 namespace halyard::tool {
@@ -30,8 +31,8 @@ std::string SizeText(std::uint64_t bytes, Rounding rounding) {
     std::snprintf(text, sizeof text, "%u.%u %s", static_cast<unsigned>(tenths / 10),
                   static_cast<unsigned>(tenths % 10), kUnits[unit]);
   } else {
-    std::snprintf(text, sizeof text, "%llu %s",
-                  static_cast<unsigned long long>(Divided(bytes, size, rounding)), kUnits[unit]);
+    std::snprintf(text, sizeof text, "%" PRIu64 " %s", Divided(bytes, size, rounding),
+                  kUnits[unit]);
   }
   return text;
 }

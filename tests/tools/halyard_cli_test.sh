@@ -299,9 +299,9 @@ if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
   chmod u+w "$readonly_device/iPod_Control/Music/F23"
   # A device folder that cannot be written stands for a read-only volume.
   chmod -R a-w "$readonly_device"
-  run "device of a read-only volume" 0 "${as_user[@]}" "$halyard" device --device "$readonly_device"
+  run "device of a read-only volume" 0 "${as_user[@]}" "$halyard_as" device --device "$readonly_device"
   expect_text "device of a read-only volume" "$out" "writable: no, the volume is read-only"
-  run "generation of a read-only volume" 0 "${as_user[@]}" "$halyard" generation \
+  run "generation of a read-only volume" 0 "${as_user[@]}" "$halyard_as" generation \
     --device "$readonly_device"
   expect_text "generation of a read-only volume" "$out" "tracks cannot be added or deleted: the volume is read-only"
   chmod -R u+w "$readonly_device"

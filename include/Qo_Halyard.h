@@ -309,7 +309,10 @@ enum {
   QO_ORDINAL_DELETE_TRACK = 12,
   /* Playlists. */
   QO_ORDINAL_LIST_PLAYLISTS = 13,
-  QO_ORDINAL_GET_PLAYLIST_TRACKS = 14
+  QO_ORDINAL_GET_PLAYLIST_TRACKS = 14,
+  QO_ORDINAL_CREATE_PLAYLIST = 15,
+  QO_ORDINAL_UPDATE_PLAYLIST = 16,
+  QO_ORDINAL_DELETE_PLAYLIST = 17
 };
 
 /* Progress messages: wParam 0 and lParam the percentage after each block; then wParam 100. */
@@ -358,9 +361,10 @@ enum {
   QO_RESULT_TOO_LARGE = 10,    /* the source is 4 GiB or larger */
   QO_RESULT_DAMAGED = 11,      /* the database is damaged: refused, nothing changed */
   QO_RESULT_NO_SUCH_TRACK = 12,
-  QO_RESULT_CANNOT_PLAY = 17, /* the device cannot play this: a video on a model without video */
-  QO_RESULT_CANCELLED = 18,   /* the host answered a progress message with QO_CANCEL_COPY */
-  QO_RESULT_DEVICE_BUSY = 19  /* another program held the device for 10 s */
+  QO_RESULT_PLAYLIST_FIXED = 13, /* the master's, a smart or the podcasts playlist's members */
+  QO_RESULT_CANNOT_PLAY = 17,    /* the device cannot play this: a video on a model without video */
+  QO_RESULT_CANCELLED = 18,      /* the host answered a progress message with QO_CANCEL_COPY */
+  QO_RESULT_DEVICE_BUSY = 19     /* another program held the device for 10 s */
 };
 
 /* KvAddTrack's progress message 4026 answered with this value stops the copy (result 18). The
@@ -453,6 +457,21 @@ QO_HALYARD_API int32_t QO_HALYARD_CALL KvListPlaylists(const QoChar* drive,
    number filled (trackIds NULL: the item count), or a QO_LIST_* code. */
 QO_HALYARD_API int32_t QO_HALYARD_CALL KvGetPlaylistTracks(const QoChar* drive, uint64_t playlistId,
                                                            int32_t* trackIds, int32_t maxCount);
+/* Ordinal 15, "KvCreatePlaylist". A normal playlist of trackIds[0..count) in that order, its new
+   id in playlistId. QO_RESULT_* code (12: a member names no track). */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvCreatePlaylist(const QoChar* drive, const QoChar* name,
+                                                        const int32_t* trackIds, int32_t count,
+                                                        uint64_t* playlistId, DeviceSpace* space);
+/* Ordinal 16, "KvUpdatePlaylist". Renames (name NULL: kept) and refills (count -1: kept; 0:
+   emptied) a playlist. QO_RESULT_* code (12: no such playlist or track; 13: members of the
+   master, a smart or the podcasts playlist). */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvUpdatePlaylist(const QoChar* drive, uint64_t playlistId,
+                                                        const QoChar* name, const int32_t* trackIds,
+                                                        int32_t count, DeviceSpace* space);
+/* Ordinal 17, "KvDeletePlaylist". Removes a playlist, never its tracks. QO_RESULT_* code (12: no
+   such playlist; 13: the master playlist). */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvDeletePlaylist(const QoChar* drive, uint64_t playlistId,
+                                                        DeviceSpace* space);
 
 /* Function types for GetProcAddress. */
 typedef int32_t(QO_HALYARD_CALL* KvGetMusicInfoExFn)(const QoChar*, TrackEntry*, int32_t,
@@ -475,6 +494,11 @@ typedef int32_t(QO_HALYARD_CALL* KvAddTrackFn)(const QoChar*, const MediaTags*, 
 typedef int32_t(QO_HALYARD_CALL* KvDeleteTrackFn)(const QoChar*, int32_t, DeviceSpace*);
 typedef int32_t(QO_HALYARD_CALL* KvListPlaylistsFn)(const QoChar*, PlaylistDetails*, int32_t);
 typedef int32_t(QO_HALYARD_CALL* KvGetPlaylistTracksFn)(const QoChar*, uint64_t, int32_t*, int32_t);
+typedef int32_t(QO_HALYARD_CALL* KvCreatePlaylistFn)(const QoChar*, const QoChar*, const int32_t*,
+                                                     int32_t, uint64_t*, DeviceSpace*);
+typedef int32_t(QO_HALYARD_CALL* KvUpdatePlaylistFn)(const QoChar*, uint64_t, const QoChar*,
+                                                     const int32_t*, int32_t, DeviceSpace*);
+typedef int32_t(QO_HALYARD_CALL* KvDeletePlaylistFn)(const QoChar*, uint64_t, DeviceSpace*);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,73 @@
+#include "ops/rewrite_with.h"
+
+#include <chrono>
+
+#include "device/device.h"
+#include "log/log.h"
+#include "ops/device_database.h"
+#include "ops/device_hold.h"
+#include "ops/replace_database.h"
+
+namespace halyard::ops {
+namespace {
+
+constexpr std::int64_t kDeviceEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
+
+std::int32_t NotRewritten(const char16_t* exportName) {
+  log::Format(u"%s error: database not rewritten.\r", exportName);
+  return QO_RESULT_NOT_REWRITTEN;
+}
+
+std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelChange& change,
+                 DeviceSpace* space) {
+  const auto root = DeviceRoot(drive);
+  if (!root) {
+    log::Format(u"%s error: no device.\r", exportName);
+    return QO_RESULT_NO_DEVICE;
+  }
+  const DeviceHold hold(root->c_str());
+  if (!hold.held()) {
+    log::Format(u"%s error: another program is writing the device.\r", exportName);
+    return QO_RESULT_DEVICE_BUSY;
+  }
+  LoadOutcome loaded = LoadForWriting(*root);
+  if (!loaded.database) {
+    log::Format(u"%s error: database refused with %d.\r", exportName, loaded.result);
+    return loaded.result;
+  }
+  const std::int32_t changed = change(loaded.database->model);
+  if (changed != QO_RESULT_OK) return changed;
+  const auto newImage = itdb::model::Serialize(loaded.database->model);
+  if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
+                                        loaded.database->image.bytes(), *newImage)) {
+    return NotRewritten(exportName);
+  }
+  // Only once the new database is in place, so that no play is counted twice.
+  loaded.database->recorded.DeleteMerged();
+  if (space != nullptr) device::ReportSpace(space, root->c_str());
+  return QO_RESULT_OK;
+}
+
+}  // namespace
+
+std::int32_t RewriteWith(const char16_t* exportName, const char16_t* drive,
+                         const ModelChange& change, DeviceSpace* space) {
+  if (Length16(drive) > DriveRoot::kCapacity) {
+    log::Format(u"%s error: bad argument.\r", exportName);
+    return QO_RESULT_BAD_ARGUMENT;
+  }
+  try {
+    return Run(exportName, drive, change, space);
+  } catch (...) {
+    return NotRewritten(exportName);
+  }
+}
+
+std::uint32_t DeviceTimeNow() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
+}
+
+}  // namespace halyard::ops

@@ -301,6 +301,9 @@ constexpr struct {
     {QO_ORDINAL_DELETE_TRACK, "KvDeleteTrack", "KvDeleteTrack@12"},
     {QO_ORDINAL_LIST_PLAYLISTS, "KvListPlaylists", "KvListPlaylists@12"},
     {QO_ORDINAL_GET_PLAYLIST_TRACKS, "KvGetPlaylistTracks", "KvGetPlaylistTracks@20"},
+    {QO_ORDINAL_CREATE_PLAYLIST, "KvCreatePlaylist", "KvCreatePlaylist@24"},
+    {QO_ORDINAL_UPDATE_PLAYLIST, "KvUpdatePlaylist", "KvUpdatePlaylist@28"},
+    {QO_ORDINAL_DELETE_PLAYLIST, "KvDeletePlaylist", "KvDeletePlaylist@16"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
@@ -438,6 +441,32 @@ TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
   EXPECT_EQ(members[0], added.trackId);
   EXPECT_EQ(playlistTracks(L"E:\\", master.playlistId ^ 0x100000000ull, members, 2),
             QO_LIST_NO_SUCH_PLAYLIST);
+
+  // The playlist writers: the arguments after the 64-bit id are where an x86 call slips.
+  auto createPlaylist = ByName<KvCreatePlaylistFn>("KvCreatePlaylist");
+  auto updatePlaylist = ByName<KvUpdatePlaylistFn>("KvUpdatePlaylist");
+  auto deletePlaylist = ByName<KvDeletePlaylistFn>("KvDeletePlaylist");
+  ASSERT_TRUE(createPlaylist && updatePlaylist && deletePlaylist);
+  EXPECT_EQ(createPlaylist, ByOrdinal<KvCreatePlaylistFn>(QO_ORDINAL_CREATE_PLAYLIST));
+  EXPECT_EQ(updatePlaylist, ByOrdinal<KvUpdatePlaylistFn>(QO_ORDINAL_UPDATE_PLAYLIST));
+  EXPECT_EQ(deletePlaylist, ByOrdinal<KvDeletePlaylistFn>(QO_ORDINAL_DELETE_PLAYLIST));
+  const int32_t twice[2] = {added.trackId, added.trackId};
+  uint64_t made = 0;
+  space = DeviceSpace{-1, -1};
+  ASSERT_EQ(createPlaylist(L"E:\\", L"Road", twice, 1, &made, &space), QO_RESULT_OK);
+  EXPECT_NE(made, 0u);
+  EXPECT_GT(space.totalMb, 0);
+  ASSERT_EQ(updatePlaylist(L"E:\\", made, L"Long road", twice, 2, nullptr), QO_RESULT_OK);
+  PlaylistDetails both[3]{};
+  both[0].structSize = sizeof(PlaylistDetails);
+  ASSERT_EQ(listPlaylists(L"E:\\", both, 3), 2);
+  EXPECT_EQ(both[1].playlistId, made);
+  EXPECT_EQ(both[1].trackCount, 2u);
+  EXPECT_EQ(std::wstring(both[1].name), L"Long road");
+  EXPECT_EQ(deletePlaylist(L"E:\\", master.playlistId, nullptr), QO_RESULT_PLAYLIST_FIXED);
+  EXPECT_EQ(deletePlaylist(L"E:\\", made ^ 0x100000000ull, nullptr), QO_RESULT_NO_SUCH_TRACK);
+  ASSERT_EQ(deletePlaylist(L"E:\\", made, &space), QO_RESULT_OK);
+  EXPECT_EQ(listPlaylists(L"E:\\", both, 3), 1);
 
   EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 1);
   std::vector<TrackEntry> listed(2);

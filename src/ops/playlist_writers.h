@@ -19,12 +19,13 @@ namespace halyard::ops {
 // empties the playlist; asking for no change is a bad argument (1), as is `count` below -1 or
 // `trackIds` absent with `count` above 0. 12 no playlist has the id (or two of one data set
 // share it) or a member names no track; 13 new members for the master, a smart or the podcasts
-// playlist; the rewrite's results.
+// playlist; 11 no playlist data set; the rewrite's results.
 [[nodiscard]] std::int32_t UpdatePlaylist(const char16_t* drive, std::uint64_t playlistId,
                                           const char16_t* name, const std::int32_t* trackIds,
                                           std::int32_t count, DeviceSpace* space);
 
-// 0; 12 no playlist has the id; 13 the master playlist; the rewrite's results.
+// 0; 12 no playlist has the id; 13 the master playlist; 11 no playlist data set; the rewrite's
+// results.
 [[nodiscard]] std::int32_t DeletePlaylist(const char16_t* drive, std::uint64_t playlistId,
                                           DeviceSpace* space);
 

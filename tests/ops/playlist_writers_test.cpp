@@ -311,5 +311,22 @@ TEST_F(PlaylistWritersTest, AnIdTwoPlaylistsOfOneSetShareIsNoPlaylistToChange) {
   EXPECT_TRUE(Database() == built.bytes);
 }
 
+TEST_F(PlaylistWritersTest, ADatabaseWithoutPlaylistsIsDamagedToEveryWriter) {
+  DatabaseShape shape;
+  shape.dataSetCount = 2;
+  shape.tracks = SimpleTracks(2);
+  shape.playlists = {{u"Mix", {2}}};
+  auto built = BuildDatabase(shape);
+  test::SetU32(built.bytes, built.at.playlistSet + 12, 9);  // neither type 2 nor type 3
+  Install(built.bytes);
+  const std::int32_t one[] = {1};
+  std::uint64_t id = 0;
+  EXPECT_EQ(KvCreatePlaylist(Q(u"E:\\"), Q(u"A"), one, 1, &id, nullptr), QO_RESULT_DAMAGED);
+  EXPECT_EQ(Update(kBuiltMix, u"A", nullptr), QO_RESULT_DAMAGED);
+  EXPECT_EQ(KvDeletePlaylist(Q(u"E:\\"), kBuiltMix, nullptr), QO_RESULT_DAMAGED);
+  EXPECT_TRUE(Database() == built.bytes);
+  EXPECT_FALSE(HasBackup());
+}
+
 }  // namespace
 }  // namespace halyard

@@ -12,9 +12,9 @@
 // One failing call, with the library going on afterwards, must leave the result and the device
 // in agreement: success with the new database, failure with the old one under iTunesDB.
 //
-// The extended add and delete run the same sweeps. Their new database carries a random database
-// id and the time of the add, so "the database from after" is then one with the same tracks and
-// playlist items as the reference run's.
+// The extended add and delete, and the refill of a playlist, run the same sweeps. Their new
+// database carries a random database id or the time of the call, so "the database from after" is
+// then one with the same tracks and playlist items as the reference run's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ using platform::Fault;
 using platform::FaultPlatform;
 using platform::Operation;
 
-enum class Rewrite { Add, Delete, Replace, ExtendedAdd, ExtendedDelete };
+enum class Rewrite { Add, Delete, Replace, ExtendedAdd, ExtendedDelete, PlaylistRefill };
 
 bool IsAdd(Rewrite rewrite) {
   return rewrite == Rewrite::Add || rewrite == Rewrite::ExtendedAdd;
@@ -61,6 +61,7 @@ void PrintTo(const Scenario& scenario, std::ostream* out) {
 }
 
 constexpr std::int32_t kDeletedId = 6;
+constexpr std::uint64_t kSomePlaylistId = 0x0123456710000001ull;  // as the builder numbers it
 constexpr std::size_t kSourceSize = 5000;
 
 // What the device holds once the power is back.
@@ -181,6 +182,11 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
         DeviceSpace space{};
         return KvDeleteTrack(Q(root), kDeletedId, &space);
       }
+      case Rewrite::PlaylistRefill: {
+        const std::int32_t members[] = {7, kDeletedId, 7};
+        DeviceSpace space{};
+        return KvUpdatePlaylist(Q(root), kSomePlaylistId, Q(u"Other"), members, 3, &space);
+      }
     }
     return -1;
   }
@@ -237,7 +243,8 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
 
   bool IsAfter(const std::vector<std::byte>& image) const {
     const Rewrite rewrite = GetParam().rewrite;
-    if (rewrite == Rewrite::ExtendedAdd || rewrite == Rewrite::ExtendedDelete) {
+    if (rewrite == Rewrite::ExtendedAdd || rewrite == Rewrite::ExtendedDelete ||
+        rewrite == Rewrite::PlaylistRefill) {
       return image != before_ && SameContent(image, after_);
     }
     return image == after_;
@@ -350,6 +357,7 @@ const Scenario kScenarios[] = {
     {"ExtendedAdd4Sets", Rewrite::ExtendedAdd, 4},
     {"ExtendedDelete3Sets", Rewrite::ExtendedDelete, 3},
     {"ExtendedDelete4Sets", Rewrite::ExtendedDelete, 4},
+    {"PlaylistRefill3Sets", Rewrite::PlaylistRefill, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, PowerCut, ::testing::ValuesIn(kScenarios),

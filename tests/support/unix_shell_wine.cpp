@@ -1,11 +1,15 @@
 // Under Wine: /bin/sh started through CreateProcessW. Wine hands a Unix program neither a
 // Windows pipe nor its exit code, so the shell writes the command's output and status to files
-// in /tmp and renames them into place when done; the test waits for the status file.
+// in /tmp and renames them into place when done; the test waits for the status file. Its
+// standard error goes to a file as well, copied to the test's own afterwards: a Unix program
+// writing to the standard error it shares with the Windows test has ended the test's own output
+// there, the rest of the suite running unseen.
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -26,9 +30,10 @@ ShellResult RunShell(const std::string& command) {
   ShellResult result;
   const ScratchPath out = NewScratchPath("halyard-sh-out");
   const ScratchPath status = NewScratchPath("halyard-sh-status");
-  const std::string script = "(" + command + ") >" + out.shell + ".part; echo $? >" + status.shell +
-                             ".part; mv -f " + out.shell + ".part " + out.shell + "; mv -f " +
-                             status.shell + ".part " + status.shell;
+  const ScratchPath errors = NewScratchPath("halyard-sh-err");
+  const std::string script = "(" + command + ") >" + out.shell + ".part 2>" + errors.shell +
+                             "; echo $? >" + status.shell + ".part; mv -f " + out.shell + ".part " +
+                             out.shell + "; mv -f " + status.shell + ".part " + status.shell;
   std::wstring line = L"Z:\\bin\\sh -c \"";
   for (const char c : script) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
   line += L"\"";
@@ -50,6 +55,8 @@ ShellResult RunShell(const std::string& command) {
   }
   result.output = ReadWhole(out.open);
   result.succeeded = ReadWhole(status.open) == "0\n";
+  std::cerr << ReadWhole(errors.open) << std::flush;
+  std::filesystem::remove(errors.open, error);
   std::filesystem::remove(out.open, error);
   std::filesystem::remove(status.open, error);
   return result;

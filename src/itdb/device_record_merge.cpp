@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "itdb/layout.h"
+#include "itdb/new_playlist.h"
 #include "itdb/track_fields.h"
 
 namespace halyard::itdb {
@@ -95,20 +96,6 @@ std::uint64_t NewPlaylistId(std::set<std::uint64_t>& taken, const RandomSource& 
   return id;
 }
 
-Record MakePlaylist(std::uint32_t headerLength, std::u16string_view name, std::uint64_t id,
-                    std::uint32_t created, std::span<const std::uint32_t> trackIds) {
-  Record playlist = model::MakeRecord(Kind::Playlist, mhyp::kTag, headerLength);
-  playlist.SetU32(pf::kCreatedTime, created);
-  playlist.SetU64(pf::kPlaylistId, id);
-  playlist.SetU16(pf::kStringCount16, 1);
-  playlist.children.push_back(model::MakeTextString(fields::string_type::kTitle, name));
-  for (std::size_t i = 0; i < trackIds.size(); ++i) {
-    playlist.children.push_back(
-        MakePlaylistItem(trackIds[i], static_cast<std::uint32_t>(i), created));
-  }
-  return playlist;
-}
-
 }  // namespace
 
 bool MergePlayCounts(model::Database& database, std::span<const PlayCountEntry> entries) {
@@ -146,11 +133,7 @@ bool AddOnTheGoPlaylists(model::Database& database,
     const std::u16string name = NameOf(++highest);
     const std::uint64_t id = NewPlaylistId(ids, random);
     for (Record* list : playlistLists) {
-      const std::uint32_t first =
-          list->children.empty() ? 0
-                                 : static_cast<std::uint32_t>(list->children.front().header.size());
-      const std::uint32_t headerLength = first > pf::kStringCount16 + 2 ? first : pf::kHeaderSize;
-      list->children.push_back(MakePlaylist(headerLength, name, id, created, trackIds));
+      list->children.push_back(MakeNormalPlaylist(*list, id, name, trackIds, created));
     }
   }
   return true;

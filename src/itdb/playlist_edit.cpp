@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "itdb/layout.h"
+#include "itdb/new_playlist.h"
 #include "itdb/playlists.h"
 #include "itdb/track_fields.h"
 
@@ -113,24 +114,6 @@ const Record* MasterSettings(const Record& list) {
   return nullptr;
 }
 
-Record MakePlaylist(const Record& list, std::uint64_t id, std::u16string_view name,
-                    std::span<const std::int32_t> members, std::uint32_t timeStamp) {
-  const auto first = std::find_if(list.children.begin(), list.children.end(),
-                                  [](const Record& r) { return r.kind == Kind::Playlist; });
-  const auto headerLength = first != list.children.end()
-                                ? static_cast<std::uint32_t>(first->header.size())
-                                : pf::kHeaderSize;
-  Record playlist = model::MakeRecord(Kind::Playlist, mhyp::kTag, headerLength);
-  // Fields past a short header are left out, as the software that wrote the list did.
-  playlist.SetU32(pf::kCreatedTime, timeStamp);
-  playlist.SetU64(pf::kPlaylistId, id);
-  playlist.SetU16(pf::kStringCount16, 1);
-  playlist.children.push_back(model::MakeTextString(st::kTitle, name));
-  if (const Record* settings = MasterSettings(list)) playlist.children.push_back(*settings);
-  SetMembers(playlist, members, timeStamp);
-  return playlist;
-}
-
 }  // namespace
 
 CreatedPlaylist CreatePlaylist(model::Database& database, std::u16string_view name,
@@ -141,8 +124,10 @@ CreatedPlaylist CreatePlaylist(model::Database& database, std::u16string_view na
   if (!AllTracksExist(database, members)) return {PlaylistEdit::NoSuchTrack, 0};
   const auto id = UnusedId(database, random);
   if (!id) return {PlaylistEdit::NoIdLeft, 0};
+  const std::vector<std::uint32_t> trackIds(members.begin(), members.end());
   for (Record* list : lists) {
-    list->children.push_back(MakePlaylist(*list, *id, name, members, timeStamp));
+    list->children.push_back(
+        MakeNormalPlaylist(*list, *id, name, trackIds, timeStamp, MasterSettings(*list)));
   }
   return {PlaylistEdit::Done, *id};
 }

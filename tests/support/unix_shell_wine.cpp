@@ -31,9 +31,10 @@ ShellResult RunShell(const std::string& command) {
   const ScratchPath out = NewScratchPath("halyard-sh-out");
   const ScratchPath status = NewScratchPath("halyard-sh-status");
   const ScratchPath errors = NewScratchPath("halyard-sh-err");
-  const std::string script = "(" + command + ") >" + out.shell + ".part 2>" + errors.shell +
-                             "; echo $? >" + status.shell + ".part; mv -f " + out.shell + ".part " +
-                             out.shell + "; mv -f " + status.shell + ".part " + status.shell;
+  const std::string script = "(" + command + ") 2>" + errors.shell + " >" + out.shell +
+                             ".part; echo $? >" + status.shell + ".part; mv -f " + out.shell +
+                             ".part " + out.shell + "; mv -f " + status.shell + ".part " +
+                             status.shell;
   std::wstring line = L"Z:\\bin\\sh -c \"";
   for (const char c : script) line += static_cast<wchar_t>(static_cast<unsigned char>(c));
   line += L"\"";

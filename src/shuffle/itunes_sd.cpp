@@ -176,8 +176,9 @@ std::optional<Bytes> WriteSecond(const SdContent& content) {
       std::count_if(content.tracks.begin(), content.tracks.end(), Plain));
 
   const std::size_t trackList = kHeaderSize;
-  const std::size_t firstTrack = trackList + kTrackListHeader + 4 * trackCount;
-  const std::size_t playlistList = firstTrack + kTrackSize * trackCount;
+  // Within the size checked above, so every offset fits a 32-bit size_t.
+  const auto firstTrack = static_cast<std::size_t>(trackList + kTrackListHeader + 4 * trackCount);
+  const auto playlistList = static_cast<std::size_t>(firstTrack + kTrackSize * trackCount);
   PutTag(out, 0, "bdhs");
   u32(4, kVersion);
   u32(8, kHeaderSize);
@@ -241,7 +242,7 @@ std::optional<Bytes> WriteSecond(const SdContent& content) {
     u32(playlistList + at::kKindPairs + 8 * pair, first);
     u32(playlistList + at::kKindPairs + 8 * pair + 4, count);
   }
-  base = playlistList + kPlaylistListHeader + 4 * playlistCount;
+  base = static_cast<std::size_t>(playlistList + kPlaylistListHeader + 4 * playlistCount);
   for (std::size_t i = 0; i < content.playlists.size(); ++i) {
     const SdPlaylist& playlist = content.playlists[i];
     u32(playlistList + at::kPlaylistOffsets + 4 * i, base);

@@ -35,7 +35,7 @@ class View {
     if (!Holds(offset, width)) return std::nullopt;
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
-      value |= static_cast<std::uint64_t>(bytes_[offset + i]) << (8 * i);
+      value |= static_cast<std::uint64_t>(bytes_[static_cast<std::size_t>(offset + i)]) << (8 * i);
     }
     return value;
   }
@@ -43,7 +43,8 @@ class View {
     if (!Holds(offset, width)) return std::nullopt;
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
-      value = (value << 8) | static_cast<std::uint64_t>(bytes_[offset + i]);
+      value =
+          (value << 8) | static_cast<std::uint64_t>(bytes_[static_cast<std::size_t>(offset + i)]);
     }
     return value;
   }

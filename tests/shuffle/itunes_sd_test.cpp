@@ -161,13 +161,13 @@ TEST(ItunesSd, SecondFormCountsPlainTracksAndPlaylistKindsAndReadsBack) {
   EXPECT_EQ(Le(*file, 0x20, 4), 3u);  // the podcast not counted
   EXPECT_EQ(Le(*file, 0x24, 4), 0x40u);
   EXPECT_EQ(Le(*file, 0x40 + 4, 4), 20u + 16);
-  const std::size_t rths = Le(*file, 0x40 + 0x14 + 4 * 2, 4);
+  const auto rths = static_cast<std::size_t>(Le(*file, 0x40 + 0x14 + 4 * 2, 4));
   EXPECT_EQ(Le(*file, rths + 4, 4), 0x174u);
   EXPECT_EQ(std::to_integer<int>((*file)[rths + 0x11C]), 0);
   EXPECT_EQ(Le(*file, rths + 0x10, 4), static_cast<std::uint32_t>(-20));
   EXPECT_EQ(Le(*file, rths + 0x148, 8), 0x1122334455667702ull);
   EXPECT_EQ(Le(*file, rths + 0x13C, 2), 3u);
-  const std::size_t hphs = Le(*file, 0x28, 4);
+  const auto hphs = static_cast<std::size_t>(Le(*file, 0x28, 4));
   EXPECT_EQ(Le(*file, hphs + 4, 4), 0x44u + 12);
   // (first place, count) for normal lists, audiobooks, podcasts, then two unused.
   const std::uint64_t pairs[][2] = {
@@ -176,7 +176,7 @@ TEST(ItunesSd, SecondFormCountsPlainTracksAndPlaylistKindsAndReadsBack) {
     EXPECT_EQ(Le(*file, hphs + 12 + 8 * i, 4), pairs[i][0]) << i;
     EXPECT_EQ(Le(*file, hphs + 16 + 8 * i, 4), pairs[i][1]) << i;
   }
-  const std::size_t podcasts = Le(*file, hphs + 0x44 + 8, 4);
+  const auto podcasts = static_cast<std::size_t>(Le(*file, hphs + 0x44 + 8, 4));
   EXPECT_EQ(Le(*file, podcasts + 0x0C, 4), 0u);
   EXPECT_EQ(Le(*file, podcasts + 0x18, 4), 3u);
   EXPECT_EQ(Le(*file, podcasts + 0x2C, 4), 3u);
@@ -210,8 +210,8 @@ TEST(ItunesSd, CutOrBentFilesDoNotRead) {
   bent[0x40 + 0x14] = std::byte{0xFF};  // the first track's offset points outside
   EXPECT_FALSE(ReadItunesSd(bent).has_value());
   bent = file;
-  const std::size_t hphs = Le(file, 0x28, 4);
-  const std::size_t lphs = Le(file, hphs + 0x44 + 4, 4);
+  const auto hphs = static_cast<std::size_t>(Le(file, 0x28, 4));
+  const auto lphs = static_cast<std::size_t>(Le(file, hphs + 0x44 + 4, 4));
   bent[lphs + 0x2C] = std::byte{2};  // a place past the track list
   EXPECT_FALSE(ReadItunesSd(bent).has_value());
   bent = *WriteItunesSd(content, SdFormat::First);

@@ -129,7 +129,7 @@ typedef struct DeviceInfo {
   uint32_t trackCount;
   uint32_t playlistCount;     /* playlists of the type-2 data set, the master included */
   uint32_t writable;          /* 1 when KvAddTrack and KvDeleteTrack rewrite this database */
-  uint32_t notWritableReason; /* 0, or the result those would give: 3, 6, 8 or 11 */
+  uint32_t notWritableReason; /* 0, or the result those would give: 3, 6, 8, 11 or 16 */
   uint32_t musicFolderCount;  /* folders F00, F01, ... present */
   uint32_t supportsVideo;
   int32_t totalMb;
@@ -138,7 +138,7 @@ typedef struct DeviceInfo {
   QoChar modelNumber[32]; /* as the device states it */
   QoChar modelName[128];
   QoChar serialNumber[64];
-  QoChar firewireGuid[64];    /* 16 upper-case hex digits */
+  QoChar firewireGuid[64];    /* the signing key's source: 16 upper-case hex digits */
   QoChar firmwareVersion[64]; /* dotted, such as 1.1.2 */
 } DeviceInfo;
 
@@ -356,15 +356,18 @@ enum {
   QO_RESULT_NO_DEVICE = 4,
   QO_RESULT_NOT_REWRITTEN = 5, /* the rewrite failed and the previous database was put back */
   QO_RESULT_NOT_READ = 6,      /* the database is missing or was not read */
-  QO_RESULT_UNSUPPORTED = 8,   /* the device needs a database signature or an iTunesSD file */
+  QO_RESULT_UNSUPPORTED = 8,   /* the device needs what the library does not write */
   QO_RESULT_NOT_MEDIA = 9,     /* the source does not inspect as a media file */
   QO_RESULT_TOO_LARGE = 10,    /* the source is 4 GiB or larger */
   QO_RESULT_DAMAGED = 11,      /* the database is damaged: refused, nothing changed */
   QO_RESULT_NO_SUCH_TRACK = 12,
   QO_RESULT_PLAYLIST_FIXED = 13, /* the master's, a smart or the podcasts playlist's members */
-  QO_RESULT_CANNOT_PLAY = 17,    /* the device cannot play this: a video on a model without video */
-  QO_RESULT_CANCELLED = 18,      /* the host answered a progress message with QO_CANCEL_COPY */
-  QO_RESULT_DEVICE_BUSY = 19     /* another program held the device for 10 s */
+  /* the device needs hash58 and its FireWire GUID is not found, or the one found does not
+     reproduce the signature of the database on the device: refused, nothing changed */
+  QO_RESULT_KEY_UNKNOWN = 16,
+  QO_RESULT_CANNOT_PLAY = 17, /* the device cannot play this: a video on a model without video */
+  QO_RESULT_CANCELLED = 18,   /* the host answered a progress message with QO_CANCEL_COPY */
+  QO_RESULT_DEVICE_BUSY = 19  /* another program held the device for 10 s */
 };
 
 /* KvAddTrack's progress message 4026 answered with this value stops the copy (result 18). The

@@ -17,6 +17,7 @@
 #include "ops/device_records.h"
 #include "ops/load_database.h"
 #include "ops/replace_database.h"
+#include "ops/signing_check.h"
 #include "platform/file.h"
 #include "text/fixed_string.h"
 #include "transfer/copy_with_progress.h"
@@ -153,6 +154,10 @@ class AddOperation {
       log::Text(u"Write to iPod error: WriteIpodPlaylist to six generation failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
+    // A device that checks hash58 gets it when its key is found and agrees (and the header holds
+    // the field); otherwise the database is written as it always was.
+    std::optional<signing::Hash58Key> signingKey = CheckSigning(root_, image_.bytes()).key;
+    if (!signing::HoldsHash58Field(image_.bytes())) signingKey.reset();
 
     transfer::MakeDestinationName(destination_, extension_);
     // A link on the way would put the copy somewhere else: that copy fails before it begins.
@@ -178,7 +183,8 @@ class AddOperation {
     const auto merged = recorded.MergedImage(image_.bytes());
     if (!EnterTrack(databasePath.c_str(), destination_.c_str(),
                     merged ? std::span<const std::byte>(*merged) : image_.bytes(), title_,
-                    static_cast<std::uint32_t>(durationMs_), newIdOut, image_.bytes())) {
+                    static_cast<std::uint32_t>(durationMs_), newIdOut, image_.bytes(),
+                    signingKey)) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
@@ -213,12 +219,14 @@ class AddOperation {
 
 bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                 std::span<const std::byte> image, const char16_t* title, std::uint32_t durationMs,
-                std::int32_t* newIdOut, std::span<const std::byte> asRead) {
+                std::int32_t* newIdOut, std::span<const std::byte> asRead,
+                const std::optional<signing::Hash58Key>& signingKey) {
   const itdb::TrackDescription track = DescribeCopy(devicePath, title, durationMs);
-  const itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
+  itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
   if (newIdOut != nullptr) *newIdOut = inserted.newId;
   if (inserted.result != itdb::InsertResult::Done) return false;
-  return ReplaceDatabaseFile(databasePath, asRead.empty() ? image : asRead, inserted.image.bytes());
+  return ReplaceDatabase(databasePath, asRead.empty() ? image : asRead, inserted.image.bytes(),
+                         signingKey);
 }
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "Qo_Halyard.h"
 #include "platform/platform.h"
+#include "signing/hash58.h"
 
 namespace halyard::ops {
 
@@ -34,9 +36,11 @@ namespace halyard::ops {
 // of the later kind, memory cannot be had, or the file could not be replaced, and then the
 // device holds the database as it was. `asRead`, when given, is the file as it was read and
 // `image` that with what the device recorded merged: a failed replacement puts `asRead` back.
+// The new database is signed with `signingKey` when given.
 [[nodiscard]] bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                               std::span<const std::byte> image, const char16_t* title,
                               std::uint32_t durationMs, std::int32_t* newIdOut,
-                              std::span<const std::byte> asRead = {});
+                              std::span<const std::byte> asRead = {},
+                              const std::optional<signing::Hash58Key>& signingKey = std::nullopt);
 
 }  // namespace halyard::ops

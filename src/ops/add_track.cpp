@@ -251,9 +251,9 @@ class AddOperation {
     if (added != nullptr) {
       FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, details);
     }
-    const auto newImage = itdb::model::Serialize(model);
-    if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
-                                          loaded.database->image.bytes(), *newImage)) {
+    auto newImage = itdb::model::Serialize(model);
+    if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
+                                      *newImage, loaded.database->signingKey)) {
       log::Text(u"KvAddTrack error: database not rewritten.\r");
       return QO_RESULT_NOT_REWRITTEN;
     }

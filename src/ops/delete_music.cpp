@@ -10,6 +10,7 @@
 #include "ops/load_database.h"
 #include "ops/operations.h"
 #include "ops/replace_database.h"
+#include "ops/signing_check.h"
 #include "platform/platform.h"
 
 namespace halyard::ops {
@@ -35,7 +36,7 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   }
   DeviceRecords recorded(root);
   const auto merged = recorded.MergedImage(image.bytes());
-  const itdb::RemovedImage removed =
+  itdb::RemovedImage removed =
       itdb::RemoveTrack(merged ? std::span<const std::byte>(*merged) : image.bytes(), trackId);
   if (removed.result == itdb::RemoveResult::NoMemory) {
     log::Text(u"Delete iPod file error: not enough memory to rebuild the database.\r");
@@ -47,7 +48,11 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     return QO_DELETE_NOT_WRITTEN;
   }
 
-  if (!ReplaceDatabaseFile(databasePath.c_str(), image.bytes(), removed.image.bytes())) {
+  // Signed as the device checks it when its key is found and agrees (and the header holds the
+  // field); else written as always.
+  std::optional<signing::Hash58Key> signingKey = CheckSigning(root, image.bytes()).key;
+  if (!signing::HoldsHash58Field(image.bytes())) signingKey.reset();
+  if (!ReplaceDatabase(databasePath.c_str(), image.bytes(), removed.image.bytes(), signingKey)) {
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }

@@ -42,9 +42,9 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
     log::Format(u"KvDeleteTrack error: no track %d.\r", trackId);
     return QO_RESULT_NO_SUCH_TRACK;
   }
-  const auto newImage = itdb::model::Serialize(model);
-  if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
-                                        loaded.database->image.bytes(), *newImage)) {
+  auto newImage = itdb::model::Serialize(model);
+  if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
+                                    *newImage, loaded.database->signingKey)) {
     return NotRewritten();
   }
   loaded.database->recorded.DeleteMerged();

@@ -7,8 +7,10 @@
 #include "device/device.h"
 #include "device/device_files.h"
 #include "device/device_paths.h"
+#include "itdb/layout.h"
 #include "ops/device_info.h"
 #include "ops/load_database.h"
+#include "ops/signing_check.h"
 #include "platform/platform.h"
 
 namespace halyard::ops {
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kSignedHeaderLength = 0xF4;
 
 char16_t Lower(char16_t unit) {
   return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
@@ -51,8 +54,17 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
   auto model = itdb::model::ParseDatabase(loaded.image.bytes());
   if (!model) return {QO_RESULT_DAMAGED, std::nullopt};
   // What the device needs, as KvGetDeviceInfo reports it: its model, else the header's hints.
-  if (NeedsWhatIsNotWritten(RequiredSignature(root, loaded.image.bytes()))) {
+  const SigningCheck signing = CheckSigning(root, loaded.image.bytes());
+  if (NeedsWhatIsNotWritten(signing.required)) {
     return {QO_RESULT_UNSUPPORTED, std::nullopt};
+  }
+  if (signing.Refused()) return {QO_RESULT_KEY_UNKNOWN, std::nullopt};
+  loaded.signingKey = signing.key;
+  // A header too short for the signature (databases of older software) grows, with zeros, to
+  // the length the desktop software writes: every other record follows it by its own length.
+  if (loaded.signingKey && model->root.header.size() < kSignedHeaderLength) {
+    model->root.header.resize(kSignedHeaderLength, std::byte{0});
+    (void)model->root.SetU32(itdb::record::kHeaderLength, kSignedHeaderLength);
   }
   loaded.model = std::move(*model);
   loaded.recorded = DeviceRecords(root);

@@ -11,6 +11,7 @@
 #include "itdb/buffer.h"
 #include "itdb/database_model.h"
 #include "ops/device_records.h"
+#include "signing/hash58.h"
 #include "text/fixed_string.h"
 
 namespace halyard::ops {
@@ -23,12 +24,17 @@ struct LoadedDatabase {
   itdb::Buffer image;           // the file as read, for putting it back
   itdb::model::Database model;  // with what the device recorded merged
   DeviceRecords recorded;       // to delete once the new database is in place
+  // The key every image written in its place is signed with; none for a device that checks no
+  // signature.
+  std::optional<signing::Hash58Key> signingKey;
 };
 
 // Reads the database of the device at `root` into the model and merges what the device recorded
 // since the last sync (DeviceRecords) into it. The result code on failure:
 // QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the device
-// needs a signature or a shuffle's iTunesSD, as KvGetDeviceInfo reports it: RequiredSignature).
+// needs what the library does not write, as KvGetDeviceInfo reports it: RequiredSignature),
+// QO_RESULT_KEY_UNKNOWN (it needs hash58 and no key is found that reproduces the signature on
+// the device: CheckSigning).
 struct LoadOutcome {
   std::int32_t result = 0;
   std::optional<LoadedDatabase> database;

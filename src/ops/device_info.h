@@ -21,16 +21,18 @@ namespace halyard::ops {
 // What the device at `root` needs beside a plain database, as KvGetDeviceInfo reports it: from
 // what SysInfo and SysInfoExtended state (the model, the FamilyID, the DBVersion), else from the
 // hints of the database header at the start of `image`; Unknown when neither tells. The extended
-// writers refuse (result 8) exactly when this is a signature or a shuffle's iTunesSD.
+// writers refuse (result 8) exactly when this is what the library does not write
+// (NeedsWhatIsNotWritten), and sign hash58 (see CheckSigning).
 [[nodiscard]] device::Signature RequiredSignature(const DriveRoot& root,
                                                   std::span<const std::byte> image);
 
 // False for a device whose model is known to play no video; an unknown model may.
 [[nodiscard]] bool MayPlayVideo(const DriveRoot& root);
 
-// True when `signature` is something the library does not write.
+// True when `signature` is something the library does not write (it signs hash58).
 [[nodiscard]] constexpr bool NeedsWhatIsNotWritten(device::Signature signature) {
-  return signature != device::Signature::None && signature != device::Signature::Unknown;
+  return signature != device::Signature::None && signature != device::Signature::Unknown &&
+         signature != device::Signature::Hash58;
 }
 
 // The signature that the database header's own fields point to, for a device whose model is not

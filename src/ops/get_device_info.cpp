@@ -4,12 +4,14 @@
 #include "device/device_files.h"
 #include "device/device_identity.h"
 #include "device/device_paths.h"
+#include "device/firewire_guid.h"
 #include "device/identify_device.h"
 #include "device/model_table.h"
 #include "log/log.h"
 #include "ops/device_database.h"
 #include "ops/device_info.h"
 #include "ops/load_database.h"
+#include "ops/signing_check.h"
 #include "text/cut_text.h"
 
 namespace halyard::ops {
@@ -23,12 +25,13 @@ constexpr std::uint32_t kHashingSchemeHashAb = 3;
 
 // Whether KvAddTrack and KvDeleteTrack would rewrite the database, and if not the result they
 // would give, in the order they check: read (6), not damaged (11), nothing the library does not
-// write (8). An unknown signature does not stop them: most devices without SysInfo are older
-// models that read a plain database.
-std::uint32_t NotWritableReason(bool read, bool intact, Signature signature) {
+// write (8), the signing key found and agreeing (16). An unknown signature does not stop them:
+// most devices without SysInfo are older models that read a plain database.
+std::uint32_t NotWritableReason(bool read, bool intact, const SigningCheck& signing) {
   if (!read) return QO_RESULT_NOT_READ;
   if (!intact) return QO_RESULT_DAMAGED;
-  if (NeedsWhatIsNotWritten(signature)) return QO_RESULT_UNSUPPORTED;
+  if (NeedsWhatIsNotWritten(signing.required)) return QO_RESULT_UNSUPPORTED;
+  if (signing.Refused()) return QO_RESULT_KEY_UNKNOWN;
   return QO_RESULT_OK;
 }
 
@@ -52,12 +55,10 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
 
   DevicePath databasePath;
   itdb::DatabaseSummary summary;
-  bool read = false;
-  if (device::BuildDatabasePath(root, databasePath)) {
-    const itdb::Buffer image = LoadDatabase(databasePath.c_str());
-    read = !image.empty();
-    if (read) summary = itdb::SummariseDatabase(itdb::ByteView(image.bytes()));
-  }
+  itdb::Buffer image;
+  if (device::BuildDatabasePath(root, databasePath)) image = LoadDatabase(databasePath.c_str());
+  const bool read = !image.empty();
+  if (read) summary = itdb::SummariseDatabase(itdb::ByteView(image.bytes()));
   // The summary reads the database with the model the writers load it with: they refuse it as
   // damaged exactly when this is false.
   const bool intact = read && summary.intact;
@@ -76,7 +77,10 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   }
   out.trackCount = summary.trackCount;
   out.playlistCount = summary.playlistCount;
-  out.notWritableReason = NotWritableReason(read, intact, signature);
+  // The GUID is shown whatever the device needs: it is the key a signature would be made with.
+  const device::FirewireGuid guid = device::FindFirewireGuid(root);
+  out.notWritableReason =
+      NotWritableReason(read, intact, CheckSigning(signature, guid, image.bytes()));
   // Once the writers' own checks pass, a volume that takes no writes fails their copy (3).
   if (out.notWritableReason == QO_RESULT_OK && device::IsReadOnlyVolume(root)) {
     out.notWritableReason = QO_RESULT_COPY_FAILED;
@@ -90,7 +94,7 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
   CopyCut(out.root, root.view());
   CopyCutAscii(out.modelNumber, identity.modelNumber);
   CopyCutAscii(out.serialNumber, identity.serialNumber);
-  CopyCutAscii(out.firewireGuid, identity.firewireGuid);
+  CopyCutAscii(out.firewireGuid, guid.digits);
   CopyCutAscii(out.firmwareVersion, identity.firmwareVersion);
 }
 

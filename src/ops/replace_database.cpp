@@ -63,4 +63,10 @@ bool ReplaceDatabaseFile(const char16_t* databasePath, std::span<const std::byte
   return false;
 }
 
+bool ReplaceDatabase(const char16_t* databasePath, std::span<const std::byte> oldImage,
+                     std::span<std::byte> newImage, const std::optional<signing::Hash58Key>& key) {
+  if (key && !signing::SignHash58(newImage, *key)) return false;
+  return ReplaceDatabaseFile(databasePath, oldImage, newImage);
+}
+
 }  // namespace halyard::ops

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+
+#include "signing/hash58.h"
 
 namespace halyard::ops {
 
@@ -20,5 +23,13 @@ namespace halyard::ops {
 [[nodiscard]] bool ReplaceDatabaseFile(const char16_t* databasePath,
                                        std::span<const std::byte> oldImage,
                                        std::span<const std::byte> newImage);
+
+// The write step of every rewrite: signs `newImage` in place with `key` when one is given (the
+// last change to its bytes), then replaces the file as ReplaceDatabaseFile does. False, with the
+// device unchanged, when the image cannot be signed.
+[[nodiscard]] bool ReplaceDatabase(const char16_t* databasePath,
+                                   std::span<const std::byte> oldImage,
+                                   std::span<std::byte> newImage,
+                                   const std::optional<signing::Hash58Key>& key);
 
 }  // namespace halyard::ops

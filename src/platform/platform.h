@@ -106,6 +106,11 @@ class Platform {
   // True when the volume of `root` takes no writes (a read-only volume or mount); false when it
   // does or the query fails.
   [[nodiscard]] virtual bool IsReadOnlyVolume(const char16_t* root) = 0;
+  // The serial number that the disk holding the volume `root` ("E:\") reports for itself (on
+  // Windows, its storage device descriptor), blanks trimmed, zero-terminated in `buffer`. False
+  // when it reports none, it does not fit `capacity` with its terminator, or it cannot be asked.
+  [[nodiscard]] virtual bool GetDiskSerialNumber(const char16_t* root, char* buffer,
+                                                 std::size_t capacity) = 0;
 
   // Converts UTF-16 to the system's ANSI code page. `sourceUnits` -1 means zero-terminated (the
   // terminator is converted too). Writes at most `destinationBytes`; returns the bytes written,

@@ -129,10 +129,11 @@ TEST_F(DeviceInfoTest, DescribesEachFamilyFromWhatItStates) {
     EXPECT_EQ(Text(info.serialNumber), c.extended ? "5U8041XF1P2" : "8K6470ABV9M");
     EXPECT_EQ(Text(info.firewireGuid), c.extended ? "000A2700FFEEDDCC" : "000A27001B2C3D4E");
     EXPECT_EQ(Text(info.firmwareVersion), c.sysInfo ? "1.1.2" : "");
-    const bool plain = c.signature == QO_SIGNATURE_NONE;
-    EXPECT_EQ(info.writable, plain ? 1u : 0u);
+    // Both files give a GUID: the library signs hash58 with it.
+    const bool written = c.signature == QO_SIGNATURE_NONE || c.signature == QO_SIGNATURE_HASH58;
+    EXPECT_EQ(info.writable, written ? 1u : 0u);
     EXPECT_EQ(info.notWritableReason,
-              plain ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
+              written ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
     // The layout does not depend on the model.
     EXPECT_EQ(info.dataSetCount, 4u);
     EXPECT_EQ(info.trackCount, 3u);
@@ -202,10 +203,13 @@ TEST_F(DeviceInfoTest, TheDatabaseHeaderHintsAtTheSignatureWhenTheModelIsUnknown
     if (c.model != nullptr) PutSysInfo(std::string("ModelNumStr: ") + c.model + "\n");
     const auto info = Ask();
     EXPECT_EQ(info.signature, c.signature);
-    const bool plain = c.signature == QO_SIGNATURE_NONE;
-    EXPECT_EQ(info.writable, plain ? 1u : 0u);
-    EXPECT_EQ(info.notWritableReason,
-              plain ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
+    // No GUID anywhere: hash58 cannot be signed.
+    const std::uint32_t reason = c.signature == QO_SIGNATURE_NONE ? 0u
+                                 : c.signature == QO_SIGNATURE_HASH58
+                                     ? std::uint32_t{QO_RESULT_KEY_UNKNOWN}
+                                     : std::uint32_t{QO_RESULT_UNSUPPORTED};
+    EXPECT_EQ(info.writable, reason == 0 ? 1u : 0u);
+    EXPECT_EQ(info.notWritableReason, reason);
   }
 }
 
@@ -225,7 +229,8 @@ TEST_F(DeviceInfoTest, NotWritableReasonIsTheResultTheWriterWouldGive) {
       {"an empty database", test::ByteVector{}, "xA446", QO_RESULT_NOT_READ},
       {"a damaged database", damaged, "xA446", QO_RESULT_DAMAGED},
       {"damaged comes before the signature", damaged, "xC297", QO_RESULT_DAMAGED},
-      {"a signature", database, "xC297", QO_RESULT_UNSUPPORTED},
+      {"hash58 without a GUID", database, "xC297", QO_RESULT_KEY_UNKNOWN},
+      {"hash72", database, "xC062", QO_RESULT_UNSUPPORTED},
       {"a shuffle", database, "xC584", QO_RESULT_UNSUPPORTED},
       {"a plain database", database, "xA446", QO_RESULT_OK},
   };
@@ -304,7 +309,8 @@ TEST_F(DeviceInfoTest, AReadOnlyVolumeIsNotWritable) {
   const Case cases[] = {
       {"a plain database", database, "xA446", QO_RESULT_COPY_FAILED},
       {"a damaged database", damaged, "xA446", QO_RESULT_DAMAGED},
-      {"a signature", database, "xC297", QO_RESULT_UNSUPPORTED},
+      {"hash58 without a key", database, "xC297", QO_RESULT_KEY_UNKNOWN},
+      {"hash72", database, "xC062", QO_RESULT_UNSUPPORTED},
   };
   platform::FaultPlatform faults(platform::Native());
   faults.OverrideReadOnly(true);

@@ -166,7 +166,9 @@ TEST_F(ExtendedAddDelete, TheDeviceModelDecidesWhetherTheDatabaseIsWritten) {
   };
   const Case cases[] = {
       {"ModelNumStr: xA146\n", QO_RESULT_OK},           // a 5th generation: a plain database
-      {"ModelNumStr: xB147\n", QO_RESULT_UNSUPPORTED},  // a classic: signed databases
+      {"ModelNumStr: xB147\n", QO_RESULT_KEY_UNKNOWN},  // a classic, its signing key unknown
+      {"ModelNumStr: xB147\nFirewireGuid: 0x000A27001A2B3C4D\n", QO_RESULT_OK},  // signed
+      {"ModelNumStr: xC062\n", QO_RESULT_UNSUPPORTED},  // a nano 5th generation: hash72
       {"ModelNumStr: M9724\n", QO_RESULT_UNSUPPORTED},  // a shuffle: plays from iTunesSD
       {"ModelNumStr: xZ999\n", QO_RESULT_OK},           // unknown, no hint in the header
       {nullptr, QO_RESULT_OK},                          // no SysInfo at all
@@ -348,8 +350,12 @@ TEST_F(ExtendedAddDelete, RefusalsChangeNothing) {
     EXPECT_EQ(KvDeleteTrack(Q(root), 1, nullptr), QO_RESULT_DAMAGED);
   }
 
+  // The header's hashing scheme: hash58 without a key found, then hash72.
   ByteVector signed_ = before.at(DatabasePath(root)).value();
-  signed_[48] = std::byte{1};  // the header's hashing scheme
+  signed_[48] = std::byte{1};
+  ASSERT_TRUE(WriteBytes(DatabasePath(root), signed_));
+  EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_KEY_UNKNOWN);
+  signed_[48] = std::byte{2};
   ASSERT_TRUE(WriteBytes(DatabasePath(root), signed_));
   EXPECT_EQ(AddTrack(&tags, nullptr, root.c_str()), QO_RESULT_UNSUPPORTED);
 

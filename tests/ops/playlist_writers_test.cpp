@@ -221,8 +221,11 @@ TEST_F(PlaylistWritersTest, RealDatabasesTakeAPlaylistAndGiveItBack) {
     const ByteVector original = Database();
     const std::int32_t result = Create(u"Probe", {}, &probe);
     if (result != QO_RESULT_OK) {
-      // Refused (a device needing what the library does not write): nothing changed.
-      EXPECT_TRUE(result == QO_RESULT_UNSUPPORTED || result == QO_RESULT_DAMAGED) << result;
+      // Refused (a device needing what the library does not write, or a signed database whose
+      // key the test device does not give): nothing changed.
+      EXPECT_TRUE(result == QO_RESULT_UNSUPPORTED || result == QO_RESULT_DAMAGED ||
+                  result == QO_RESULT_KEY_UNKNOWN)
+          << result;
       EXPECT_TRUE(Database() == original);
       continue;
     }

@@ -11,12 +11,12 @@
 namespace halyard::platform::drive_table {
 namespace {
 
-// "E=removable:/a" for each entry, in order.
+// "E=removable:/a" for each entry, in order ("E=removable,serial=S:/a" with a serial number).
 std::vector<std::string> Shown(std::string_view table) {
   std::vector<std::string> shown;
   for (const Entry& entry : Parse(table)) {
-    shown.push_back(std::string(1, entry.letter) + "=" + std::string(entry.type) + ":" +
-                    entry.folder);
+    shown.push_back(std::string(1, entry.letter) + "=" + std::string(entry.type) +
+                    (entry.serial.empty() ? "" : ",serial=" + entry.serial) + ":" + entry.folder);
   }
   return shown;
 }
@@ -32,6 +32,10 @@ TEST(DriveTable, ReadsEntriesAndTheDoubledSemicolonOfAFolder) {
       {"E=removable:/a;;;F=fixed:/f", {"E=removable:/a;", "F=fixed:/f"}},
       {"E=removable:/a;;;;b;", {"E=removable:/a;;b"}},
       {"E=removable:;;x", {"E=removable:;x"}},
+      {"E=removable,serial=000A27001A2B3C4D:/a;F=fixed,serial=:/f",
+       {"E=removable,serial=000A27001A2B3C4D:/a", "F=fixed:/f"}},
+      // Passed over: a part after the type that is not a serial number.
+      {"E=removable,label=x:/a", {}},
       // Passed over: an unknown type, no folder, no letter, a letter beyond A-Z, no '='.
       {"F=floppy:/f;G=removable:;=removable:/x;1=fixed:/y;Hfixed:/z;;", {}},
       {"", {}},

@@ -42,6 +42,7 @@ const char* OperationName(Operation operation) {
                                                           "GetLogicalDriveStrings",
                                                           "GetDriveType",
                                                           "GetDiskFreeSpace",
+                                                          "GetDiskSerialNumber",
                                                           "WideToAnsi",
                                                           "SendMessage",
                                                           "QueryLink"};
@@ -192,6 +193,11 @@ bool FaultPlatform::GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) {
 
 bool FaultPlatform::IsReadOnlyVolume(const char16_t* root) {
   return readOnly_ ? *readOnly_ : inner_.IsReadOnlyVolume(root);
+}
+
+bool FaultPlatform::GetDiskSerialNumber(const char16_t* root, char* buffer, std::size_t capacity) {
+  if (Enter(Operation::GetDiskSerialNumber, View(root))) return false;
+  return inner_.GetDiskSerialNumber(root, buffer, capacity);
 }
 
 int FaultPlatform::WideToAnsi(const char16_t* source, int sourceUnits, char* destination,

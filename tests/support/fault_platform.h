@@ -30,11 +30,12 @@ enum class Operation : std::uint8_t {
   GetLogicalDriveStrings,
   GetDriveType,
   GetDiskFreeSpace,
+  GetDiskSerialNumber,
   WideToAnsi,
   SendMessage,
   QueryLink,
 };
-inline constexpr std::size_t kOperationCount = 18;
+inline constexpr std::size_t kOperationCount = 19;
 
 const char* OperationName(Operation operation);
 
@@ -97,6 +98,7 @@ class FaultPlatform final : public Platform {
   DriveType GetDriveType(const char16_t* root) override;
   bool GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) override;
   bool IsReadOnlyVolume(const char16_t* root) override;
+  bool GetDiskSerialNumber(const char16_t* root, char* buffer, std::size_t capacity) override;
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -449,7 +449,8 @@ for command in $commands; do
 done
 
 # A real classic's database with the SysInfo such a device carries: its layout as the file holds
-# it, and the signature that keeps the library from writing it.
+# it, and the signature that keeps the library from writing it: no GUID, then one that does not
+# reproduce the signature (the device's own is not known).
 real_db="$realworld/databases/raleigh-2025-04-21_iTunesDB-4"
 if [[ -n "$realworld" && -f "$real_db" ]]; then
   classic="$work/classic"
@@ -465,13 +466,44 @@ if [[ -n "$realworld" && -f "$real_db" ]]; then
   expect_text "device of a real classic" "$out" "tracks      2006"
   expect_text "device of a real classic" "$out" "playlists   14"
   expect_text "device of a real classic" "$out" "firmware    2.0.4"
-  expect_text "device of a real classic" "$out" "writable: no, the device needs a database signature (hash58)"
+  expect_text "device of a real classic" "$out" "key         none found"
+  expect_text "device of a real classic" "$out" "writable: no, the device's signing key is unknown"
   run "generation of a real classic" 0 "$halyard" generation --device "$classic"
-  expect_text "generation of a real classic" "$out" "tracks cannot be added or deleted: the device needs a database signature (hash58)"
+  expect_text "generation of a real classic" "$out" "tracks cannot be added or deleted: the device's signing key is unknown"
   run "device --json of a real classic" 0 "$halyard" device --device "$classic" --json
   expect_text "device --json of a real classic" "$out" '"dataSetTypes": [4, 1, 3, 2, 5]'
-  expect_text "device --json of a real classic" "$out" '"notWritableReason": 8'
+  expect_text "device --json of a real classic" "$out" '"notWritableReason": 16'
+  printf 'FirewireGuid: 0x000A27001A2B3C4D\n' >>"$classic/iPod_Control/Device/SysInfo"
+  run "device of a real classic with a GUID" 0 "$halyard" device --device "$classic"
+  expect_text "device of a real classic with a GUID" "$out" \
+    "key         000A27001A2B3C4D from SysInfo (FirewireGuid)"
+  expect_text "device of a real classic with a GUID" "$out" \
+    "check       the key does not reproduce the signature on the device"
 fi
+# A classic the library signs for, its key the drive's serial number: unsigned at first, then
+# holding the signature that the add made.
+signed="$work/signed"
+mkdir "$signed"
+run "init a classic to sign" 0 "$halyard" init "$signed"
+mkdir -p "$signed/iPod_Control/Device"
+printf 'ModelNumStr: xC297\n' >"$signed/iPod_Control/Device/SysInfo"
+signed_table="E=removable,serial=000A27001A2B3C4D:$signed"
+run "device of a classic not signed yet" 0 env HALYARD_EMULATED_DRIVES="$signed_table" \
+  "$halyard" device
+expect_text "device of a classic not signed yet" "$out" \
+  "key         000A27001A2B3C4D from the drive's USB serial number"
+expect_text "device of a classic not signed yet" "$out" "carries no signature yet"
+run "add to a classic" 0 env HALYARD_EMULATED_DRIVES="$signed_table" "$halyard" add \
+  "$data/cbr64-mono.mp3"
+run "device of a signed classic" 0 env HALYARD_EMULATED_DRIVES="$signed_table" "$halyard" device
+expect_text "device of a signed classic" "$out" \
+  "check       the key reproduces the signature on the device"
+expect_text "device of a signed classic" "$out" "writable: yes"
+run "device of a signed classic under another serial" 0 \
+  env HALYARD_EMULATED_DRIVES="E=removable,serial=000A27001A2B3C4E:$signed" "$halyard" device
+expect_text "device of a signed classic under another serial" "$out" \
+  "check       the key does not reproduce the signature on the device"
+
 run "device of a folder that is no device" 1 "$halyard" device --device "$work"
 expect_text "device of a folder that is no device" "$err" "KvGetDeviceInfo returned 4"
 

@@ -142,6 +142,9 @@ class SyntheticFolder final : public platform::Platform {
     return inner().GetDiskFreeSpace(r, s);
   }
   bool IsReadOnlyVolume(const char16_t* r) override { return inner().IsReadOnlyVolume(r); }
+  bool GetDiskSerialNumber(const char16_t* r, char* b, std::size_t c) override {
+    return inner().GetDiskSerialNumber(r, b, c);
+  }
   int WideToAnsi(const char16_t* s, int u, char* d, int b) override {
     return inner().WideToAnsi(s, u, d, b);
   }

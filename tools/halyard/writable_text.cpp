@@ -29,6 +29,9 @@ std::string WhyNotWritable(const DeviceInfo& info) {
       return "the database is missing or could not be read";
     case QO_RESULT_DAMAGED:
       return "the database is damaged";
+    case QO_RESULT_KEY_UNKNOWN:
+      return "the device's signing key is unknown (no FireWire GUID found, or the one found does "
+             "not reproduce the signature on the device)";
     case QO_RESULT_UNSUPPORTED:
       return info.signature == QO_SIGNATURE_SHUFFLE
                  ? "a shuffle plays from iTunesSD, which the library does not write"

@@ -135,7 +135,8 @@ EmulatedPlatform::EmulatedPlatform() {
   if (table == nullptr) return;
   for (const auto& entry : drive_table::Parse(table)) {
     if (const auto type = DriveTypeNamed(entry.type)) {
-      drives_[entry.letter] = Drive{*type, fs::path(entry.folder), std::nullopt};
+      drives_[entry.letter] =
+          Drive{*type, fs::path(entry.folder), std::nullopt, nullptr, false, entry.serial};
     }
   }
 }
@@ -206,6 +207,13 @@ bool EmulatedPlatform::OnReadOnlyDrive(const char16_t* path) const {
   if (!letter) return false;
   const auto it = drives_.find(*letter);
   return it != drives_.end() && it->second.readOnly;
+}
+
+void EmulatedPlatform::SetDiskSerialNumber(char letter, std::string serial) {
+  std::lock_guard lock(mutex_);
+  const auto l = LetterOf(static_cast<char16_t>(letter));
+  if (!l) return;
+  if (auto it = drives_.find(*l); it != drives_.end()) it->second.serial = std::move(serial);
 }
 
 void EmulatedPlatform::HoldOpenForWriting(const char16_t* path) {
@@ -738,6 +746,21 @@ DriveType EmulatedPlatform::GetDriveType(const char16_t* root) {
   if (view.size() > 3 || (view.size() == 3 && !IsSeparator(view[2]))) return DriveType::NoRootDir;
   const auto it = drives_.find(*letter);
   return it == drives_.end() ? DriveType::NoRootDir : it->second.type;
+}
+
+bool EmulatedPlatform::GetDiskSerialNumber(const char16_t* root, char* buffer,
+                                           std::size_t capacity) {
+  std::lock_guard lock(mutex_);
+  if (root == nullptr || root[0] == 0) return false;
+  const auto letter = DriveOf(root);
+  if (!letter) return false;
+  const auto it = drives_.find(*letter);
+  if (it == drives_.end() || it->second.serial.empty()) return false;
+  const std::string& serial = it->second.serial;
+  if (serial.size() >= capacity) return false;
+  std::copy(serial.begin(), serial.end(), buffer);
+  buffer[serial.size()] = '\0';
+  return true;
 }
 
 bool EmulatedPlatform::GetDiskFreeSpace(const char16_t* root, VolumeSpace* space) {

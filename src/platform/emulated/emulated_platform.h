@@ -12,10 +12,12 @@
 //
 // A program's drive table can come from the environment, read once when the emulation starts:
 // HALYARD_EMULATED_DRIVES="E=removable:/home/me/ipod;H=fixed:/tmp/h" (types removable, fixed,
-// remote, cdrom, ramdisk; a ';' of a folder written ";;", as drive_table.h reads it). Messages sent
-// to a window that nobody registered go to the program's own extern "C"
-// QoEmulatedWindowProcedure(window, message, wParam, lParam), when it defines one and exports it:
-// that is how the sample host, which uses only the exports, sees progress.
+// remote, cdrom, ramdisk; a ';' of a folder written ";;", as drive_table.h reads it); a type may
+// be followed by the serial number of the drive's disk, as in
+// "E=removable,serial=000A27001A2B3C4D:/home/me/ipod". Messages sent to a window that nobody
+// registered go to the program's own extern "C" QoEmulatedWindowProcedure(window, message, wParam,
+// lParam), when it defines one and exports it: that is how the sample host, which uses only the
+// exports, sees progress.
 #pragma once
 
 #include <filesystem>
@@ -60,6 +62,8 @@ class EmulatedPlatform final : public Platform {
   // Makes a drive a read-only volume: every write, creation, deletion and rename on it fails,
   // and IsReadOnlyVolume says so.
   void SetVolumeReadOnly(char letter, bool readOnly);
+  // The serial number the disk of a drive reports (empty: none).
+  void SetDiskSerialNumber(char letter, std::string serial);
 
   // Marks a path as held open for writing by another program (sharing read access only).
   void HoldOpenForWriting(const char16_t* path);
@@ -95,6 +99,7 @@ class EmulatedPlatform final : public Platform {
   // A drive marked read-only; else a host folder on a read-only mount or that this process may
   // not write.
   bool IsReadOnlyVolume(const char16_t* root) override;
+  bool GetDiskSerialNumber(const char16_t* root, char* buffer, std::size_t capacity) override;
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                  int destinationBytes) override;
   std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -109,6 +114,7 @@ class EmulatedPlatform final : public Platform {
     std::optional<VolumeSpace> space;
     std::shared_ptr<MemoryVolume> memory;  // when the drive is held in memory
     bool readOnly = false;
+    std::string serial;  // of its disk; empty when it reports none
   };
   struct OpenFileState {
     int fd = -1;

@@ -9,6 +9,8 @@
 #undef MoveFile
 #undef SendMessage
 
+#include <array>
+#include <cstring>
 #include <cwctype>
 #include <string>
 
@@ -20,6 +22,33 @@ namespace {
 const wchar_t* W(const char16_t* text) {
   return reinterpret_cast<const wchar_t*>(text);
 }
+
+// The storage property query, declared here from its documented layout: the control code
+// (device type 0x2D, function 0x500, buffered, any access), the query (property 0, the device
+// descriptor; query type 0, the standard one) and the offset of the serial number's offset in
+// the descriptor that comes back.
+constexpr DWORD kQueryStorageProperty = (0x2Du << 16) | (0x500u << 2);
+struct StoragePropertyQuery {
+  std::uint32_t propertyId = 0;
+  std::uint32_t queryType = 0;
+  std::uint8_t additionalParameters[4] = {};
+};
+constexpr std::size_t kSerialNumberOffsetAt = 24;
+constexpr std::size_t kDescriptorHeaderSize = 36;
+
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  [[nodiscard]] HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
 
 class Win32Platform final : public Platform {
  public:
@@ -143,6 +172,35 @@ class Win32Platform final : public Platform {
       return false;
     }
     return (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
+
+  bool GetDiskSerialNumber(const char16_t* root, char* buffer, std::size_t capacity) override {
+    if (root == nullptr || root[0] == 0 || root[1] != u':' || capacity == 0) return false;
+    const wchar_t volume[] = {L'\\', L'\\', L'.', L'\\', static_cast<wchar_t>(root[0]), L':', 0};
+    // No read or write access is asked: the descriptor is a query any user may make.
+    const OwnedHandle device(CreateFileW(volume, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    if (device.get() == INVALID_HANDLE_VALUE) return false;
+    StoragePropertyQuery query;
+    alignas(8) std::array<char, 1024> descriptor{};
+    DWORD returned = 0;
+    if (!DeviceIoControl(device.get(), kQueryStorageProperty, &query, sizeof query,
+                         descriptor.data(), static_cast<DWORD>(descriptor.size()), &returned,
+                         nullptr) ||
+        returned < kDescriptorHeaderSize || returned > descriptor.size()) {
+      return false;
+    }
+    std::uint32_t offset = 0;
+    std::memcpy(&offset, descriptor.data() + kSerialNumberOffsetAt, sizeof offset);
+    if (offset < kDescriptorHeaderSize || offset >= returned) return false;
+    std::string_view serial(descriptor.data() + offset, returned - offset);
+    serial = serial.substr(0, serial.find('\0'));
+    while (!serial.empty() && serial.front() == ' ') serial.remove_prefix(1);
+    while (!serial.empty() && serial.back() == ' ') serial.remove_suffix(1);
+    if (serial.empty() || serial.size() >= capacity) return false;
+    std::memcpy(buffer, serial.data(), serial.size());
+    buffer[serial.size()] = '\0';
+    return true;
   }
 
   int WideToAnsi(const char16_t* source, int sourceUnits, char* destination,

@@ -1,7 +1,7 @@
 /*
  * gpod_write: writes a database with libgpod, for the tests to read.
  *
- *   gpod_write [--generate N] [--extras] FILE TRACK...
+ *   gpod_write [--generate N] [--extras] [--mount DIR] FILE TRACK...
  *
  * Each TRACK is "TITLE|IPOD_PATH|SIZE|FILETYPE" (IPOD_PATH with ':' separators, as the device
  * stores it; FILETYPE such as "MPEG audio file"). --generate N adds N more tracks after them,
@@ -11,8 +11,10 @@
  * playlist "Odd" holding the first, third, ... track. --extras adds a podcasts playlist holding
  * every fifth track (made podcasts) and a smart playlist with a rule (artist contains "1"). The
  * file type code is taken from the path's extension, as the device's own software stores it (".mp3"
- * gives "MP3 "). libgpod numbers the tracks itself while writing; gpod_dump shows the numbers it
- * chose. Exit status 0 when written.
+ * gives "MP3 "). --mount DIR writes it for the device whose folder is DIR: libgpod reads that
+ * device's iPod_Control/Device/SysInfo and signs the file as the model needs, with the
+ * FirewireGuid stated there. libgpod numbers the tracks itself while writing; gpod_dump shows the
+ * numbers it chose. Exit status 0 when written.
  */
 #include <gpod/itdb.h>
 #include <stdio.h>
@@ -70,6 +72,7 @@ static Itdb_Track* GeneratedTrack(int i) {
 int main(int argc, char** argv) {
   int generate = 0;
   gboolean extras = FALSE;
+  const char* mount = NULL;
   int first = 1;
   while (first < argc && strncmp(argv[first], "--", 2) == 0) {
     if (strcmp(argv[first], "--generate") == 0 && first + 1 < argc) {
@@ -78,16 +81,20 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[first], "--extras") == 0) {
       extras = TRUE;
       first += 1;
+    } else if (strcmp(argv[first], "--mount") == 0 && first + 1 < argc) {
+      mount = argv[first + 1];
+      first += 2;
     } else {
       break;
     }
   }
   if (first >= argc) {
-    fprintf(stderr, "usage: gpod_write [--generate N] [--extras] FILE TRACK...\n");
+    fprintf(stderr, "usage: gpod_write [--generate N] [--extras] [--mount DIR] FILE TRACK...\n");
     return 1;
   }
   const char* file = argv[first];
   Itdb_iTunesDB* db = itdb_new();
+  if (mount != NULL) itdb_set_mountpoint(db, mount);
   Itdb_Playlist* master = itdb_playlist_new("iPod", FALSE);
   itdb_playlist_set_mpl(master);
   itdb_playlist_add(db, master, -1);

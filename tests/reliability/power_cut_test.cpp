@@ -15,6 +15,11 @@
 // The extended add and delete, and the refill of a playlist, run the same sweeps. Their new
 // database carries a random database id or the time of the call, so "the database from after" is
 // then one with the same tracks and playlist items as the reference run's.
+//
+// The signed scenarios run on a classic whose SysInfo gives the key and whose database is signed:
+// whichever database the device ends with must carry a signature the key reproduces. Only the
+// first seven may write unsigned, as they did before signing, when the call that fails is one
+// that reads the key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +32,7 @@
 #include "itdb/device_fixture.h"
 #include "ops/replace_database.h"
 #include "reliability/qo_text.h"
+#include "signing/hash58.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/fault_platform.h"
@@ -54,7 +60,21 @@ struct Scenario {
   const char* name;
   Rewrite rewrite;
   int dataSetCount;
+  bool signedFor = false;  // a classic with its key in SysInfo, its database signed
 };
+
+constexpr char kGuid[] = "000A27001A2B3C4D";
+
+const signing::Hash58Key& Key() {
+  static const signing::Hash58Key key = signing::DeriveHash58Key(*signing::ParseGuid(kGuid));
+  return key;
+}
+
+ByteVector Signed(ByteVector image) {
+  image = WithHeaderLength(std::move(image), 0xF4);
+  EXPECT_TRUE(signing::SignHash58(image, Key()));
+  return image;
+}
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
   *out << scenario.name;
@@ -100,8 +120,18 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     // The backup of an earlier rewrite, which the next one replaces.
     shape.tracks.pop_back();
     olderBackup_ = BuildDatabase(shape).bytes;
+    if (GetParam().signedFor) {
+      before_ = Signed(before_);
+      replacement_ = Signed(replacement_);
+      olderBackup_ = Signed(olderBackup_);
+    }
 
     env.MakeDevice(root);
+    if (GetParam().signedFor) {
+      MakeFolder(Join(root, u"iPod_Control\\Device"));
+      ASSERT_TRUE(WriteText(Join(root, u"iPod_Control\\Device\\SysInfo"),
+                            std::string("ModelNumStr: xB147\nFirewireGuid: 0x") + kGuid + "\n"));
+    }
     MakeFolder(Join(root, u"iPod_Control\\Music"));
     MakeFolder(Join(root, u"iPod_Control\\Music\\F23"));
     source_ = Join(sourceRoot_, u"song.mp3");
@@ -119,6 +149,9 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     ASSERT_TRUE(reference.database);
     after_ = *reference.database;
     ASSERT_NE(after_, before_);
+    if (GetParam().signedFor) {
+      ASSERT_TRUE(signing::VerifyHash58(after_, Key()));
+    }
     trace_ = counting.Trace();
     for (const auto* image : {&before_, &after_}) {
       const DatabaseCheck check = CheckDatabase(*image);
@@ -225,6 +258,10 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
     ASSERT_TRUE(found) << "neither iTunesDB nor iTunesDB.bak holds a database";
     const bool isBefore = *found == before_;
     ASSERT_TRUE(isBefore || IsAfter(*found)) << Name(*found);
+    if (GetParam().signedFor) {
+      EXPECT_TRUE(signing::VerifyHash58(*found, Key()))
+          << "the device ends with a database it refuses";
+    }
     if (IsAdd(GetParam().rewrite) && !isBefore) {
       ASSERT_EQ(outcome.copies.size(), 1u) << "the new track's file is missing";
       EXPECT_EQ(ReadBytes(outcome.copies[0]).value_or(Empty()).size(), sourceSize_);
@@ -327,6 +364,12 @@ TEST_P(PowerCut, OneFailingCallLeavesResultAndDeviceInAgreement) {
       // A failed side step (the size of the copy, its file type) may change what the record
       // says about the file, never which tracks and items the database holds.
       EXPECT_TRUE(SameContent(*outcome.database, after_)) << Name(*outcome.database);
+      const bool readsTheKey = call.find("SysInfo") != std::string::npos;
+      const bool firstSeven =
+          GetParam().rewrite == Rewrite::Add || GetParam().rewrite == Rewrite::Delete;
+      if (GetParam().signedFor && !(firstSeven && readsTheKey)) {
+        EXPECT_TRUE(signing::VerifyHash58(*outcome.database, Key()));
+      }
     } else {
       EXPECT_EQ(Name(*outcome.database), "the database from before");
     }
@@ -358,6 +401,11 @@ const Scenario kScenarios[] = {
     {"ExtendedDelete3Sets", Rewrite::ExtendedDelete, 3},
     {"ExtendedDelete4Sets", Rewrite::ExtendedDelete, 4},
     {"PlaylistRefill3Sets", Rewrite::PlaylistRefill, 3},
+    {"SignedAdd4Sets", Rewrite::Add, 4, true},
+    {"SignedDelete4Sets", Rewrite::Delete, 4, true},
+    {"SignedExtendedAdd4Sets", Rewrite::ExtendedAdd, 4, true},
+    {"SignedExtendedDelete4Sets", Rewrite::ExtendedDelete, 4, true},
+    {"SignedPlaylistRefill3Sets", Rewrite::PlaylistRefill, 3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, PowerCut, ::testing::ValuesIn(kScenarios),

@@ -266,6 +266,7 @@ std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack
   std::string command = Quote(kWrite);
   if (options.generate > 0) command += " --generate " + std::to_string(options.generate);
   if (options.extras) command += " --extras";
+  if (!options.mountPoint.empty()) command += " --mount " + Quote(options.mountPoint);
   command += " " + Quote(file.shell());
   for (const auto& track : tracks) {
     command += " " + Quote(track.title + "|" + track.ipodPath + "|" + std::to_string(track.size) +

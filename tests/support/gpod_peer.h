@@ -93,6 +93,9 @@ struct GpodWriteOptions {
   int generate = 0;
   // A podcasts playlist of every fifth track and a smart playlist with a rule.
   bool extras = false;
+  // The folder (a path of this machine) of a device that libgpod writes the file for: it signs
+  // it as that device's SysInfo says.
+  std::string mountPoint;
 };
 
 class Gpod {

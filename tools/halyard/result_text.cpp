@@ -77,10 +77,13 @@ constexpr Meaning kAddTrack[] = {
     {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
     {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
     {QO_RESULT_UNSUPPORTED, true,
-     "the device needs a database signature the library does not write"},
+     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
     {QO_RESULT_NOT_MEDIA, true, "the source is not a media file the library can inspect"},
     {QO_RESULT_TOO_LARGE, true, "the source is 4 GiB or larger"},
     {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
+     "signature on the device); nothing changed"},
     {QO_RESULT_CANNOT_PLAY, true, "the device cannot play video; nothing changed"},
     {QO_RESULT_CANCELLED, true, "cancelled; the partial copy was removed and nothing changed"},
     {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
@@ -92,9 +95,12 @@ constexpr Meaning kDeleteTrack[] = {
     {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
     {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
     {QO_RESULT_UNSUPPORTED, true,
-     "the device needs a database signature the library does not write"},
+     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
     {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
     {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
+     "signature on the device); nothing changed"},
     {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 

@@ -11,8 +11,8 @@ namespace halyard::device {
 
 FirewireGuid FindFirewireGuid(const DriveRoot& root, const DeviceIdentity& sysInfo,
                               const DeviceIdentity& extended) {
-  if (!extended.firewireGuid.empty()) return {GuidSource::SysInfoExtended, extended.firewireGuid};
-  if (!sysInfo.firewireGuid.empty()) return {GuidSource::SysInfo, sysInfo.firewireGuid};
+  if (!extended.firewireGuid.empty()) return {extended.firewireGuid};
+  if (!sysInfo.firewireGuid.empty()) return {sysInfo.firewireGuid};
   // Room for any serial a disk reports: one longer than 16 digits is not a GUID.
   std::array<char, 128> serial{};
   if (!platform::Current().GetDiskSerialNumber(root.c_str(), serial.data(), serial.size())) {
@@ -26,7 +26,7 @@ FirewireGuid FindFirewireGuid(const DriveRoot& root, const DeviceIdentity& sysIn
   if (digits.size() != kGuidDigits || !std::all_of(digits.begin(), digits.end(), hex)) return {};
   auto guid = NormaliseGuid(digits);
   if (!guid) return {};
-  return {GuidSource::DiskSerial, std::move(*guid)};
+  return {std::move(*guid)};
 }
 
 FirewireGuid FindFirewireGuid(const DriveRoot& root) {

@@ -1,4 +1,4 @@
-// The FireWire GUID that a device's database signature is keyed by, and where it was found.
+// The FireWire GUID that a device's database signature is keyed by.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,8 @@
 
 namespace halyard::device {
 
-enum class GuidSource : std::uint8_t {
-  None,
-  SysInfoExtended,  // its FireWireGUID
-  SysInfo,          // its FirewireGuid line
-  DiskSerial,       // the serial number the drive's disk reports
-};
-
 struct FirewireGuid {
-  GuidSource source = GuidSource::None;
-  std::string digits;  // 16 upper-case hex digits; empty with source None
+  std::string digits;  // 16 upper-case hex digits; empty when none is found
 };
 
 // The GUID as the device states it in SysInfoExtended, else in SysInfo (both as read into

@@ -27,10 +27,8 @@ SigningCheck CheckSigning(Signature required, const device::FirewireGuid& guid,
   const auto parsed = signing::ParseGuid(guid.digits);
   if (!parsed) return check;
   const auto key = signing::DeriveHash58Key(*parsed);
-  if (check.carried) {
-    check.verified = signing::VerifyHash58(image, key);
-    if (!check.verified) return check;
-  }
+  // A key that does not reproduce the signature the device already accepts is a wrong key.
+  if (check.carried && !signing::VerifyHash58(image, key)) return check;
   check.key = key;
   return check;
 }

@@ -17,8 +17,7 @@ struct SigningCheck {
   device::Signature required = device::Signature::Unknown;  // as RequiredSignature says
   bool needed = false;        // the database written must carry hash58
   bool carried = false;       // the database on the device carries a hash58 signature
-  bool verified = false;      // ... and the key reproduces it
-  device::FirewireGuid guid;  // where the key came from (looked up only when needed)
+  device::FirewireGuid guid;  // the key's source (looked up only when needed)
   // The key, when one is found and it reproduces the signature carried (if any).
   std::optional<signing::Hash58Key> key;
 

@@ -129,11 +129,13 @@ class RealDeviceFilesTest : public ::testing::Test {
     EXPECT_EQ(Text(info.modelName), e.name);
     EXPECT_EQ(Text(info.firmwareVersion), e.firmware);
     // A device whose database must carry what the library does not write is never called
-    // writable: that database would show as "No Music" on it.
-    const bool plain = e.signature == kPlain;
-    EXPECT_EQ(info.writable, plain ? 1u : 0u);
+    // writable: that database would show as "No Music" on it. hash58 is signed with the GUID
+    // that every real file states (the database on the test device is not signed yet).
+    const bool written = e.signature == kPlain || e.signature == kHash58;
+    EXPECT_EQ(info.writable, written ? 1u : 0u);
     EXPECT_EQ(info.notWritableReason,
-              plain ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
+              written ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
+    EXPECT_EQ(Text(info.firewireGuid).size(), 16u);
     EXPECT_EQ(info.trackCount, 2u);
   }
 

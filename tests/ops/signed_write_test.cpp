@@ -13,6 +13,8 @@
 #include "support/test_data.h"
 #include "transfer/add_fixture.h"
 #ifndef _WIN32
+#include <unistd.h>
+
 #include "platform/emulated/emulated_platform.h"
 #endif
 
@@ -213,9 +215,9 @@ TEST_F(SignedWrite, AgreesWithLibgpodsSignature) {
   GTEST_SKIP() << "libgpod writes for a device folder of this machine";
 #else
   if (!Gpod::Available()) GTEST_SKIP() << "no libgpod";
+  // A folder of this process's own: other suites may run beside this one.
   const auto mount =
-      std::filesystem::temp_directory_path() /
-      ("halyard-gpod-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      std::filesystem::temp_directory_path() / ("halyard-gpod-" + std::to_string(::getpid()));
   std::filesystem::create_directories(mount / "iPod_Control" / "Device");
   std::filesystem::create_directories(mount / "iPod_Control" / "iTunes");
   {

@@ -2,7 +2,6 @@
 // write it (--json: one object with every field of the record); for a device that checks a
 // signature, where its key came from and whether it reproduces the signature on the device.
 #include <algorithm>
-#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +66,8 @@ std::string Upper(std::string text) {
 // SysInfo, then the serial number the drive's disk reports.
 std::string KeySource(const std::u16string& root, const std::string& guid) {
   // A short value in a file is padded with zeros in the record.
-  const std::string digits = guid.substr(std::min(guid.find_first_not_of('0'), guid.size()));
+  std::string digits = guid.substr(std::min(guid.find_first_not_of('0'), guid.size()));
+  if (digits.empty()) digits = "0";
   const auto states = [&](std::u16string_view tail, const char* key) {
     const std::string text = Upper(DeviceFile(root, tail, 1 << 20));
     return text.find(Upper(key)) != std::string::npos && text.find(digits) != std::string::npos;

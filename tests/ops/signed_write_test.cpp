@@ -112,6 +112,15 @@ TEST_F(SignedWrite, EveryWriterSignsWithTheKeyFound) {
   EXPECT_EQ(Add(Source(u"other.mp3", 4000)), QO_WRITE_OK);
   EXPECT_TRUE(SignedWith(Database(), kGuid));
   EXPECT_EQ(DeleteMusic(2), QO_DELETE_OK);
+  EXPECT_TRUE(SignedWith(Database(), kGuid));
+  const std::int32_t members[] = {3};
+  std::uint64_t playlistId = 0;
+  EXPECT_EQ(WithPlatform(faults,
+                         [&] {
+                           return KvCreatePlaylist(Q(root), Q(u"Signed"), members, 1, &playlistId,
+                                                   nullptr);
+                         }),
+            QO_RESULT_OK);
   image = Database();
   EXPECT_TRUE(SignedWith(image, kGuid));
   EXPECT_EQ(CheckDatabase(image).TrackIds().size(), 2u);

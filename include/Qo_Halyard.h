@@ -503,6 +503,43 @@ typedef int32_t(QO_HALYARD_CALL* KvUpdatePlaylistFn)(const QoChar*, uint64_t, co
                                                      const int32_t*, int32_t, DeviceSpace*);
 typedef int32_t(QO_HALYARD_CALL* KvDeletePlaylistFn)(const QoChar*, uint64_t, DeviceSpace*);
 
+/* Correcting a track and setting up a blank device: ordinals 18 and 19, each also exported by
+   name. */
+enum { QO_ORDINAL_UPDATE_TRACK = 18, QO_ORDINAL_INIT_DEVICE = 19 };
+
+/* KvInitDevice: the device already has an iTunesDB (nothing changed). */
+enum { QO_RESULT_HAS_DATABASE = 14 };
+
+/* KvUpdateTrack's fields: which parts of the MediaTags record (and the rating) to store. */
+#define QO_FIELD_TITLE 0x00001u
+#define QO_FIELD_ARTIST 0x00002u
+#define QO_FIELD_ALBUM_ARTIST 0x00004u
+#define QO_FIELD_ALBUM 0x00008u
+#define QO_FIELD_GENRE 0x00010u
+#define QO_FIELD_COMPOSER 0x00020u
+#define QO_FIELD_COMMENT 0x00040u
+#define QO_FIELD_SORT_TITLE 0x00080u
+#define QO_FIELD_SORT_ARTIST 0x00100u
+#define QO_FIELD_SORT_ALBUM 0x00200u
+#define QO_FIELD_YEAR 0x00400u
+#define QO_FIELD_TRACK 0x00800u /* trackNumber and trackCount */
+#define QO_FIELD_DISC 0x01000u  /* discNumber and discCount */
+#define QO_FIELD_BPM 0x02000u
+#define QO_FIELD_COMPILATION 0x04000u
+#define QO_FIELD_MEDIA_KIND 0x08000u
+#define QO_FIELD_RATING 0x10000u /* the rating argument, 0 to 100 */
+
+/* Ordinal 18, "KvUpdateTrack". Stores the parts of tags that fields names (and the rating,
+   rounded down to whole stars of 20); an empty text loses its string record. updated (may be
+   NULL) receives the track as KvListTracks lists it. QO_RESULT_* code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvUpdateTrack(const QoChar* drive, int32_t trackId,
+                                                     const MediaTags* tags, uint32_t fields,
+                                                     int32_t rating, TrackDetails* updated,
+                                                     DeviceSpace* space);
+
+typedef int32_t(QO_HALYARD_CALL* KvUpdateTrackFn)(const QoChar*, int32_t, const MediaTags*,
+                                                  uint32_t, int32_t, TrackDetails*, DeviceSpace*);
+
 #ifdef __cplusplus
 }
 #endif

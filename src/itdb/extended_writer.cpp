@@ -22,6 +22,10 @@ constexpr std::uint32_t kMaxTrackId = std::numeric_limits<std::int32_t>::max();
 // Fewest tries at a database id that no track has before giving up on the source.
 constexpr int kDatabaseIdTries = 64;
 
+// The change to the track list that the indexes follow: a track appended, a track removed, or
+// none (a track's texts or numbers changed in its place).
+enum class ListChange { Added, Removed, None };
+
 std::uint32_t U32Or0(const Record& record, std::size_t offset) {
   return record.U32(offset).value_or(0);
 }
@@ -201,7 +205,7 @@ Record RebuiltJumpTable(const Record& old, std::span<const JumpEntry> entries) {
 // the track list's change applied: the removed position dropped and those after it moved up,
 // or the new last position appended.
 std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCount,
-                                        std::optional<std::uint32_t> removedPosition) {
+                                        ListChange change, std::uint32_t removedPosition) {
   std::vector<std::uint32_t> order;
   const std::uint32_t count = U32Or0(old, fields::sort_index::kEntryCount);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -209,13 +213,13 @@ std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCo
         old.U32(fields::sort_index::kEntries + std::size_t{fields::sort_index::kEntrySize} * i);
     if (!entry) break;
     std::uint32_t position = *entry;
-    if (removedPosition) {
-      if (position == *removedPosition) continue;
-      if (position > *removedPosition) --position;
+    if (change == ListChange::Removed) {
+      if (position == removedPosition) continue;
+      if (position > removedPosition) --position;
     }
     if (position < trackCount) order.push_back(position);
   }
-  if (!removedPosition && trackCount > 0) order.push_back(trackCount - 1);
+  if (change == ListChange::Added && trackCount > 0) order.push_back(trackCount - 1);
   return order;
 }
 
@@ -279,6 +283,47 @@ Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position, std::uint
   return item;
 }
 
+void LinkLibraryItems(model::Database& database, Record& track, const NewTrack& texts, bool album,
+                      bool artist) {
+  if (album) {
+    for (Record* albums : ListsTagged(database, kMhla)) {
+      track.SetU32(fields::track::kAlbumId, AlbumItemFor(*albums, texts));
+    }
+  }
+  if (artist) {
+    for (Record* artists : ListsTagged(database, kMhli)) {
+      track.SetU32(fields::track::kArtistId, ArtistItemFor(*artists, texts));
+    }
+  }
+}
+
+void DropUnusedLibraryItems(model::Database& database, std::uint32_t albumId,
+                            std::uint32_t artistId) {
+  bool albumUsed = false;
+  bool artistUsed = false;
+  if (const Record* tracks = model::TrackList(database)) {
+    for (const Record& track : tracks->children) {
+      albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;
+      artistUsed = artistUsed || U32Or0(track, fields::track::kArtistId) == artistId;
+    }
+  }
+  const auto dropItem = [](std::vector<Record*> lists, std::size_t idOffset, std::uint32_t id) {
+    for (Record* list : lists) {
+      auto& items = list->children;
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [&](const Record& item) { return U32Or0(item, idOffset) == id; }),
+                  items.end());
+    }
+  };
+  // An id of 0 names no item: tracks of software that keeps no such lists carry 0 there.
+  if (albumId != 0 && !albumUsed) {
+    dropItem(ListsTagged(database, kMhla), fields::album_item::kAlbumId, albumId);
+  }
+  if (artistId != 0 && !artistUsed) {
+    dropItem(ListsTagged(database, kMhli), fields::artist_item::kArtistId, artistId);
+  }
+}
+
 SortKeys SortKeysOf(const Record& track) {
   // One pass over the string records: the first of each type counts, a sort field over its
   // field.
@@ -330,7 +375,9 @@ SortKeys SortKeysOf(const Record& track) {
   return keys;
 }
 
-void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> removedPosition) {
+namespace {
+
+void Rebuild(model::Database& database, ListChange change, std::uint32_t removedPosition) {
   const Record* tracks = model::TrackList(database);
   if (tracks == nullptr) return;
   std::vector<SortKeys> keys;
@@ -345,8 +392,8 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
   if (!masters.empty()) {
     for (const Record& string : masters.front()->children) {
       if (string.kind != Kind::String || model::StringType(string) != st::kSortIndex) continue;
-      auto order = CarriedOrder(string, trackCount, removedPosition);
-      if (!removedPosition && !order.empty()) order.pop_back();
+      auto order = CarriedOrder(string, trackCount, change, removedPosition);
+      if (change == ListChange::Added && !order.empty()) order.pop_back();
       held.push_back({U32Or0(string, fields::sort_index::kSortType), std::move(order)});
     }
   }
@@ -357,11 +404,11 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
     // Where the removed track stood in each index of an order this library does not know, as
     // its jump table needs it.
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> removedPlaces;
-    if (removedPosition) {
+    if (change == ListChange::Removed) {
       for (const Record& string : master->children) {
         if (string.kind == Kind::String && model::StringType(string) == st::kSortIndex) {
           removedPlaces.emplace_back(U32Or0(string, fields::sort_index::kSortType),
-                                     PlaceOf(string, *removedPosition));
+                                     PlaceOf(string, removedPosition));
         }
       }
     }
@@ -373,14 +420,16 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
       if (!IsKnownSortType(sortType)) {
         // An order this library cannot compute: the index keeps its order and its jump table
         // its runs, with the track list's change applied.
+        if (change == ListChange::None) continue;
         if (type == st::kSortIndex) {
-          string = RebuiltSortIndex(string, CarriedOrder(string, trackCount, removedPosition));
+          string =
+              RebuiltSortIndex(string, CarriedOrder(string, trackCount, change, removedPosition));
         } else {
           std::optional<std::uint32_t> place;
           for (const auto& [indexType, at] : removedPlaces) {
             if (indexType == sortType) place = at;
           }
-          string = CarriedJumpTable(string, removedPosition.has_value(), place);
+          string = CarriedJumpTable(string, change == ListChange::Removed, place);
         }
         continue;
       }
@@ -390,6 +439,17 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
                    : RebuiltJumpTable(string, JumpEntries(sortType, keys, order));
     }
   }
+}
+
+}  // namespace
+
+void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> removedPosition) {
+  Rebuild(database, removedPosition ? ListChange::Removed : ListChange::Added,
+          removedPosition.value_or(0));
+}
+
+void RebuildIndexesInPlace(model::Database& database) {
+  Rebuild(database, ListChange::None, 0);
 }
 
 std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& track,
@@ -412,12 +472,7 @@ std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& tr
           : static_cast<std::uint32_t>(tracks->children.front().header.size());
   Record record = MakeTrack(headerLength, track, id, *databaseId);
 
-  for (Record* albums : ListsTagged(database, kMhla)) {
-    record.SetU32(fields::track::kAlbumId, AlbumItemFor(*albums, track));
-  }
-  for (Record* artists : ListsTagged(database, kMhli)) {
-    record.SetU32(fields::track::kArtistId, ArtistItemFor(*artists, track));
-  }
+  LinkLibraryItems(database, record, track, true, true);
   tracks->children.push_back(std::move(record));
 
   for (Record* master : MasterPlaylists(database)) {
@@ -443,13 +498,6 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
   const std::uint32_t artistId = U32Or0(*found, fields::track::kArtistId);
   tracks->children.erase(found);
 
-  bool albumUsed = false;
-  bool artistUsed = false;
-  for (const Record& track : tracks->children) {
-    albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;
-    artistUsed = artistUsed || U32Or0(track, fields::track::kArtistId) == artistId;
-  }
-
   for (Record* list : ListsTagged(database, kMhlp)) {
     for (Record& playlist : list->children) {
       auto& children = playlist.children;
@@ -461,21 +509,7 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
                      children.end());
     }
   }
-  const auto dropItem = [](std::vector<Record*> lists, std::size_t idOffset, std::uint32_t id) {
-    for (Record* list : lists) {
-      auto& items = list->children;
-      items.erase(std::remove_if(items.begin(), items.end(),
-                                 [&](const Record& item) { return U32Or0(item, idOffset) == id; }),
-                  items.end());
-    }
-  };
-  // An id of 0 names no item: tracks of software that keeps no such lists carry 0 there.
-  if (albumId != 0 && !albumUsed) {
-    dropItem(ListsTagged(database, kMhla), fields::album_item::kAlbumId, albumId);
-  }
-  if (artistId != 0 && !artistUsed) {
-    dropItem(ListsTagged(database, kMhli), fields::artist_item::kArtistId, artistId);
-  }
+  DropUnusedLibraryItems(database, albumId, artistId);
   RebuildIndexes(database, position);
   return removed;
 }

@@ -86,4 +86,19 @@ struct RemovedTrack {
 // their order; after an add they gain the new last position at their end.
 void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> removedPosition);
 
+// Rebuilds the same indexes after a change to the tracks' texts or numbers that moved no track:
+// indexes of an order this library does not know, and their jump tables, stay as they are.
+void RebuildIndexesInPlace(model::Database& database);
+
+// Points `track` at the album item (`album`) and the artist item (`artist`) that the texts of
+// `texts` name in every album and artist list of `database`, making an item where none names
+// them yet, as a new track is linked. Lists the database does not keep are left alone.
+void LinkLibraryItems(model::Database& database, model::Record& track, const NewTrack& texts,
+                      bool album, bool artist);
+
+// Drops the album item `albumId` and the artist item `artistId` from their lists when no track
+// of `database` refers to them any more; an id of 0 names no item.
+void DropUnusedLibraryItems(model::Database& database, std::uint32_t albumId,
+                            std::uint32_t artistId);
+
 }  // namespace halyard::itdb

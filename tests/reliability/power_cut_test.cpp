@@ -12,9 +12,10 @@
 // One failing call, with the library going on afterwards, must leave the result and the device
 // in agreement: success with the new database, failure with the old one under iTunesDB.
 //
-// The extended add and delete, and the refill of a playlist, run the same sweeps. Their new
-// database carries a random database id or the time of the call, so "the database from after" is
-// then one with the same tracks and playlist items as the reference run's.
+// The extended add and delete, the refill of a playlist and the update of a track run the same
+// sweeps. The new database of the first three carries a random database id or the time of the
+// call, so "the database from after" is then one with the same tracks and playlist items as the
+// reference run's; the update's is the reference run's byte for byte.
 //
 // The signed scenarios run on a classic whose SysInfo gives the key and whose database is signed:
 // whichever database the device ends with must carry a signature the key reproduces. Only the
@@ -47,7 +48,15 @@ using platform::Fault;
 using platform::FaultPlatform;
 using platform::Operation;
 
-enum class Rewrite { Add, Delete, Replace, ExtendedAdd, ExtendedDelete, PlaylistRefill };
+enum class Rewrite {
+  Add,
+  Delete,
+  Replace,
+  ExtendedAdd,
+  ExtendedDelete,
+  PlaylistRefill,
+  ExtendedUpdate
+};
 
 bool IsAdd(Rewrite rewrite) {
   return rewrite == Rewrite::Add || rewrite == Rewrite::ExtendedAdd;
@@ -219,6 +228,17 @@ class PowerCut : public DeviceTest, public ::testing::WithParamInterface<Scenari
         const std::int32_t members[] = {7, kDeletedId, 7};
         DeviceSpace space{};
         return KvUpdatePlaylist(Q(root), kSomePlaylistId, Q(u"Other"), members, 3, &space);
+      }
+      case Rewrite::ExtendedUpdate: {
+        MediaTags tags{};
+        tags.structSize = sizeof tags;
+        tags.title[0] = u'Z';
+        tags.year = 1999;
+        TrackDetails updated{};
+        updated.structSize = sizeof updated;
+        DeviceSpace space{};
+        return KvUpdateTrack(Q(root), kDeletedId, &tags,
+                             QO_FIELD_TITLE | QO_FIELD_ARTIST | QO_FIELD_YEAR, 0, &updated, &space);
       }
     }
     return -1;
@@ -401,6 +421,8 @@ const Scenario kScenarios[] = {
     {"ExtendedDelete3Sets", Rewrite::ExtendedDelete, 3},
     {"ExtendedDelete4Sets", Rewrite::ExtendedDelete, 4},
     {"PlaylistRefill3Sets", Rewrite::PlaylistRefill, 3},
+    {"ExtendedUpdate3Sets", Rewrite::ExtendedUpdate, 3},
+    {"ExtendedUpdate4Sets", Rewrite::ExtendedUpdate, 4},
     {"SignedAdd4Sets", Rewrite::Add, 4, true},
     {"SignedDelete4Sets", Rewrite::Delete, 4, true},
     {"SignedExtendedAdd4Sets", Rewrite::ExtendedAdd, 4, true},

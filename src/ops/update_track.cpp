@@ -109,6 +109,7 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, const itdb::TrackE
                                         loaded.database->image.bytes(), *newImage)) {
     return NotRewritten();
   }
+  loaded.database->recorded.DeleteMerged();
   if (updated != nullptr) *updated = details;
   if (space != nullptr) device::ReportSpace(space, root->c_str());
   return QO_RESULT_OK;

@@ -63,6 +63,9 @@ class DeviceRecordsTest : public DeviceTest, public ::testing::WithParamInterfac
       added.structSize = sizeof added;
       return KvAddTrack(Q(source_), nullptr, Q(root), &added, nullptr, &space);
     }
+    if (name == "KvUpdateTrack") {
+      return KvUpdateTrack(Q(root), 2, nullptr, QO_FIELD_RATING, 60, nullptr, &space);
+    }
     return KvDeleteTrack(Q(root), 2, &space);
   }
 
@@ -137,6 +140,7 @@ const Writer kWriters[] = {
     {"KvDeleteMusicEx", QO_DELETE_OK, true},
     {"KvAddTrack", QO_RESULT_OK, false},
     {"KvDeleteTrack", QO_RESULT_OK, true},
+    {"KvUpdateTrack", QO_RESULT_OK, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, DeviceRecordsTest, ::testing::ValuesIn(kWriters),

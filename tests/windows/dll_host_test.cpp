@@ -304,6 +304,7 @@ constexpr struct {
     {QO_ORDINAL_CREATE_PLAYLIST, "KvCreatePlaylist", "KvCreatePlaylist@24"},
     {QO_ORDINAL_UPDATE_PLAYLIST, "KvUpdatePlaylist", "KvUpdatePlaylist@28"},
     {QO_ORDINAL_DELETE_PLAYLIST, "KvDeletePlaylist", "KvDeletePlaylist@16"},
+    {QO_ORDINAL_UPDATE_TRACK, "KvUpdateTrack", "KvUpdateTrack@28"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {

@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "device/device.h"
 #include "itdb/update_track.h"
 #include "log/log.h"
 #include "ops/device_database.h"
-#include "ops/device_hold.h"
-#include "ops/replace_database.h"
+#include "ops/rewrite_with.h"
 #include "ops/track_details.h"
 
 namespace halyard::ops {
@@ -16,6 +14,7 @@ namespace {
 constexpr std::uint32_t kTagFields = 0x0FFFF;  // every bit but the rating's
 constexpr std::uint32_t kAllFields = kTagFields | QO_FIELD_RATING;
 constexpr std::int32_t kMaxRating = 100;
+constexpr const char16_t* kExport = u"KvUpdateTrack";
 
 // A text field of a host's record: up to its first zero, or all 256 units when it has none.
 std::u16string Text(const QoChar (&field)[256]) {
@@ -72,49 +71,6 @@ bool BadArguments(const char16_t* drive, const MediaTags* tags, std::uint32_t fi
   return Length16(drive) > DriveRoot::kCapacity;
 }
 
-std::int32_t NotRewritten() {
-  log::Text(u"KvUpdateTrack error: database not rewritten.\r");
-  return QO_RESULT_NOT_REWRITTEN;
-}
-
-std::int32_t Run(const char16_t* drive, std::int32_t trackId, const itdb::TrackEdit& edit,
-                 TrackDetails* updated, DeviceSpace* space) {
-  const auto root = DeviceRoot(drive);
-  if (!root) {
-    log::Text(u"KvUpdateTrack error: no device.\r");
-    return QO_RESULT_NO_DEVICE;
-  }
-  const DeviceHold hold(root->c_str());
-  if (!hold.held()) {
-    log::Text(u"KvUpdateTrack error: another program is writing the device.\r");
-    return QO_RESULT_DEVICE_BUSY;
-  }
-  LoadOutcome loaded = LoadForWriting(*root);
-  if (!loaded.database) {
-    log::Format(u"KvUpdateTrack error: database refused with %d.\r", loaded.result);
-    return loaded.result;
-  }
-  itdb::model::Database& model = loaded.database->model;
-  const auto place = itdb::UpdateTrack(model, trackId, edit);
-  if (!place) {
-    log::Format(u"KvUpdateTrack error: no track %d.\r", trackId);
-    return QO_RESULT_NO_SUCH_TRACK;
-  }
-  // Filled before the replacement, so that a call that says it failed changed nothing.
-  TrackDetails details{};
-  details.structSize = sizeof details;
-  FillTrackDetails(itdb::model::TrackList(model)->children[*place], *root, details);
-  const auto newImage = itdb::model::Serialize(model);
-  if (!newImage || !ReplaceDatabaseFile(loaded.database->path.c_str(),
-                                        loaded.database->image.bytes(), *newImage)) {
-    return NotRewritten();
-  }
-  loaded.database->recorded.DeleteMerged();
-  if (updated != nullptr) *updated = details;
-  if (space != nullptr) device::ReportSpace(space, root->c_str());
-  return QO_RESULT_OK;
-}
-
 }  // namespace
 
 std::int32_t UpdateTrack(const char16_t* drive, std::int32_t trackId, const MediaTags* tags,
@@ -125,11 +81,29 @@ std::int32_t UpdateTrack(const char16_t* drive, std::int32_t trackId, const Medi
     log::Text(u"KvUpdateTrack error: bad argument.\r");
     return QO_RESULT_BAD_ARGUMENT;
   }
-  try {
-    return Run(drive, trackId, EditOf(tags, fields, rating), updated, space);
-  } catch (...) {
-    return NotRewritten();
+  const auto root = DeviceRoot(drive);
+  if (!root) {
+    log::Text(u"KvUpdateTrack error: no device.\r");
+    return QO_RESULT_NO_DEVICE;
   }
+  // Filled from the changed model before the replacement, and handed out only when the call
+  // succeeds, so that a call that says it failed changed nothing.
+  TrackDetails details{};
+  details.structSize = sizeof details;
+  const std::int32_t result = RewriteWith(
+      kExport, root->c_str(),
+      [&](itdb::model::Database& model) {
+        const auto place = itdb::UpdateTrack(model, trackId, EditOf(tags, fields, rating));
+        if (!place) {
+          log::Format(u"KvUpdateTrack error: no track %d.\r", trackId);
+          return QO_RESULT_NO_SUCH_TRACK;
+        }
+        FillTrackDetails(itdb::model::TrackList(model)->children[*place], *root, details);
+        return QO_RESULT_OK;
+      },
+      space);
+  if (result == QO_RESULT_OK && updated != nullptr) *updated = details;
+  return result;
 }
 
 }  // namespace halyard::ops

@@ -85,6 +85,11 @@ class SignedWrite : public AddFixture, public ::testing::Test {
   std::int32_t ExtendedDelete(std::int32_t id) {
     return WithPlatform(faults, [&] { return KvDeleteTrack(Q(root), id, nullptr); });
   }
+  std::int32_t UpdateRating(std::int32_t id) {
+    return WithPlatform(faults, [&] {
+      return KvUpdateTrack(Q(root), id, nullptr, QO_FIELD_RATING, 60, nullptr, nullptr);
+    });
+  }
   std::int32_t DeleteMusic(std::int32_t id) {
     return WithPlatform(faults, [&] { return KvDeleteMusicEx(Q(root), id, nullptr, nullptr); });
   }
@@ -121,6 +126,8 @@ TEST_F(SignedWrite, EveryWriterSignsWithTheKeyFound) {
                                                    nullptr);
                          }),
             QO_RESULT_OK);
+  EXPECT_TRUE(SignedWith(Database(), kGuid));
+  EXPECT_EQ(UpdateRating(3), QO_RESULT_OK);
   image = Database();
   EXPECT_TRUE(SignedWith(image, kGuid));
   EXPECT_EQ(CheckDatabase(image).TrackIds().size(), 2u);
@@ -181,6 +188,7 @@ TEST_F(SignedWrite, AWrongKeyChangesNothingOrWritesAsBefore) {
   EXPECT_EQ(Info().notWritableReason, static_cast<std::uint32_t>(QO_RESULT_KEY_UNKNOWN));
   EXPECT_EQ(ExtendedAdd(), QO_RESULT_KEY_UNKNOWN);
   EXPECT_EQ(ExtendedDelete(1), QO_RESULT_KEY_UNKNOWN);
+  EXPECT_EQ(UpdateRating(1), QO_RESULT_KEY_UNKNOWN);
   EXPECT_EQ(Snapshot(root), before) << Describe(Snapshot(root));
 
   ASSERT_EQ(DeleteMusic(1), QO_DELETE_OK);
@@ -211,6 +219,7 @@ TEST_F(SignedWrite, RealSignedDatabasesAreRefusedWithAnyGuid) {
         EXPECT_EQ(Info().notWritableReason, static_cast<std::uint32_t>(QO_RESULT_KEY_UNKNOWN));
         EXPECT_EQ(ExtendedAdd(), QO_RESULT_KEY_UNKNOWN);
         EXPECT_EQ(ExtendedDelete(1), QO_RESULT_KEY_UNKNOWN);
+        EXPECT_EQ(UpdateRating(1), QO_RESULT_KEY_UNKNOWN);
         EXPECT_EQ(Snapshot(root), before);
       }
     }

@@ -428,6 +428,7 @@ const Scenario kScenarios[] = {
     {"SignedExtendedAdd4Sets", Rewrite::ExtendedAdd, 4, true},
     {"SignedExtendedDelete4Sets", Rewrite::ExtendedDelete, 4, true},
     {"SignedPlaylistRefill3Sets", Rewrite::PlaylistRefill, 3, true},
+    {"SignedExtendedUpdate4Sets", Rewrite::ExtendedUpdate, 4, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, PowerCut, ::testing::ValuesIn(kScenarios),

@@ -137,6 +137,7 @@ PlaylistEdit UpdatePlaylist(model::Database& database, std::uint64_t playlistId,
                             std::optional<std::span<const std::int32_t>> members,
                             std::uint32_t timeStamp) {
   if (EditedLists(database).empty()) return PlaylistEdit::NoPlaylistList;
+  if (playlistId == 0) return PlaylistEdit::NoOwnId;
   const auto holders = Holders(database, playlistId);
   if (!holders) return PlaylistEdit::NoSuchPlaylist;
   if (members) {
@@ -154,6 +155,7 @@ PlaylistEdit UpdatePlaylist(model::Database& database, std::uint64_t playlistId,
 
 PlaylistEdit DeletePlaylist(model::Database& database, std::uint64_t playlistId) {
   if (EditedLists(database).empty()) return PlaylistEdit::NoPlaylistList;
+  if (playlistId == 0) return PlaylistEdit::NoOwnId;
   const auto holders = Holders(database, playlistId);
   if (!holders) return PlaylistEdit::NoSuchPlaylist;
   for (const Record* playlist : *holders) {

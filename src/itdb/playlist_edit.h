@@ -23,6 +23,7 @@ enum class PlaylistEdit : std::uint8_t {
   NoSuchTrack,     // a member names no track
   Fixed,           // the master's, a smart or the podcasts playlist's members
   IsMaster,        // the master playlist is never removed
+  NoOwnId,         // id 0: what the listing gives a playlist stored with id 0 or none at all
   NoIdLeft,        // the random source gave no unused id
 };
 
@@ -40,13 +41,15 @@ struct CreatedPlaylist {
                                              std::uint32_t timeStamp, const RandomSource& random);
 
 // In every list of type 2 and 3 that holds `playlistId`: the title made `name` when given, and
-// the items made `members` when given.
+// the items made `members` when given. Id 0 is refused (NoOwnId): it names every playlist that
+// lacks an id, in whichever list, so no one playlist can be told by it.
 [[nodiscard]] PlaylistEdit UpdatePlaylist(model::Database& database, std::uint64_t playlistId,
                                           std::optional<std::u16string_view> name,
                                           std::optional<std::span<const std::int32_t>> members,
                                           std::uint32_t timeStamp);
 
-// Removes the playlist from every list of type 2 and 3 that holds it; its tracks stay.
+// Removes the playlist from every list of type 2 and 3 that holds it; its tracks stay. Id 0 is
+// refused as by UpdatePlaylist.
 [[nodiscard]] PlaylistEdit DeletePlaylist(model::Database& database, std::uint64_t playlistId);
 
 }  // namespace halyard::itdb

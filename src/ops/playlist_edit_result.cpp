@@ -29,6 +29,12 @@ std::int32_t EditResult(const char16_t* exportName, itdb::PlaylistEdit outcome,
     case PlaylistEdit::IsMaster:
       log::Format(u"%s error: playlist %s is the master playlist.\r", exportName, id.c_str());
       return QO_RESULT_PLAYLIST_FIXED;
+    case PlaylistEdit::NoOwnId:
+      // Listed (and read) as id 0, but never changed: which list's id-less playlist is the same
+      // playlist cannot be told, and a rename or deletion by 0 would reach them all.
+      log::Format(u"%s error: playlist %s has no id of its own and is not changed.\r", exportName,
+                  id.c_str());
+      return QO_RESULT_PLAYLIST_FIXED;
     case PlaylistEdit::NoIdLeft:
       log::Format(u"%s error: no playlist id left.\r", exportName);
       return QO_RESULT_NOT_REWRITTEN;

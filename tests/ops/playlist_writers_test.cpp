@@ -3,6 +3,7 @@
 // refusals that leave the device as it was.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,97 @@ TEST_F(PlaylistWritersTest, AnIdTwoPlaylistsOfOneSetShareIsNoPlaylistToChange) {
   EXPECT_EQ(Update(kBuiltMix, u"A", nullptr), QO_RESULT_NO_SUCH_TRACK);
   EXPECT_EQ(KvDeletePlaylist(Q(u"E:\\"), kBuiltMix, nullptr), QO_RESULT_NO_SUCH_TRACK);
   EXPECT_TRUE(Database() == built.bytes);
+}
+
+// The playlist at `at` of the data set at `set` with its header cut to 28 bytes, too short for
+// the id at 28: the bytes past it go and the lengths of the playlist, its set and the file follow.
+void CutPlaylistHeader(ByteVector& image, std::size_t set, std::size_t at) {
+  constexpr std::uint32_t kShort = 28;
+  const std::uint32_t cut = test::U32At(image, at + 4) - kShort;
+  image.erase(image.begin() + static_cast<std::ptrdiff_t>(at + kShort),
+              image.begin() + static_cast<std::ptrdiff_t>(at + kShort + cut));
+  test::SetU32(image, at + 4, kShort);
+  for (const std::size_t total : {at + 8, set + 8, std::size_t{8}}) {
+    test::SetU32(image, total, test::U32At(image, total) - cut);
+  }
+}
+
+// The listing gives id 0 to a playlist stored with id 0 or with no room for one, and reads it by
+// 0; the writers refuse 0 with 13, as it can name playlists of either set that are not the same
+// one (Mix in the type-3 set, Two in the type-2 set below), and change nothing.
+TEST_F(PlaylistWritersTest, APlaylistWithoutAnIdOfItsOwnIsListedButNeverChanged) {
+  DatabaseShape shape;
+  shape.dataSetCount = 3;
+  shape.tracks = SimpleTracks(3);
+  shape.playlists = {{u"Mix", {2, 3}}, {u"Two", {1}}};
+  const auto built = BuildDatabase(shape);
+  const auto& at = built.at;
+  // Where a playlist of the first set (type 3) stands in its copy (type 2).
+  const auto inCopy = [&](std::size_t playlist) {
+    return at.playlistCopy + playlist - at.playlistSet;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(ByteVector&)> damage;
+    const char16_t* listedName;  // the type-2 playlist listed with id 0
+    std::vector<std::int32_t> listedMembers;
+  };
+  const Case cases[] = {
+      {"id 0 in both sets",
+       [&](ByteVector& image) {
+         for (const std::size_t p : {at.playlists[1], inCopy(at.playlists[1])}) {
+           test::SetU32(image, p + 28, 0);
+           test::SetU32(image, p + 32, 0);
+         }
+       },
+       u"Mix",
+       {2, 3}},
+      {"id 0 for different playlists of the two sets",
+       [&](ByteVector& image) {
+         for (const std::size_t p : {at.playlists[1], inCopy(at.playlists[2])}) {
+           test::SetU32(image, p + 28, 0);
+           test::SetU32(image, p + 32, 0);
+         }
+       },
+       u"Two",
+       {1}},
+      {"headers too short for an id",
+       [&](ByteVector& image) {
+         CutPlaylistHeader(image, at.playlistCopy, inCopy(at.playlists[1]));
+         CutPlaylistHeader(image, at.playlistSet, at.playlists[1]);
+       },
+       u"Mix",
+       {2, 3}},
+  };
+  const std::u16string kRefused =
+      u"KvDeletePlaylist error: playlist 0000000000000000 has no id of its own and is not "
+      u"changed.\r";
+  std::ptrdiff_t refusals = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ByteVector image = built.bytes;
+    c.damage(image);
+    Install(image);
+    const auto listed = Playlists();
+    ASSERT_EQ(listed.size(), 3u);
+    const auto zero = std::find_if(listed.begin(), listed.end(),
+                                   [](const PlaylistDetails& p) { return p.playlistId == 0; });
+    ASSERT_NE(zero, listed.end());
+    EXPECT_EQ(Name(*zero), c.listedName);
+    EXPECT_EQ(Members(0), c.listedMembers);
+
+    const std::vector<std::int32_t> refill = {1};
+    EXPECT_EQ(Update(0, u"Renamed", nullptr), QO_RESULT_PLAYLIST_FIXED);
+    EXPECT_EQ(Update(0, nullptr, &refill), QO_RESULT_PLAYLIST_FIXED);
+    EXPECT_EQ(KvDeletePlaylist(Q(u"E:\\"), 0, nullptr), QO_RESULT_PLAYLIST_FIXED);
+    EXPECT_TRUE(Database() == image);
+    EXPECT_FALSE(HasBackup());
+    const auto lines = Lines();
+    ++refusals;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kRefused), refusals);
+  }
+  // The other playlists stay theirs to change.
+  EXPECT_EQ(Update(kBuiltMaster, u"Renamed", nullptr), QO_RESULT_OK);
 }
 
 TEST_F(PlaylistWritersTest, ADatabaseWithoutPlaylistsIsDamagedToEveryWriter) {

@@ -9,7 +9,8 @@ commands="$("$halyard" --help | awk '/^  [a-z]/ {print $1}')"
 [[ -n "$commands" ]] || { echo "FAIL: halyard --help lists no command" >&2; exit 1; }
 status=0
 for command in $commands; do
-  # The usage line: the name, then an argument in capitals or an option's bracket.
-  grep -Eq "^$command ([A-Z]|\[)" "$page" || { echo "FAIL: no usage of $command" >&2; status=1; }
+  # The usage line: the name, then an argument in capitals, an option's bracket or the actions
+  # it takes ("show|create").
+  grep -Eq "^$command ([A-Z]|\[|[a-z]+\|)" "$page" || { echo "FAIL: no usage of $command" >&2; status=1; }
 done
 exit $status

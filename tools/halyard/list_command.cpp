@@ -11,6 +11,7 @@
 #include "command.h"
 #include "json_text.h"
 #include "result_text.h"
+#include "shown_text.h"
 
 namespace halyard::tool {
 namespace {
@@ -18,36 +19,12 @@ namespace {
 // Room for more tracks than most devices hold (see ListBasic).
 constexpr int32_t kFirstRoom = 1 << 15;
 
-// A text as the table shows it: control characters (C0, DEL, C1) as "\u001B", so that a title
-// cannot move the cursor or recolour the terminal.
-std::string Shown(const std::string& text) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    unsigned code = 0x100;  // none
-    if (byte < 0x20 || byte == 0x7F) code = byte;
-    if (byte == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) code = next;
-    }
-    if (code == 0x100) {
-      shown += text[i];
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
-    shown += escaped;
-    if (code >= 0x80) ++i;
-  }
-  return shown;
-}
-
 // `text` shown in a column `width` characters wide, each UTF-8 sequence one character: padded,
 // and cut to the width when `cut`.
 std::string Column(const std::string& text, std::size_t width, bool cut = true) {
   std::string column;
   std::size_t characters = 0;
-  for (const char c : Shown(text)) {
+  for (const char c : ShownText(text)) {
     const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
     if (!continuation && cut && characters == width) break;
     if (!continuation) ++characters;
@@ -93,7 +70,7 @@ int ListBasic(const QoChar* root, bool json) {
     const TrackEntry& entry = entries[i];
     std::printf("%10d  %s %12u  %s\n", entry.trackId,
                 Column(FromQo(entry.fileName), 40, false).c_str(),
-                static_cast<unsigned>(entry.fileSize), Shown(FromQo(entry.devicePath)).c_str());
+                static_cast<unsigned>(entry.fileSize), ShownText(FromQo(entry.devicePath)).c_str());
   }
   std::printf("%d track%s\n", listed, listed == 1 ? "" : "s");
   return 0;

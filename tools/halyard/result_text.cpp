@@ -110,12 +110,62 @@ constexpr Meaning kListTracks[] = {
     {QO_LIST_DAMAGED, true, "the database is damaged"},
 };
 
+constexpr Meaning kListPlaylists[] = {
+    {QO_LIST_NOT_READ, true, "no device, or its database is missing or cannot be read"},
+    {QO_LIST_BAD_SIZE, true, "the record size is not one the library knows"},
+    {QO_LIST_DAMAGED, true, "the database is damaged"},
+};
+constexpr Meaning kGetPlaylistTracks[] = {
+    {QO_LIST_NOT_READ, true, "no device, or its database is missing or cannot be read"},
+    {QO_LIST_DAMAGED, true, "the database is damaged"},
+    {QO_LIST_NO_SUCH_PLAYLIST, true, "no playlist has this id"},
+};
+
+// The results the playlist writers share (the rewrite's); each writer's own table is looked up
+// first.
+constexpr Meaning kPlaylistWrite[] = {
+    {QO_RESULT_OK, false, "done"},
+    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
+    {QO_RESULT_NO_DEVICE, true, "no device found"},
+    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
+    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
+    {QO_RESULT_DAMAGED, true, "the database is damaged or holds no playlists; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
+     "signature on the device); nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+};
+constexpr Meaning kCreatePlaylist[] = {
+    {QO_RESULT_NO_SUCH_TRACK, true, "a member names no track; nothing changed"},
+};
+constexpr Meaning kUpdatePlaylist[] = {
+    {QO_RESULT_NO_SUCH_TRACK, true,
+     "no playlist has this id, or a member names no track; nothing changed"},
+    {QO_RESULT_PLAYLIST_FIXED, true,
+     "the members of the master, a smart or the podcasts playlist, and any playlist without an "
+     "id of its own, are not changed this way; nothing changed"},
+};
+constexpr Meaning kDeletePlaylist[] = {
+    {QO_RESULT_NO_SUCH_TRACK, true, "no playlist has this id; nothing changed"},
+    {QO_RESULT_PLAYLIST_FIXED, true,
+     "the master playlist, and any playlist without an id of its own, is not deleted; nothing "
+     "changed"},
+};
+
 template <std::size_t N>
 const Meaning* Find(const Meaning (&table)[N], std::int32_t result) {
   for (const auto& meaning : table) {
     if (meaning.result == result) return &meaning;
   }
   return nullptr;
+}
+
+template <std::size_t N>
+const Meaning* FindWrite(const Meaning (&own)[N], std::int32_t result) {
+  const Meaning* meaning = Find(own, result);
+  return meaning != nullptr ? meaning : Find(kPlaylistWrite, result);
 }
 
 const Meaning* Lookup(Export which, std::int32_t result) {
@@ -144,6 +194,16 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kDeleteTrack, result);
     case Export::ListTracks:
       return Find(kListTracks, result);
+    case Export::ListPlaylists:
+      return Find(kListPlaylists, result);
+    case Export::GetPlaylistTracks:
+      return Find(kGetPlaylistTracks, result);
+    case Export::CreatePlaylist:
+      return FindWrite(kCreatePlaylist, result);
+    case Export::UpdatePlaylist:
+      return FindWrite(kUpdatePlaylist, result);
+    case Export::DeletePlaylist:
+      return FindWrite(kDeletePlaylist, result);
   }
   return nullptr;
 }
@@ -176,6 +236,16 @@ const char* ExportName(Export which) {
       return "KvDeleteTrack";
     case Export::ListTracks:
       return "KvListTracks";
+    case Export::ListPlaylists:
+      return "KvListPlaylists";
+    case Export::GetPlaylistTracks:
+      return "KvGetPlaylistTracks";
+    case Export::CreatePlaylist:
+      return "KvCreatePlaylist";
+    case Export::UpdatePlaylist:
+      return "KvUpdatePlaylist";
+    case Export::DeletePlaylist:
+      return "KvDeletePlaylist";
   }
   return "?";
 }
@@ -185,13 +255,18 @@ std::string ResultMeaning(Export which, std::int32_t result) {
   if ((which == Export::GetMusicInfo || which == Export::ListTracks) && result >= 0) {
     return "a track count";
   }
+  if (which == Export::ListPlaylists && result >= 0) return "a playlist count";
+  if (which == Export::GetPlaylistTracks && result >= 0) return "an item count";
   if (which == Export::GetFileDuration && result > 0) return "a duration in milliseconds";
   return "an undocumented result";
 }
 
 bool IsFailure(Export which, std::int32_t result) {
   if (const Meaning* meaning = Lookup(which, result)) return meaning->failure;
-  if (which == Export::GetMusicInfo || which == Export::ListTracks) return result < 0;
+  if (which == Export::GetMusicInfo || which == Export::ListTracks ||
+      which == Export::ListPlaylists || which == Export::GetPlaylistTracks) {
+    return result < 0;
+  }
   if (which == Export::GetFileDuration) return result < 0;
   return true;  // a result outside the documented set is a fault of the library
 }
@@ -200,13 +275,15 @@ namespace {
 
 // What the user can do about a failure whose cause is plain.
 const char* Hint(Export which, std::int32_t result) {
-  const bool extended = which == Export::AddTrack || which == Export::DeleteTrack;
-  if ((extended && result == QO_RESULT_NOT_READ) ||
-      (which == Export::ListTracks && result == QO_LIST_NOT_READ)) {
+  const bool extended = which == Export::AddTrack || which == Export::DeleteTrack ||
+                        which == Export::CreatePlaylist || which == Export::UpdatePlaylist ||
+                        which == Export::DeletePlaylist;
+  const bool listing = which == Export::ListTracks || which == Export::ListPlaylists ||
+                       which == Export::GetPlaylistTracks;
+  if ((extended && result == QO_RESULT_NOT_READ) || (listing && result == QO_LIST_NOT_READ)) {
     return "; 'halyard doctor' looks for the cause, 'halyard init DIR' makes a blank device";
   }
-  if ((extended && result == QO_RESULT_DAMAGED) ||
-      (which == Export::ListTracks && result == QO_LIST_DAMAGED)) {
+  if ((extended && result == QO_RESULT_DAMAGED) || (listing && result == QO_LIST_DAMAGED)) {
     return "; 'halyard doctor' tells more";
   }
   if (extended && result == QO_RESULT_NO_DEVICE) {

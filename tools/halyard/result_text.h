@@ -21,6 +21,11 @@ enum class Export : std::uint8_t {
   ListTracks,         // ordinal 10
   AddTrack,           // ordinal 11
   DeleteTrack,        // ordinal 12
+  ListPlaylists,      // ordinal 13
+  GetPlaylistTracks,  // ordinal 14
+  CreatePlaylist,     // ordinal 15
+  UpdatePlaylist,     // ordinal 16
+  DeletePlaylist,     // ordinal 17
 };
 
 // "KvWriteMusicEx".

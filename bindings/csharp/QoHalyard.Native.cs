@@ -163,6 +163,32 @@ namespace QoHalyard.Native
         }
     }
 
+    /// <summary>One playlist of the device (KvListPlaylists): 536 bytes.</summary>
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct PlaylistDetails
+    {
+        public uint StructSize;
+        public uint Kind;           // PlaylistKind
+        public ulong PlaylistId;
+        public uint TrackCount;     // its items, repeats counted
+        public uint Reserved;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 256)] public string Name;
+
+        public static PlaylistDetails Create()
+        {
+            return new PlaylistDetails
+            {
+                StructSize = (uint)Marshal.SizeOf(typeof(PlaylistDetails))
+            };
+        }
+    }
+
+    /// <summary>PlaylistDetails.Kind.</summary>
+    public enum PlaylistKind : uint
+    {
+        Master = 1, Normal = 2, Smart = 3, Podcasts = 4,
+    }
+
     /// <summary>MediaTags.MediaKind and TrackDetails.MediaKind bits.</summary>
     [Flags]
     public enum MediaKind : uint
@@ -264,5 +290,43 @@ namespace QoHalyard.Native
                    CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
                    ExactSpelling = true)]
         public static extern int KvDeleteTrack(string drive, int trackId, out DeviceSpace space);
+
+        /// <summary>entries null: the playlist count. Otherwise entries[0].StructSize must be
+        /// set (PlaylistDetails.Create()).</summary>
+        [DllImport(Library, EntryPoint = "KvListPlaylists",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvListPlaylists(string drive,
+                                                 [In, Out] PlaylistDetails[] entries,
+                                                 int maxCount);
+
+        /// <summary>trackIds null: the item count.</summary>
+        [DllImport(Library, EntryPoint = "KvGetPlaylistTracks",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvGetPlaylistTracks(string drive, ulong playlistId,
+                                                     [Out] int[] trackIds, int maxCount);
+
+        [DllImport(Library, EntryPoint = "KvCreatePlaylist",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvCreatePlaylist(string drive, string name, int[] trackIds,
+                                                  int count, out ulong playlistId,
+                                                  out DeviceSpace space);
+
+        /// <summary>name null keeps the name; trackIds null with count -1 keeps the
+        /// members.</summary>
+        [DllImport(Library, EntryPoint = "KvUpdatePlaylist",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvUpdatePlaylist(string drive, ulong playlistId, string name,
+                                                  int[] trackIds, int count,
+                                                  out DeviceSpace space);
+
+        [DllImport(Library, EntryPoint = "KvDeletePlaylist",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvDeletePlaylist(string drive, ulong playlistId,
+                                                  out DeviceSpace space);
     }
 }

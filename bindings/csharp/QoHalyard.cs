@@ -244,6 +244,72 @@ namespace QoHalyard
             if (result != 0) throw new HalyardException("KvDeleteTrack", result, Meaning(result));
         }
 
+        /// <summary>Every playlist the device shows, the master first (KvListPlaylists).</summary>
+        public IList<PlaylistDetails> Playlists()
+        {
+            int count = Exports.KvListPlaylists(Drive, null, 0);
+            if (count < 0)
+                throw new HalyardException("KvListPlaylists", count, ListMeaning(count));
+            var entries = new PlaylistDetails[Math.Max(count, 1)];
+            entries[0] = PlaylistDetails.Create();
+            int listed = Exports.KvListPlaylists(Drive, entries, count);
+            if (listed < 0)
+                throw new HalyardException("KvListPlaylists", listed, ListMeaning(listed));
+            var playlists = new List<PlaylistDetails>(listed);
+            for (int i = 0; i < listed; ++i) playlists.Add(entries[i]);
+            return playlists;
+        }
+
+        /// <summary>The track ids of a playlist's items in its order, repeats kept
+        /// (KvGetPlaylistTracks).</summary>
+        public IList<int> PlaylistTracks(ulong playlistId)
+        {
+            int count = Exports.KvGetPlaylistTracks(Drive, playlistId, null, 0);
+            if (count < 0)
+                throw new HalyardException("KvGetPlaylistTracks", count, ListMeaning(count));
+            var ids = new int[Math.Max(count, 1)];
+            int filled = Exports.KvGetPlaylistTracks(Drive, playlistId, ids, count);
+            if (filled < 0)
+                throw new HalyardException("KvGetPlaylistTracks", filled, ListMeaning(filled));
+            var tracks = new List<int>(filled);
+            for (int i = 0; i < Math.Min(filled, count); ++i) tracks.Add(ids[i]);
+            return tracks;
+        }
+
+        /// <summary>Makes a normal playlist of the tracks in that order (KvCreatePlaylist);
+        /// its id.</summary>
+        public ulong CreatePlaylist(string name, params int[] trackIds)
+        {
+            ulong id;
+            DeviceSpace space;
+            int result = Exports.KvCreatePlaylist(Drive, name, trackIds, trackIds.Length, out id,
+                                                  out space);
+            if (result != 0)
+                throw new HalyardException("KvCreatePlaylist", result, PlaylistMeaning(result));
+            return id;
+        }
+
+        /// <summary>Renames a playlist (name null keeps it) and replaces its members
+        /// (trackIds null keeps them, empty empties it) (KvUpdatePlaylist).</summary>
+        public void UpdatePlaylist(ulong playlistId, string name, int[] trackIds)
+        {
+            DeviceSpace space;
+            int result = Exports.KvUpdatePlaylist(Drive, playlistId, name, trackIds,
+                                                  trackIds == null ? -1 : trackIds.Length,
+                                                  out space);
+            if (result != 0)
+                throw new HalyardException("KvUpdatePlaylist", result, PlaylistMeaning(result));
+        }
+
+        /// <summary>Removes a playlist, never its tracks (KvDeletePlaylist).</summary>
+        public void DeletePlaylist(ulong playlistId)
+        {
+            DeviceSpace space;
+            int result = Exports.KvDeletePlaylist(Drive, playlistId, out space);
+            if (result != 0)
+                throw new HalyardException("KvDeletePlaylist", result, PlaylistMeaning(result));
+        }
+
         // True when a handler asked to stop the copy.
         internal bool RaiseProgress(int percent, bool done)
         {
@@ -307,6 +373,20 @@ namespace QoHalyard
             }
         }
 
+        // The playlist writers' 12 and 13 say more than the tracks'.
+        private static string PlaylistMeaning(int result)
+        {
+            switch (result)
+            {
+                case 12: return "no playlist has this id, or a member names no track";
+                case 13:
+                    return "the master, a smart or the podcasts playlist keeps its members, the " +
+                           "master is never deleted, and a playlist without an id of its own " +
+                           "(0) is not changed";
+                default: return Meaning(result);
+            }
+        }
+
         private static string ListMeaning(int result)
         {
             switch (result)
@@ -314,6 +394,7 @@ namespace QoHalyard
                 case -1: return "no device, or its database is missing or unreadable";
                 case -2: return "a record size the library does not know";
                 case -11: return "the database is damaged";
+                case -12: return "no playlist has this id";
                 default: return "failed";
             }
         }

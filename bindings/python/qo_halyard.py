@@ -3,13 +3,16 @@
 Two layers in one module:
 
 * the records of ``Qo_Halyard.h`` as ctypes structures (``MediaInfo``, ``TrackEntry``,
-  ``DeviceSpace``, ``MediaTags``, ``DeviceInfo``, ``TrackDetails``) and every export as a ctypes
-  function on ``library()``, for a script that wants the library exactly as C sees it;
+  ``DeviceSpace``, ``MediaTags``, ``DeviceInfo``, ``TrackDetails``, ``PlaylistDetails``) and
+  every export as a ctypes function on ``library()``, for a script that wants the library
+  exactly as C sees it;
 * a small Pythonic layer over them: ``inspect(path)``, ``tags(path)``, ``duration_ms(path)``,
   ``copy_file(source, destination)``, ``generation()`` and ``Device(drive)`` with ``add(path)``
   (with the file's tags), ``details()``, ``delete_track(track_id)``, ``info()``, ``space()``,
-  and the first exports' ``add_basic(path)``, ``tracks()`` and ``delete(track)``. A failed call raises ``HalyardError`` with the export's name,
-  its result and what the result means.
+  the playlists' ``playlists()``, ``playlist_tracks(id)``, ``create_playlist(name, ids)``,
+  ``update_playlist(id, name, ids)`` and ``delete_playlist(id)``, and the first exports'
+  ``add_basic(path)``, ``tracks()`` and ``delete(track)``. A failed call raises ``HalyardError``
+  with the export's name, its result and what the result means.
 
 The library is ``Qo_Halyard.dll`` on Windows (beside ``Qo_Log.dll``) and ``libQo_Halyard.so``
 on Linux. ``QO_HALYARD_LIBRARY`` names the file; without it the library is looked for beside
@@ -31,6 +34,7 @@ from typing import List, Optional
 
 __all__ = [
     "MediaInfo", "TrackEntry", "DeviceSpace", "MediaTags", "DeviceInfo", "TrackDetails",
+    "PlaylistDetails", "PLAYLIST_MASTER", "PLAYLIST_NORMAL", "PLAYLIST_SMART", "PLAYLIST_PODCASTS",
     "HalyardError", "LibraryNotFoundError", "library", "inspect", "tags", "duration_ms", "copy_file", "generation",
     "Device", "Track", "Space",
 ]
@@ -104,6 +108,17 @@ class TrackDetails(ctypes.Structure):
     ]
 
 
+class PlaylistDetails(ctypes.Structure):
+    """One playlist of the device: 536 bytes."""
+    _fields_ = [
+        ("structSize", _u32), ("kind", _u32), ("playlistId", ctypes.c_uint64),
+        ("trackCount", _u32), ("reserved", _u32), ("name", _text),
+    ]
+
+
+# PlaylistDetails.kind.
+PLAYLIST_MASTER, PLAYLIST_NORMAL, PLAYLIST_SMART, PLAYLIST_PODCASTS = 1, 2, 3, 4
+
 _string = ctypes.c_void_p  # a zero-terminated UTF-16 string, made by _utf16()
 _window = ctypes.c_void_p
 
@@ -125,6 +140,13 @@ _EXPORTS = [
     ("KvAddTrack", 11, [_string, ctypes.POINTER(MediaTags), _string,
                         ctypes.POINTER(TrackDetails), _window, ctypes.POINTER(DeviceSpace)]),
     ("KvDeleteTrack", 12, [_string, _i32, ctypes.POINTER(DeviceSpace)]),
+    ("KvListPlaylists", 13, [_string, ctypes.POINTER(PlaylistDetails), _i32]),
+    ("KvGetPlaylistTracks", 14, [_string, ctypes.c_uint64, ctypes.POINTER(_i32), _i32]),
+    ("KvCreatePlaylist", 15, [_string, _string, ctypes.POINTER(_i32), _i32,
+                              ctypes.POINTER(ctypes.c_uint64), ctypes.POINTER(DeviceSpace)]),
+    ("KvUpdatePlaylist", 16, [_string, ctypes.c_uint64, _string, ctypes.POINTER(_i32), _i32,
+                              ctypes.POINTER(DeviceSpace)]),
+    ("KvDeletePlaylist", 17, [_string, ctypes.c_uint64, ctypes.POINTER(DeviceSpace)]),
 ]
 
 
@@ -280,7 +302,14 @@ _RESULTS = {
     19: "another program is writing the device",
 }
 _LIST_RESULTS = {-1: "no device, or its database is missing or unreadable",
-                 -2: "a record size the library does not know", -11: "the database is damaged"}
+                 -2: "a record size the library does not know", -11: "the database is damaged",
+                 -12: "no playlist has this id"}
+# The playlist writers' 12 and 13 say more than the tracks'.
+_PLAYLIST_RESULTS = dict(_RESULTS)
+_PLAYLIST_RESULTS[12] = "no playlist has this id, or a member names no track"
+_PLAYLIST_RESULTS[13] = ("the master, a smart or the podcasts playlist keeps its members, the "
+                         "master is never deleted, and a playlist without an id of its own (0) "
+                         "is not changed")
 
 
 class HalyardError(Exception):
@@ -456,3 +485,60 @@ class Device:
         result = library().KvDeleteTrack(self._drive(), track_id, None)
         if result != 0:
             raise HalyardError("KvDeleteTrack", result, _RESULTS.get(result, "failed"))
+
+    def playlists(self) -> List[dict]:
+        """Every playlist the device shows, the master first (KvListPlaylists), as dicts:
+        ``kind`` (PLAYLIST_MASTER, ...), ``playlistId``, ``trackCount``, ``name``."""
+        lib = library()
+        count = lib.KvListPlaylists(self._drive(), None, 0)
+        if count < 0:
+            raise HalyardError("KvListPlaylists", count, _LIST_RESULTS.get(count, "failed"))
+        entries = (PlaylistDetails * max(count, 1))()
+        entries[0].structSize = ctypes.sizeof(PlaylistDetails)
+        listed = lib.KvListPlaylists(self._drive(), entries, count)
+        if listed < 0:
+            raise HalyardError("KvListPlaylists", listed, _LIST_RESULTS.get(listed, "failed"))
+        return [_record_dict(entries[i]) for i in range(listed)]
+
+    def playlist_tracks(self, playlist_id: int) -> List[int]:
+        """The track ids of a playlist's items in its order, repeats kept
+        (KvGetPlaylistTracks)."""
+        lib = library()
+        count = lib.KvGetPlaylistTracks(self._drive(), playlist_id, None, 0)
+        if count < 0:
+            raise HalyardError("KvGetPlaylistTracks", count, _LIST_RESULTS.get(count, "failed"))
+        ids = (_i32 * max(count, 1))()
+        filled = lib.KvGetPlaylistTracks(self._drive(), playlist_id, ids, count)
+        if filled < 0:
+            raise HalyardError("KvGetPlaylistTracks", filled, _LIST_RESULTS.get(filled, "failed"))
+        return list(ids[:min(filled, count)])
+
+    def create_playlist(self, name: str, track_ids=()) -> int:
+        """Makes a normal playlist of the tracks in that order (KvCreatePlaylist); its id."""
+        ids = (_i32 * max(len(track_ids), 1))(*track_ids)
+        created = ctypes.c_uint64()
+        result = library().KvCreatePlaylist(self._drive(), _utf16(name), ids, len(track_ids),
+                                            ctypes.byref(created), None)
+        if result != 0:
+            raise HalyardError("KvCreatePlaylist", result, _PLAYLIST_RESULTS.get(result, "failed"))
+        return created.value
+
+    def update_playlist(self, playlist_id: int, name: Optional[str] = None,
+                        track_ids=None) -> None:
+        """Renames a playlist (`name` None keeps it) and replaces its members (`track_ids` None
+        keeps them; empty empties it) (KvUpdatePlaylist)."""
+        ids = None
+        count = -1
+        if track_ids is not None:
+            ids = (_i32 * max(len(track_ids), 1))(*track_ids)
+            count = len(track_ids)
+        result = library().KvUpdatePlaylist(self._drive(), playlist_id, _utf16(name), ids, count,
+                                            None)
+        if result != 0:
+            raise HalyardError("KvUpdatePlaylist", result, _PLAYLIST_RESULTS.get(result, "failed"))
+
+    def delete_playlist(self, playlist_id: int) -> None:
+        """Removes a playlist, never its tracks (KvDeletePlaylist)."""
+        result = library().KvDeletePlaylist(self._drive(), playlist_id, None)
+        if result != 0:
+            raise HalyardError("KvDeletePlaylist", result, _PLAYLIST_RESULTS.get(result, "failed"))

@@ -120,5 +120,13 @@ int main(void) {
   FIELD(TrackDetails, genre);
   FIELD(TrackDetails, composer);
   FIELD(TrackDetails, devicePath);
+
+  RECORD(PlaylistDetails);
+  FIELD(PlaylistDetails, structSize);
+  FIELD(PlaylistDetails, kind);
+  FIELD(PlaylistDetails, playlistId);
+  FIELD(PlaylistDetails, trackCount);
+  FIELD(PlaylistDetails, reserved);
+  FIELD(PlaylistDetails, name);
   return 0;
 }

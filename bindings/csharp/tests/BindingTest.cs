@@ -282,12 +282,97 @@ static class BindingTest
         Check(!string.IsNullOrEmpty(info.ModelName) && info.Family != 0, "info: a known model");
     }
 
+    // The result a refused call threw with; 0 when it threw none.
+    static int Refused(Action call)
+    {
+        try
+        {
+            call();
+            return 0;
+        }
+        catch (HalyardException failure)
+        {
+            return failure.Result;
+        }
+    }
+
+    static string Members(IList<int> ids)
+    {
+        return string.Join(",", ids);
+    }
+
+    static void PlaylistsMadeChangedAndDeleted()
+    {
+        var device = new Device(@"E:\");
+        int first = device.Add(Song).TrackId;
+        int second = device.Add(Song).TrackId;
+        var master = device.Playlists();
+        Equal(1, master.Count, "playlists: the master alone");
+        Equal((uint)PlaylistKind.Master, master[0].Kind, "playlists: the master's kind");
+        Equal(2u, master[0].TrackCount, "playlists: the master holds both tracks");
+        ulong masterId = master[0].PlaylistId;
+        Equal(first + "," + second, Members(device.PlaylistTracks(masterId)),
+              "playlist tracks: the master's in order");
+
+        ulong made = device.CreatePlaylist("Zo\u00eb \U0001F3B5", second, first, second);
+        Check(made != 0, "create playlist: a new id");
+        var listed = device.Playlists();
+        Equal(2, listed.Count, "playlists: the new one listed");
+        if (listed.Count == 2)
+        {
+            Equal(made, listed[1].PlaylistId, "playlists: the new one's id, 64 bits whole");
+            Equal((uint)PlaylistKind.Normal, listed[1].Kind, "playlists: a normal playlist");
+            Equal("Zo\u00eb \U0001F3B5", listed[1].Name, "playlists: the name, UTF-16 whole");
+            Equal(3u, listed[1].TrackCount, "playlists: its items, repeats counted");
+        }
+        Equal(second + "," + first + "," + second, Members(device.PlaylistTracks(made)),
+              "playlist tracks: in the order given");
+
+        device.UpdatePlaylist(made, "Trip", null);
+        Equal("Trip", device.Playlists()[1].Name, "update playlist: renamed");
+        Equal(3, device.PlaylistTracks(made).Count, "update playlist: a rename keeps the members");
+        device.UpdatePlaylist(made, null, new[] { first });
+        Equal(first.ToString(), Members(device.PlaylistTracks(made)), "update playlist: refilled");
+        Equal("Trip", device.Playlists()[1].Name, "update playlist: a refill keeps the name");
+
+        // Refusals, each with its result and nothing changed.
+        var cases = new[] {
+            Tuple.Create("create with an empty name", 1,
+                         (Action)(() => device.CreatePlaylist("", first))),
+            Tuple.Create("create with a member that names no track", 12,
+                         (Action)(() => device.CreatePlaylist("A", first, 999))),
+            Tuple.Create("update of an id no playlist has", 12,
+                         (Action)(() => device.UpdatePlaylist(0x1234, "A", null))),
+            Tuple.Create("the master's members", 13,
+                         (Action)(() => device.UpdatePlaylist(masterId, null, new[] { first }))),
+            Tuple.Create("delete of the master", 13,
+                         (Action)(() => device.DeletePlaylist(masterId))),
+            Tuple.Create("tracks of an id no playlist has", -12,
+                         (Action)(() => device.PlaylistTracks(0x1234))),
+        };
+        foreach (var c in cases)
+        {
+            Equal(c.Item2, Refused(c.Item3), c.Item1 + " is refused");
+        }
+        Equal(2, device.Playlists().Count, "the refusals changed no playlist");
+        Equal(first.ToString(), Members(device.PlaylistTracks(made)),
+              "the refusals changed no member");
+
+        device.DeletePlaylist(made);
+        Equal(1, device.Playlists().Count, "delete playlist: the master is left");
+        Equal(2, device.Details().Count, "delete playlist: its tracks stay");
+        device.DeleteTrack(first);
+        device.DeleteTrack(second);
+        Equal(0, device.Details().Count, "the device is blank again");
+    }
+
     static int Main()
     {
         var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
                                    RoundTripOnABlankDevice,
                                    AddTrackAndDeleteTrackOnABlankDevice,
-                                   TagsOfATaggedSong, DeviceInfoOfABlankDevice };
+                                   TagsOfATaggedSong, DeviceInfoOfABlankDevice,
+                                   PlaylistsMadeChangedAndDeleted };
         foreach (var test in tests)
         {
             try

@@ -20,7 +20,7 @@ import pytest
 import qo_halyard as qh
 
 RECORDS = [qh.MediaInfo, qh.TrackEntry, qh.DeviceSpace, qh.MediaTags, qh.DeviceInfo,
-           qh.TrackDetails]
+           qh.TrackDetails, qh.PlaylistDetails]
 
 
 def header_layouts():
@@ -212,6 +212,73 @@ def test_a_device_another_program_holds_is_refused_after_the_wait(song, device_f
     finally:
         os.close(held)
     assert qh.Device("E:\\").details() == []
+
+
+@pytest.fixture
+def two_tracks(song):
+    """Two tracks on the blank device, deleted again afterwards; their ids."""
+    device = qh.Device("E:\\")
+    ids = [device.add(song)["trackId"] for _ in range(2)]
+    yield ids
+    for track_id in ids:
+        device.delete_track(track_id)
+    assert device.details() == []
+
+
+def test_a_playlist_made_changed_and_deleted(two_tracks):
+    device = qh.Device("E:\\")
+    first, second = two_tracks
+    master = device.playlists()
+    assert [(p["kind"], p["name"], p["trackCount"]) for p in master] == [
+        (qh.PLAYLIST_MASTER, "iPod", 2)]
+    assert device.playlist_tracks(master[0]["playlistId"]) == [first, second]
+
+    made = device.create_playlist("Zo\u00eb \U0001F3B5", [second, first, second])
+    assert made > 0
+    listed = device.playlists()
+    assert listed[1] == {"structSize": ctypes.sizeof(qh.PlaylistDetails),
+                         "kind": qh.PLAYLIST_NORMAL, "playlistId": made, "trackCount": 3,
+                         "reserved": 0, "name": "Zo\u00eb \U0001F3B5"}
+    assert device.playlist_tracks(made) == [second, first, second]
+
+    device.update_playlist(made, name="Trip")
+    assert device.playlists()[1]["name"] == "Trip"
+    assert device.playlist_tracks(made) == [second, first, second]
+    device.update_playlist(made, track_ids=[first])
+    assert (device.playlists()[1]["name"], device.playlist_tracks(made)) == ("Trip", [first])
+    device.update_playlist(made, track_ids=[])
+    assert device.playlist_tracks(made) == []
+
+    device.delete_playlist(made)
+    assert [p["playlistId"] for p in device.playlists()] == [master[0]["playlistId"]]
+    assert len(device.details()) == 2  # its tracks stay
+
+
+# What each refused call raises; the playlists stay as they were.
+PLAYLIST_REFUSALS = [
+    ("an empty name", "KvCreatePlaylist", 1, lambda d, ids, master: d.create_playlist("", ids)),
+    ("a member that names no track", "KvCreatePlaylist", 12,
+     lambda d, ids, master: d.create_playlist("A", [ids[0], 999])),
+    ("an id no playlist has", "KvUpdatePlaylist", 12,
+     lambda d, ids, master: d.update_playlist(0x1234, name="A")),
+    ("no change asked", "KvUpdatePlaylist", 1, lambda d, ids, master: d.update_playlist(master)),
+    ("the master's members", "KvUpdatePlaylist", 13,
+     lambda d, ids, master: d.update_playlist(master, track_ids=ids[:1])),
+    ("the master", "KvDeletePlaylist", 13, lambda d, ids, master: d.delete_playlist(master)),
+    ("tracks of an id no playlist has", "KvGetPlaylistTracks", -12,
+     lambda d, ids, master: d.playlist_tracks(0x1234)),
+]
+
+
+@pytest.mark.parametrize("what,export,result,call", PLAYLIST_REFUSALS,
+                         ids=[r[0] for r in PLAYLIST_REFUSALS])
+def test_playlist_refusals_raise_and_change_nothing(two_tracks, what, export, result, call):
+    device = qh.Device("E:\\")
+    before = device.playlists()
+    with pytest.raises(qh.HalyardError) as failure:
+        call(device, two_tracks, before[0]["playlistId"])
+    assert (failure.value.export, failure.value.result) == (export, result)
+    assert device.playlists() == before
 
 
 def load_in_a_fresh_process(module_folder, environment):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # halyard.exe under Wine with text beyond ASCII: a file named "Café 東京.mp3" is inspected and
-# added with the title "Ünïcödé 東京", and the listing prints both back in UTF-8.
+# added with the title "Ünïcödé 東京", and the listing prints both back in UTF-8; a playlist of
+# that name is made, listed and found by it.
 #   unicode_test.sh WINE_RUN PREFIX HALYARD_EXE DATA_DIR
 set -uo pipefail
 
@@ -32,6 +33,15 @@ out="$(on_device "$halyard" add "$source" --title "$title" --drive 'E:\')" ||
 out="$(on_device "$halyard" list --json --drive 'E:\')" || fail "list: $(cat "$device.err")"
 [[ "$out" == *"$title"* ]] || fail "the listing does not give the title back: $out"
 [[ "$out" != *"?"* ]] || fail "a character was lost on the way: $out"
+# A playlist named beyond ASCII: made, listed and found again by that name.
+out="$(on_device "$halyard" playlist create "$title" 1 --drive 'E:\')" ||
+  fail "playlist create: $(cat "$device.err")"
+[[ "$out" == *"\"$title\": 1 track"* ]] || fail "playlist create does not print the name: $out"
+out="$(on_device "$halyard" playlists --json --drive 'E:\')" || fail "playlists: $(cat "$device.err")"
+[[ "$out" == *"\"name\": \"$title\""* ]] || fail "the playlists do not give the name back: $out"
+out="$(on_device "$halyard" playlist show "$title" --json --drive 'E:\')" ||
+  fail "playlist show by a name beyond ASCII: $(cat "$device.err")"
+[[ "$out" == *'"trackIds": [1]'* ]] || fail "playlist show: $out"
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2

@@ -127,6 +127,13 @@ std::optional<Named> NamedPlaylist(const Context& c, bool members) {
   if (!playlist) return std::nullopt;
   Named named{std::move(*playlist), {}};
   if (members) {
+    const auto idLess = std::count_if(playlists->begin(), playlists->end(),
+                                      [](const Playlist& p) { return p.id == 0; });
+    if (named.playlist.id == 0 && idLess > 1) {
+      Warn(std::to_string(idLess) +
+           " playlists have no id of their own; the library reads the "
+           "members of the first of them");
+    }
     auto read = ReadMembers(c.root, named.playlist);
     if (!read) return std::nullopt;
     named.members = std::move(*read);

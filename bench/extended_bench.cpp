@@ -4,130 +4,21 @@
 // flush). Goal: a ratio of at most 1.5. Only where libgpod was found.
 #include <benchmark/benchmark.h>
 
-#if defined(HALYARD_BENCH_LIBGPOD)
-#include <gpod/itdb.h>
-#include <unistd.h>
+#include "gpod_device.h"
 
-#include <chrono>
+#if defined(HALYARD_BENCH_LIBGPOD)
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "Qo_Halyard.h"
-#include "platform/file.h"
-#include "support/drive_env.h"
 #include "support/test_data.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace test = halyard::test;
-
-constexpr int kTracks = 10000;
-constexpr int kFolders = 20;
-
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
-
-const QoChar* Q(const std::u16string& text) {
-  return reinterpret_cast<const QoChar*>(text.c_str());
-}
-
-std::string Number(int value) {
-  return std::to_string(value);
-}
-
-// 10,000 tracks by 100 artists on 1,000 albums, as libgpod writes them.
-std::vector<std::byte> LibgpodDatabase() {
-  Itdb_iTunesDB* db = itdb_new();
-  Itdb_Playlist* master = itdb_playlist_new("iPod", FALSE);
-  itdb_playlist_set_mpl(master);
-  itdb_playlist_add(db, master, -1);
-  Itdb_Playlist* some = itdb_playlist_new("Some", FALSE);
-  itdb_playlist_add(db, some, -1);
-  Itdb_Playlist* podcasts = itdb_playlist_new("Podcasts", FALSE);
-  itdb_playlist_set_podcasts(podcasts);
-  itdb_playlist_add(db, podcasts, -1);
-  Itdb_Playlist* smart = itdb_playlist_new("Smart", TRUE);
-  itdb_playlist_add(db, smart, -1);
-  for (int i = 0; i < kTracks; ++i) {
-    Itdb_Track* track = itdb_track_new();
-    track->title = g_strdup(("Song " + Number(i * 7919 % kTracks)).c_str());
-    track->artist = g_strdup(("Artist " + Number(i % 100)).c_str());
-    track->album = g_strdup(("Album " + Number(i % 1000)).c_str());
-    track->genre = g_strdup(("Genre " + Number(i % 20)).c_str());
-    track->ipod_path =
-        g_strdup((":iPod_Control:Music:F" + std::string(i % kFolders < 10 ? "0" : "") +
-                  Number(i % kFolders) + ":T" + Number(i) + ".mp3")
-                     .c_str());
-    track->filetype = g_strdup("MPEG audio file");
-    track->track_nr = i % 12 + 1;
-    track->size = 64;
-    track->tracklen = 180000;
-    track->mediatype = ITDB_MEDIATYPE_AUDIO;
-    itdb_track_add(db, track, -1);
-    itdb_playlist_add_track(master, track, -1);
-    if (i % 10 == 0) itdb_playlist_add_track(some, track, -1);
-  }
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("halyard-bench-" + std::to_string(::getpid())))
-          .string();
-  const bool written = itdb_write_file(db, path.c_str(), nullptr);
-  itdb_free(db);
-  std::vector<std::byte> bytes = written ? test::FileBytes(path) : std::vector<std::byte>{};
-  std::filesystem::remove(path);
-  return bytes;
-}
-
-struct Device {
-  test::DriveEnv env;
-  std::u16string root = env.Mount('E', halyard::platform::DriveType::Removable);
-  std::u16string media = env.Mount('H', halyard::platform::DriveType::Fixed);
-  std::vector<std::byte> database = LibgpodDatabase();
-  std::u16string source = media + u"song.mp3";
-  bool ok = false;
-
-  Device() {
-    if (database.empty()) return;
-    env.MakeDevice(root, database);
-    test::MakeFolder(root + u"iPod_Control\\Music");
-    for (int folder = 0; folder < kFolders; ++folder) {
-      const std::string name = (folder < 10 ? "F0" : "F") + Number(folder);
-      test::MakeFolder(root + u"iPod_Control\\Music\\" + std::u16string(name.begin(), name.end()));
-    }
-    ok = test::WriteBytes(source, test::DataFile("cbr64-mono.mp3"));
-  }
-  std::u16string Database() const { return test::DatabasePath(root); }
-  void Reset() {
-    test::RemoveFile(Database() + u".bak");
-    test::WriteBytes(Database(), database);
-  }
-};
-
-bool CopyOnce(const std::u16string& from, const std::u16string& to) {
-  halyard::File in;
-  if (!in.Open(from.c_str())) return false;
-  const std::uint32_t size = in.Size();
-  std::vector<std::byte> bytes(size);
-  if (in.Read(bytes.data(), size) != size) return false;
-  in.Close();
-  halyard::File out;
-  out.SetWriteMode(halyard::FileMode::Write);
-  return out.Open(to.c_str()) && out.Write(bytes.data(), size) && out.Flush();
-}
-
-void Report(benchmark::State& state, Clock::duration ours, Clock::duration reference,
-            const char* figure) {
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters[figure] = Seconds(ours) * 1e3 / iterations;
-  state.counters["copy_ms"] = Seconds(reference) * 1e3 / iterations;
-  state.counters["ratio"] = Seconds(ours) / Seconds(reference);
-}
+using namespace halyard::bench;
 
 void ExtendedAddAgainstOneCopy(benchmark::State& state) {
-  Device device;
+  BenchDevice device;
   if (!device.ok) {
     state.SkipWithError("the device could not be made");
     return;
@@ -141,7 +32,7 @@ void ExtendedAddAgainstOneCopy(benchmark::State& state) {
     const std::int32_t result =
         KvAddTrack(Q(device.source), nullptr, Q(device.root), &added, nullptr, nullptr);
     const auto middle = Clock::now();
-    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
+    const bool copied = device.CopyBackupOnce();
     const auto end = Clock::now();
     if (result != QO_RESULT_OK || !copied) {
       state.SkipWithError("the add or the copy failed");
@@ -157,20 +48,20 @@ void ExtendedAddAgainstOneCopy(benchmark::State& state) {
 BENCHMARK(ExtendedAddAgainstOneCopy)->Unit(benchmark::kMillisecond);
 
 void ExtendedDeleteAgainstOneCopy(benchmark::State& state) {
-  Device device;
+  BenchDevice device;
   if (!device.ok) {
     state.SkipWithError("the device could not be made");
     return;
   }
   // libgpod numbers its tracks from 52 on: the middle one.
-  constexpr std::int32_t kMiddle = 52 + kTracks / 2;
+  constexpr std::int32_t kMiddle = 52 + kGpodTracks / 2;
   Clock::duration ours{};
   Clock::duration reference{};
   for (auto _ : state) {
     const auto start = Clock::now();
     const std::int32_t result = KvDeleteTrack(Q(device.root), kMiddle, nullptr);
     const auto middle = Clock::now();
-    const bool copied = CopyOnce(device.Database() + u".bak", device.root + u"copy");
+    const bool copied = device.CopyBackupOnce();
     const auto end = Clock::now();
     if (result != QO_RESULT_OK || !copied) {
       state.SkipWithError("the deletion or the copy failed");

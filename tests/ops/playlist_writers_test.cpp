@@ -105,12 +105,45 @@ class PlaylistWritersTest : public test::DeviceTest {
     return image;
   }
 
+  // Every track record as KvListTracks fills it.
+  std::vector<TrackDetails> TrackListing() {
+    const std::int32_t count = KvListTracks(Q(u"E:\\"), nullptr, 0, nullptr);
+    std::vector<TrackDetails> tracks(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    tracks[0].structSize = sizeof(TrackDetails);
+    EXPECT_EQ(KvListTracks(Q(u"E:\\"), tracks.data(), count, nullptr), count);
+    tracks.resize(tracks.size() - 1);
+    return tracks;
+  }
+  static bool SameRecords(const auto& one, const auto& other) {
+    return one.size() == other.size() &&
+           (one.empty() || std::memcmp(one.data(), other.data(), one.size() * sizeof(one[0])) == 0);
+  }
+
+  // The tracks and the playlists that were there before, as `tracks` and `playlists` say, with
+  // the members `members` lists for each: a playlist writer changes none of them.
+  void ExpectOthersKept(const std::vector<TrackDetails>& tracks,
+                        const std::vector<PlaylistDetails>& playlists,
+                        const std::vector<std::vector<std::int32_t>>& members) {
+    EXPECT_TRUE(SameRecords(TrackListing(), tracks)) << "the tracks are not listed as before";
+    auto now = Playlists();
+    ASSERT_GE(now.size(), playlists.size());
+    now.resize(playlists.size());
+    EXPECT_TRUE(SameRecords(now, playlists)) << "the other playlists are not listed as before";
+    for (std::size_t i = 0; i < playlists.size(); ++i) {
+      EXPECT_EQ(Members(playlists[i].playlistId), members[i]) << i;
+    }
+  }
+
   // Creates a playlist, renames it, refills it and deletes it again, checking after each step
-  // what both readers see; the database ends as it began, byte for byte.
+  // what both readers see and that the tracks and the other playlists stay as they were; the
+  // database ends as it began, byte for byte.
   void RoundTrip(const std::vector<std::int32_t>& members,
                  const std::vector<std::int32_t>& refill) {
     const ByteVector original = Database();
     const auto before = Playlists();
+    const auto tracks = TrackListing();
+    std::vector<std::vector<std::int32_t>> beforeMembers;
+    for (const auto& playlist : before) beforeMembers.push_back(Members(playlist.playlistId));
     std::uint64_t id = 0;
     ASSERT_EQ(Create(u"Road \U0001F697", members, &id), QO_RESULT_OK);
     ASSERT_NE(id, 0u);
@@ -122,6 +155,7 @@ class PlaylistWritersTest : public test::DeviceTest {
     EXPECT_EQ(Members(id), members);
     EXPECT_EQ(Backup(), original);
     ExpectGpodReads("Road \xF0\x9F\x9A\x97", {members.begin(), members.end()});
+    ExpectOthersKept(tracks, before, beforeMembers);
 
     ASSERT_EQ(Update(id, u"Trip", nullptr), QO_RESULT_OK);
     EXPECT_EQ(Name(Playlists().back()), u"Trip");
@@ -130,11 +164,13 @@ class PlaylistWritersTest : public test::DeviceTest {
     EXPECT_EQ(Name(Playlists().back()), u"Trip");
     EXPECT_EQ(Members(id), refill);
     ExpectGpodReads("Trip", {refill.begin(), refill.end()});
+    ExpectOthersKept(tracks, before, beforeMembers);
 
     ASSERT_EQ(KvDeletePlaylist(Q(u"E:\\"), id, nullptr), QO_RESULT_OK);
     EXPECT_EQ(Playlists().size(), before.size());
     EXPECT_EQ(KvGetPlaylistTracks(Q(u"E:\\"), id, nullptr, 0), QO_LIST_NO_SUCH_PLAYLIST);
     ExpectGpodReads("Trip", {}, false);
+    ExpectOthersKept(tracks, before, beforeMembers);
     EXPECT_TRUE(Database() == original) << "the database did not come back as it was";
   }
 };
@@ -208,8 +244,11 @@ TEST_F(PlaylistWritersTest, ChangesThePlaylistsLibgpodWroteAndKeepsTheFixedOnes)
   RoundTrip(some, {masterMembers[1]});
 }
 
+// The devices' own databases and their contents put into the layouts the first writers take.
 TEST_F(PlaylistWritersTest, RealDatabasesTakeAPlaylistAndGiveItBack) {
-  const auto files = test::RealWorldFiles("databases");
+  auto files = test::RealWorldFiles("databases");
+  const auto reshaped = test::RealWorldFiles("databases-reshaped");
+  files.insert(files.end(), reshaped.begin(), reshaped.end());
   if (files.empty()) GTEST_SKIP() << "no databases from real devices beside the checkout";
   int taken = 0;
   for (const std::string& file : files) {

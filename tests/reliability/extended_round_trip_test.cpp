@@ -1,11 +1,12 @@
 // Random steps on one device, mixing the metadata writer (KvAddTrack, KvDeleteTrack), the first
 // writers (KvWriteMusicEx, KvDeleteMusicEx, on the layouts they rewrite), the playlist writers
-// (KvCreatePlaylist, KvUpdatePlaylist, KvDeletePlaylist, and their refusals) and libgpod parsing
-// and writing the whole database again. After every step the device holds what a model of the
-// steps says, read two ways: through the exports (KvListTracks, KvListPlaylists,
-// KvGetPlaylistTracks) and by libgpod (where it is built), which must see the same tracks and the
-// same playlists, in the same order, with the same members in the same order. The independent
-// library check finds the file consistent (and its sort indexes in order after a metadata step).
+// (KvCreatePlaylist, KvUpdatePlaylist, KvDeletePlaylist, and their refusals), corrections of a
+// track (KvUpdateTrack) and libgpod parsing and writing the whole database again. After every step
+// the device holds what a model of the steps says, read two ways: through the exports
+// (KvListTracks, KvListPlaylists, KvGetPlaylistTracks) and by libgpod (where it is built), which
+// must see the same tracks and the same playlists, in the same order, with the same members in the
+// same order. The independent library check finds the file consistent (and its sort indexes in
+// order after a metadata step).
 //
 // libgpod numbers the tracks afresh when it writes, so the model knows them by location. It
 // models the normal playlists exactly and the master as every track once; a smart or podcasts
@@ -53,6 +54,16 @@ const std::u16string kPlaylistNames[] = {
     u"Mix", std::u16string(200, u'L'),  // long, still inside the listing's 256 units
 };
 
+// A track's texts as both readers see them; a missing text is empty.
+struct SeenTrack {
+  std::u16string title, artist, album;
+  bool operator==(const SeenTrack&) const = default;
+};
+void PrintTo(const SeenTrack& track, std::ostream* out) {
+  *out << '"' << ToUtf8(track.title) << "\" by \"" << ToUtf8(track.artist) << "\" on \""
+       << ToUtf8(track.album) << '"';
+}
+
 // A playlist as a reader sees it: members by location, in its order.
 struct SeenPlaylist {
   std::uint32_t kind = 0;  // QO_PLAYLIST_*
@@ -68,7 +79,8 @@ void PrintTo(const SeenPlaylist& playlist, std::ostream* out) {
 
 // A whole library as a reader sees it.
 struct Seen {
-  std::map<std::u16string, std::u16string> tracks;  // location -> title
+  std::map<std::u16string, SeenTrack> tracks;       // by location
+  std::map<std::u16string, std::uint32_t> ratings;  // ours only: libgpod's view leaves them out
   std::vector<SeenPlaylist> playlists;              // the master first
   std::vector<std::uint64_t> playlistIds;           // ours only; libgpod's view leaves them out
   std::map<std::u16string, std::int32_t> trackIds;  // location -> id, ours only
@@ -80,8 +92,9 @@ struct ModelPlaylist {
 };
 
 struct Library {
-  std::map<std::u16string, std::u16string> tracks;  // location -> title
-  std::vector<ModelPlaylist> playlists;             // as listed, the master first
+  std::map<std::u16string, SeenTrack> tracks;  // by location
+  std::map<std::u16string, std::uint32_t> ratings;
+  std::vector<ModelPlaylist> playlists;  // as listed, the master first
 };
 
 enum class Step {
@@ -95,6 +108,7 @@ enum class Step {
   RefillPlaylist,
   DeletePlaylist,
   RefusedPlaylistChange,
+  EditTrack,
 };
 
 // How often each step comes: adds and new playlists above deletions (the first writers refuse
@@ -110,6 +124,7 @@ constexpr std::pair<Step, unsigned> kWeights[] = {
     {Step::RefillPlaylist, 2},
     {Step::DeletePlaylist, 1},
     {Step::RefusedPlaylistChange, 1},
+    {Step::EditTrack, 2},
 };
 
 std::u16string Location(const std::u16string& root, const std::u16string& devicePath) {
@@ -150,10 +165,9 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
     // The model starts as the exports read the installed database; the first check holds it
     // against libgpod's reading.
     const Seen ours = Ours();
-    for (const auto& [location, title] : ours.tracks) {
-      PutMedia(location, 100);
-      library_.tracks[location] = title;
-    }
+    for (const auto& [location, track] : ours.tracks) PutMedia(location, 100);
+    library_.tracks = ours.tracks;
+    library_.ratings = ours.ratings;
     ASSERT_EQ(ours.playlists.size(), ours.playlistIds.size());
     for (std::size_t i = 0; i < ours.playlists.size(); ++i) {
       library_.playlists.push_back({ours.playlistIds[i], ours.playlists[i]});
@@ -172,7 +186,9 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
     std::map<std::int32_t, std::u16string> locations;
     for (std::int32_t i = 0; i < trackCount; ++i) {
       const std::u16string location = Location(root, Text(tracks[i].devicePath));
-      seen.tracks[location] = Text(tracks[i].title);
+      seen.tracks[location] = {Text(tracks[i].title), Text(tracks[i].artist),
+                               Text(tracks[i].album)};
+      seen.ratings[location] = tracks[i].rating;
       seen.trackIds[location] = tracks[i].trackId;
       locations[tracks[i].trackId] = location;
     }
@@ -206,7 +222,8 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
     if (!read) return std::nullopt;
     Seen seen;
     for (const auto& track : read->tracks)
-      seen.tracks[FromUtf8(track.ipodPath)] = FromUtf8(track.title);
+      seen.tracks[FromUtf8(track.ipodPath)] = {FromUtf8(track.title), FromUtf8(track.artist),
+                                               FromUtf8(track.album)};
     for (const auto& playlist : read->playlists) {
       SeenPlaylist listed;
       listed.kind = playlist.master     ? QO_PLAYLIST_MASTER
@@ -286,7 +303,9 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         added.structSize = sizeof added;
         ASSERT_EQ(KvAddTrack(Q(source), &tags, Q(root), &added, nullptr, nullptr), 0);
         writer_ = Writer::Metadata;
-        library_.tracks[Location(root, Text(added.devicePath))] = title;
+        const std::u16string location = Location(root, Text(added.devicePath));
+        library_.tracks[location] = {title, artist, u""};
+        library_.ratings[location] = 0;
         break;
       }
       case Step::Delete:
@@ -302,6 +321,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         writer_ = basic ? Writer::Other : Writer::Metadata;
         EXPECT_FALSE(Exists(DevicePath(victim->first)));
         library_.tracks.erase(victim->first);
+        library_.ratings.erase(victim->first);
         for (auto& playlist : library_.playlists) std::erase(playlist.seen.members, victim->first);
         break;
       }
@@ -315,7 +335,9 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         }
         ASSERT_EQ(result, 0);
         writer_ = Writer::Other;
-        library_.tracks[Location(root, Text(entry.devicePath))] = u"Basic";
+        const std::u16string location = Location(root, Text(entry.devicePath));
+        library_.tracks[location] = {u"Basic", u"", u""};
+        library_.ratings[location] = 0;
         break;
       }
       case Step::Rewrite: {
@@ -324,6 +346,45 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
         ASSERT_TRUE(rewritten);
         ASSERT_TRUE(WriteBytes(DatabasePath(root), *rewritten));
         writer_ = Writer::Other;
+        break;
+      }
+      case Step::EditTrack: {
+        if (now.trackIds.empty()) return;
+        auto edited = now.trackIds.begin();
+        std::advance(edited, static_cast<long>(random() % now.trackIds.size()));
+        // Some of the title, artist, album and rating; at least one.
+        const auto pick = 1 + static_cast<std::uint32_t>(random() % 15);
+        const std::uint32_t fields =
+            ((pick & 1) != 0 ? QO_FIELD_TITLE : 0) | ((pick & 2) != 0 ? QO_FIELD_ARTIST : 0) |
+            ((pick & 4) != 0 ? QO_FIELD_ALBUM : 0) | ((pick & 8) != 0 ? QO_FIELD_RATING : 0);
+        MediaTags tags{};
+        tags.structSize = sizeof tags;
+        // Now and then a text made empty, which loses its string record.
+        const auto text = [&](const char16_t* word) -> std::u16string {
+          return random() % 5 == 0 ? u"" : word + FromUtf8(std::to_string(random() % 100));
+        };
+        SeenTrack& modelled = library_.tracks[edited->first];
+        const auto store = [&](std::uint32_t bit, std::u16string value, QoChar* field,
+                               std::u16string& into) {
+          if ((fields & bit) == 0) return;
+          std::copy(value.begin(), value.end(), field);
+          into = std::move(value);
+        };
+        store(QO_FIELD_TITLE, text(u"Fixed "), tags.title, modelled.title);
+        store(QO_FIELD_ARTIST, text(kArtists[random() % std::size(kArtists)]), tags.artist,
+              modelled.artist);
+        store(QO_FIELD_ALBUM, text(u"Album "), tags.album, modelled.album);
+        const auto rating = static_cast<std::int32_t>(random() % 101);
+        TrackDetails updated{};
+        updated.structSize = sizeof updated;
+        ASSERT_EQ(KvUpdateTrack(Q(root), edited->second, &tags, fields, rating, &updated, nullptr),
+                  QO_RESULT_OK);
+        if ((fields & QO_FIELD_RATING) != 0) {
+          library_.ratings[edited->first] = static_cast<std::uint32_t>(rating / 20 * 20);
+        }
+        EXPECT_EQ(updated.trackId, edited->second);
+        EXPECT_EQ(Text(updated.title), modelled.title);
+        writer_ = Writer::Metadata;
         break;
       }
       case Step::CreatePlaylist: {
@@ -464,6 +525,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
 
     const Seen ours = Ours();
     EXPECT_EQ(ours.tracks, library_.tracks);
+    EXPECT_EQ(ours.ratings, library_.ratings);
     ASSERT_EQ(ours.playlists.size(), library_.playlists.size());
     for (std::size_t i = 0; i < ours.playlists.size(); ++i) {
       const SeenPlaylist& seen = ours.playlists[i];

@@ -5,8 +5,8 @@
 // the device holds what a model of the steps says, read two ways: through the exports
 // (KvListTracks, KvListPlaylists, KvGetPlaylistTracks) and by libgpod (where it is built), which
 // must see the same tracks and the same playlists, in the same order, with the same members in the
-// same order. The independent library check finds the file consistent (and its sort indexes in
-// order after a metadata step).
+// same order (the master's as a set: see ExpectAsModelled). The independent library check finds the
+// file consistent (and its sort indexes in order after a metadata step).
 //
 // libgpod numbers the tracks afresh when it writes, so the model knows them by location. It
 // models the normal playlists exactly and the master as every track once; a smart or podcasts

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "artwork/artwork_db.h"
 #include "shuffle/itunes_sd.h"
 #include "support/db_builder.h"
 #include "support/device_record_files.h"
@@ -280,6 +281,16 @@ int main(int argc, char** argv) {
       stats[8 + 32 * entry + 8] = std::byte{3};  // plays
     }
     WriteAll(corpus / "itunes_stats_fuzzer" / "two", stats);
+  }
+  {
+    namespace art = halyard::artwork;
+    art::ArtworkDb db = art::NewArtworkDb({{1028, 20000}, {1029, 80000}});
+    WriteAll(corpus / "artwork_db_fuzzer" / "empty", *art::Serialize(db));
+    if (art::AddImage(db, 0x1122334455667788ull, 1000,
+                      {{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0},
+                       {1029, {{1029, 1}, 0}, 80000, 200, 191, 0, 9}})) {
+      WriteAll(corpus / "artwork_db_fuzzer" / "one-image", *art::Serialize(db));
+    }
   }
   for (const auto& [name, text] : kSysInfoSeeds) {
     WriteAll(corpus / "sysinfo_fuzzer" / name, Text(text));

@@ -256,21 +256,23 @@ std::optional<SlotPlace> PlanSlot(const ArtworkDb& db, std::uint32_t formatId,
     }
   }
   // A file past the last one named may hold pixels of a write that never reached the database:
-  // appending after them keeps every slot of either where it was.
-  while (number < std::numeric_limits<std::uint32_t>::max() &&
-         sizeOf(SlotFile{formatId, number + 1})) {
-    ++number;
-  }
-  for (;;) {
-    const SlotFile file{formatId, number};
-    const std::uint64_t size = sizeOf(file).value_or(0);
-    if (size == 0 || size + slotSize <= kSlotFileCap) {
-      if (size + slotSize > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-      return SlotPlace{file, static_cast<std::uint32_t>(size)};
-    }
+  // appending after them keeps every slot of either where it was. A device holds a few such
+  // files at most; the walk is bounded all the same.
+  constexpr std::uint32_t kMostFilesWalked = 4096;
+  for (std::uint32_t walked = 0; walked < kMostFilesWalked; ++walked) {
     if (number == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    ++number;
+    const SlotFile file{formatId, number};
+    const SlotFile following{formatId, number + 1};
+    const auto size = sizeOf(file);
+    if (sizeOf(following) || (size.value_or(0) != 0 && *size + slotSize > kSlotFileCap)) {
+      ++number;
+      continue;
+    }
+    const std::uint64_t at = size.value_or(0);
+    if (at + slotSize > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return SlotPlace{file, static_cast<std::uint32_t>(at)};
   }
+  return std::nullopt;
 }
 
 std::optional<std::uint32_t> AddImage(ArtworkDb& db, std::uint64_t songId, std::uint32_t sourceSize,

@@ -90,7 +90,8 @@ inline constexpr std::uint64_t kSlotFileCap = 256ull * 1024 * 1024;
 
 // Where the next slot of `slotSize` bytes of `formatId` goes: the end of the highest-numbered
 // file of that format that the database names or that exists (from 1), or the start of the next
-// one when that would pass the cap. None when the offset would not fit 32 bits.
+// one when that would pass the cap. None when the offset would not fit 32 bits, or when more than
+// 4,096 files follow the last one named.
 struct SlotPlace {
   SlotFile file;
   std::uint32_t offset = 0;

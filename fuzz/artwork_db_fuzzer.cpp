@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t fileSize = size == 0 ? 0 : static_cast<std::uint64_t>(data[0]) << 12;
   std::set<std::pair<std::uint32_t, std::uint32_t>> named;
   for (const Image& image : Images(*db)) {
-    for (const Thumbnail& thumbnail : image.thumbnails) {
+    for (const ThumbnailRef& thumbnail : image.thumbnails) {
       if (thumbnail.file) named.emplace(thumbnail.file->formatId, thumbnail.file->number);
     }
   }
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (damage == Damage::None && !outside.empty()) fuzz::Broken("damage found by one check only");
 
   const auto before = Images(*db);
-  std::vector<NewThumbnail> thumbnails;
+  std::vector<NewThumbnailRef> thumbnails;
   for (const Format& format : Formats(*db)) {
     const auto place = PlanSlot(*db, format.formatId, format.imageSize, sizes);
     if (!place) continue;

@@ -64,8 +64,8 @@ std::optional<std::u16string> NameOf(const Record& string) {
   return name;
 }
 
-Thumbnail ThumbnailOf(const Record& mhniRecord) {
-  Thumbnail thumbnail;
+ThumbnailRef ThumbnailOf(const Record& mhniRecord) {
+  ThumbnailRef thumbnail;
   thumbnail.formatId = mhniRecord.U32(mhni::kFormatId).value_or(0);
   thumbnail.offset = mhniRecord.U32(mhni::kOffset).value_or(0);
   thumbnail.size = mhniRecord.U32(mhni::kSize).value_or(0);
@@ -95,7 +95,7 @@ Image ImageOf(const Record& mhiiRecord) {
   return image;
 }
 
-bool Inside(const Thumbnail& thumbnail, const FileSizeOf& sizeOf) {
+bool Inside(const ThumbnailRef& thumbnail, const FileSizeOf& sizeOf) {
   if (!thumbnail.file) return false;
   const std::uint64_t size = sizeOf(*thumbnail.file).value_or(0);
   return static_cast<std::uint64_t>(thumbnail.offset) + thumbnail.size <= size;
@@ -118,7 +118,7 @@ Record FileNameString(const SlotFile& file) {
   return string;
 }
 
-Record ThumbnailRecord(const NewThumbnail& thumbnail) {
+Record ThumbnailRecord(const NewThumbnailRef& thumbnail) {
   Record container = MakeRecord(Kind::Container, tag::kMhod, mhod::kHeaderSize);
   container.SetU16(mhod::kType, mhod::kThumbnail);
   Record record = MakeRecord(Kind::Thumbnail, tag::kMhni, mhni::kHeaderSize);
@@ -203,7 +203,7 @@ Damage CheckDamage(const ArtworkDb& db, const FileSizeOf& sizeOf) {
   std::set<std::uint32_t> ids;
   for (const Image& image : Images(db)) {
     if (!ids.insert(image.id).second) return Damage::DuplicateId;
-    for (const Thumbnail& thumbnail : image.thumbnails) {
+    for (const ThumbnailRef& thumbnail : image.thumbnails) {
       if (!thumbnail.file) return Damage::BadSlotName;
       if (!Inside(thumbnail, sizeOf)) return Damage::SlotOutside;
     }
@@ -215,7 +215,7 @@ std::vector<std::uint32_t> ImagesOutsideFiles(const ArtworkDb& db, const FileSiz
   std::vector<std::uint32_t> outside;
   for (const Image& image : Images(db)) {
     if (!std::all_of(image.thumbnails.begin(), image.thumbnails.end(),
-                     [&](const Thumbnail& thumbnail) { return Inside(thumbnail, sizeOf); })) {
+                     [&](const ThumbnailRef& thumbnail) { return Inside(thumbnail, sizeOf); })) {
       outside.push_back(image.id);
     }
   }
@@ -249,7 +249,7 @@ std::optional<SlotPlace> PlanSlot(const ArtworkDb& db, std::uint32_t formatId,
                                   std::uint32_t slotSize, const FileSizeOf& sizeOf) {
   std::uint32_t number = 1;
   for (const Image& image : Images(db)) {
-    for (const Thumbnail& thumbnail : image.thumbnails) {
+    for (const ThumbnailRef& thumbnail : image.thumbnails) {
       if (thumbnail.file && thumbnail.file->formatId == formatId) {
         number = std::max(number, thumbnail.file->number);
       }
@@ -276,7 +276,7 @@ std::optional<SlotPlace> PlanSlot(const ArtworkDb& db, std::uint32_t formatId,
 }
 
 std::optional<std::uint32_t> AddImage(ArtworkDb& db, std::uint64_t songId, std::uint32_t sourceSize,
-                                      const std::vector<NewThumbnail>& thumbnails) {
+                                      const std::vector<NewThumbnailRef>& thumbnails) {
   Record* list = FindList(db, mhsd::kImages);
   if (list == nullptr) return std::nullopt;
   std::uint64_t next =
@@ -289,7 +289,7 @@ std::optional<std::uint32_t> AddImage(ArtworkDb& db, std::uint64_t songId, std::
   image.SetU32(mhii::kId, id);
   image.SetU64(mhii::kSongId, songId);
   image.SetU32(mhii::kSourceSize, sourceSize);
-  for (const NewThumbnail& thumbnail : thumbnails) {
+  for (const NewThumbnailRef& thumbnail : thumbnails) {
     image.children.push_back(ThumbnailRecord(thumbnail));
   }
   list->children.push_back(std::move(image));

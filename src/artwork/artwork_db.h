@@ -31,7 +31,8 @@ struct SlotFile {
 // name), which the library never reads nor writes through.
 [[nodiscard]] std::optional<SlotFile> ParseSlotName(std::u16string_view name);
 
-struct Thumbnail {
+// A thumbnail as an image lists it: its format and where its slot lies.
+struct ThumbnailRef {
   std::uint32_t formatId = 0;
   std::optional<SlotFile> file;  // none when its name is missing or of another form
   std::uint32_t offset = 0;
@@ -46,7 +47,7 @@ struct Image {
   std::uint32_t id = 0;
   std::uint64_t songId = 0;
   std::uint32_t sourceSize = 0;
-  std::vector<Thumbnail> thumbnails;
+  std::vector<ThumbnailRef> thumbnails;
 };
 
 struct Format {
@@ -100,7 +101,7 @@ struct SlotPlace {
                                                 std::uint32_t slotSize, const FileSizeOf& sizeOf);
 
 // A thumbnail to enter: where its pixels were written and what they show.
-struct NewThumbnail {
+struct NewThumbnailRef {
   std::uint32_t formatId = 0;
   SlotPlace place;
   std::uint32_t size = 0;
@@ -111,11 +112,11 @@ struct NewThumbnail {
 };
 
 // Adds an image for the track `songId` (its dbid) whose source picture has `sourceSize` bytes;
-// returns its id: above every id in use, the next id the header names and 99. None when the
-// database has no image list or no id is left.
+// returns its id: at least 100 and the next id the header names, and above every id in use. None
+// when the database has no image list or no id is left.
 [[nodiscard]] std::optional<std::uint32_t> AddImage(ArtworkDb& db, std::uint64_t songId,
                                                     std::uint32_t sourceSize,
-                                                    const std::vector<NewThumbnail>& thumbnails);
+                                                    const std::vector<NewThumbnailRef>& thumbnails);
 
 // Removes the image `id`; false when there is none. Its slots stay in their files, unused.
 bool RemoveImage(ArtworkDb& db, std::uint32_t id);

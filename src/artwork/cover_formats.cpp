@@ -282,7 +282,7 @@ std::vector<CoverFormat> ChooseFormats(const std::vector<CoverFormat>& albumArt,
       if (!format) {
         // Sized by a thumbnail already in that format, when its slot is exactly its pixels.
         for (const Image& image : images) {
-          for (const Thumbnail& thumbnail : image.thumbnails) {
+          for (const ThumbnailRef& thumbnail : image.thumbnails) {
             if (format || thumbnail.formatId != listed.formatId) continue;
             const std::uint32_t pixels =
                 static_cast<std::uint32_t>(thumbnail.width) * thumbnail.height;

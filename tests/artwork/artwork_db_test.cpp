@@ -143,8 +143,8 @@ TEST(ArtworkDbRealFiles, DeviceImagesAndTracksLinkBothWays) {
     ASSERT_NE(track, byDbid.end()) << "image " << image.id << " names no track";
     EXPECT_EQ(track->second.imageId, image.id);
     ASSERT_EQ(image.thumbnails.size(), 2u);
-    const Thumbnail& small = image.thumbnails[0];
-    const Thumbnail& large = image.thumbnails[1];
+    const ThumbnailRef& small = image.thumbnails[0];
+    const ThumbnailRef& large = image.thumbnails[1];
     EXPECT_EQ(small.formatId, 1028u);
     EXPECT_EQ(small.size, 20000u);
     EXPECT_EQ(large.formatId, 1029u);
@@ -176,7 +176,7 @@ TEST(ArtworkDbRealFiles, SlotsAreCheckedAgainstTheirFiles) {
   // The sample's F1028_1.ithmb holds each image's slot exactly, none of them blank.
   std::set<std::uint32_t> offsets;
   for (const Image& image : Images(*db)) {
-    const Thumbnail& small = image.thumbnails[0];
+    const ThumbnailRef& small = image.thumbnails[0];
     ASSERT_LE(std::uint64_t{small.offset} + small.size, f1028->size());
     EXPECT_TRUE(offsets.insert(small.offset).second);
     bool blank = true;
@@ -251,7 +251,7 @@ TEST(ArtworkDbDamage, DamagedFilesAreRefused) {
 
 TEST(ArtworkDbDamage, DuplicateIdsAndForeignNamesAreDamage) {
   ArtworkDb db = NewArtworkDb({{1028, 20000}});
-  const NewThumbnail thumbnail{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0};
+  const NewThumbnailRef thumbnail{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0};
   const auto first = AddImage(db, 1, 1, {thumbnail});
   ASSERT_TRUE(first);
   const auto everything = Sizes({{"F1028_1.ithmb", 20000}});
@@ -283,7 +283,7 @@ TEST(ArtworkDbChanges, AnAddedImageReadsBackAndLeavesTheRestAsItWas) {
   auto db = ParseArtworkDb(*art);
   ASSERT_TRUE(db);
   const auto sizes = RaleighSizes(true);
-  std::vector<NewThumbnail> thumbnails;
+  std::vector<NewThumbnailRef> thumbnails;
   for (const Format& format : Formats(*db)) {
     const auto place = PlanSlot(*db, format.formatId, format.imageSize, sizes);
     ASSERT_TRUE(place);
@@ -333,7 +333,7 @@ TEST(ArtworkDbChanges, AnAddedImageReadsBackAndLeavesTheRestAsItWas) {
 
 TEST(ArtworkDbChanges, RelinkingFollowsTheTracks) {
   ArtworkDb db = NewArtworkDb({{1028, 20000}});
-  const NewThumbnail thumbnail{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0};
+  const NewThumbnailRef thumbnail{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0};
   const auto shared = AddImage(db, 10, 1, {thumbnail});
   const auto alone = AddImage(db, 30, 1, {thumbnail});
   const auto bySong = AddImage(db, 40, 1, {thumbnail});

@@ -141,7 +141,7 @@ TEST_F(ArtworkGpodTest, LibgpodFindsTheThumbnailsEnteredHere) {
   const std::uint32_t firstImage = Images(*db)[0].id;
 
   // A blue cover for the second track: each format's slot appended to its file first.
-  std::vector<NewThumbnail> thumbnails;
+  std::vector<NewThumbnailRef> thumbnails;
   for (const auto& [formatId, side] : {std::pair{1028u, 100}, std::pair{1029u, 200}}) {
     const std::uint32_t size = 2u * side * side;
     const auto place = PlanSlot(*db, formatId, size, Sizes());

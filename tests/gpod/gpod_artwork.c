@@ -29,6 +29,12 @@ static int Write(const char* dir, const char* model, int r, int g, int b, int tr
   gchar* sysinfo = g_build_filename(device, "SysInfo", NULL);
   gchar* text = g_strdup_printf("ModelNumStr: %s\n", model);
   g_file_set_contents(sysinfo, text, -1, NULL);
+  g_free(text);
+  g_free(sysinfo);
+  g_free(artwork);
+  g_free(itunes);
+  g_free(music);
+  g_free(device);
 
   Itdb_iTunesDB* itdb = itdb_new();
   itdb_set_mountpoint(itdb, dir);

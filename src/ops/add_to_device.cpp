@@ -179,12 +179,13 @@ class AddOperation {
       newIdOut = &entry->trackId;
     }
 
-    DeviceRecords recorded(root_);
+    const auto shuffle = FindShuffle(root_);
+    DeviceRecords recorded(root_, shuffle);
     const auto merged = recorded.MergedImage(image_.bytes());
     if (!EnterTrack(databasePath.c_str(), destination_.c_str(),
                     merged ? std::span<const std::byte>(*merged) : image_.bytes(), title_,
-                    static_cast<std::uint32_t>(durationMs_), newIdOut, image_.bytes(),
-                    signingKey)) {
+                    static_cast<std::uint32_t>(durationMs_), newIdOut, image_.bytes(), signingKey,
+                    shuffle)) {
       log::Text(u"Write to iPod error: WriteIpodPlaylist failed.\r");
       return QO_WRITE_NOT_WRITTEN;
     }
@@ -220,13 +221,14 @@ class AddOperation {
 bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                 std::span<const std::byte> image, const char16_t* title, std::uint32_t durationMs,
                 std::int32_t* newIdOut, std::span<const std::byte> asRead,
-                const std::optional<signing::Hash58Key>& signingKey) {
+                const std::optional<signing::Hash58Key>& signingKey,
+                const std::optional<ShuffleDevice>& shuffle) {
   const itdb::TrackDescription track = DescribeCopy(devicePath, title, durationMs);
   itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
   if (newIdOut != nullptr) *newIdOut = inserted.newId;
   if (inserted.result != itdb::InsertResult::Done) return false;
   return ReplaceDatabase(databasePath, asRead.empty() ? image : asRead, inserted.image.bytes(),
-                         signingKey);
+                         signingKey, shuffle);
 }
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,

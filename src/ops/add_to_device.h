@@ -7,6 +7,7 @@
 #include <span>
 
 #include "Qo_Halyard.h"
+#include "ops/shuffle_files.h"
 #include "platform/platform.h"
 #include "signing/hash58.h"
 
@@ -36,11 +37,13 @@ namespace halyard::ops {
 // of the later kind, memory cannot be had, or the file could not be replaced, and then the
 // device holds the database as it was. `asRead`, when given, is the file as it was read and
 // `image` that with what the device recorded merged: a failed replacement puts `asRead` back.
-// The new database is signed with `signingKey` when given.
+// The new database is signed with `signingKey` when given, and on a `shuffle` its iTunesSD
+// written with it.
 [[nodiscard]] bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                               std::span<const std::byte> image, const char16_t* title,
                               std::uint32_t durationMs, std::int32_t* newIdOut,
                               std::span<const std::byte> asRead = {},
-                              const std::optional<signing::Hash58Key>& signingKey = std::nullopt);
+                              const std::optional<signing::Hash58Key>& signingKey = std::nullopt,
+                              const std::optional<ShuffleDevice>& shuffle = std::nullopt);
 
 }  // namespace halyard::ops

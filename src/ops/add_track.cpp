@@ -252,8 +252,9 @@ class AddOperation {
       FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, details);
     }
     auto newImage = itdb::model::Serialize(model);
-    if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
-                                      *newImage, loaded.database->signingKey)) {
+    if (!newImage ||
+        !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
+                         loaded.database->signingKey, loaded.database->shuffle)) {
       log::Text(u"KvAddTrack error: database not rewritten.\r");
       return QO_RESULT_NOT_REWRITTEN;
     }

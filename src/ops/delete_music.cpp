@@ -34,7 +34,8 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
     log::Text(u"Delete iPod file error: KvDeleteMusicEx to six generation failed.\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  DeviceRecords recorded(root);
+  const auto shuffle = FindShuffle(root);
+  DeviceRecords recorded(root, shuffle);
   const auto merged = recorded.MergedImage(image.bytes());
   itdb::RemovedImage removed =
       itdb::RemoveTrack(merged ? std::span<const std::byte>(*merged) : image.bytes(), trackId);
@@ -52,7 +53,8 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   // field); else written as always.
   std::optional<signing::Hash58Key> signingKey = CheckSigning(root, image.bytes()).key;
   if (!signing::HoldsHash58Field(image.bytes())) signingKey.reset();
-  if (!ReplaceDatabase(databasePath.c_str(), image.bytes(), removed.image.bytes(), signingKey)) {
+  if (!ReplaceDatabase(databasePath.c_str(), image.bytes(), removed.image.bytes(), signingKey,
+                       shuffle)) {
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }

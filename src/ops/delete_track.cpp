@@ -43,8 +43,9 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
     return QO_RESULT_NO_SUCH_TRACK;
   }
   auto newImage = itdb::model::Serialize(model);
-  if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
-                                    *newImage, loaded.database->signingKey)) {
+  if (!newImage ||
+      !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
+                       loaded.database->signingKey, loaded.database->shuffle)) {
     return NotRewritten();
   }
   loaded.database->recorded.DeleteMerged();

@@ -67,7 +67,8 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
     (void)model->root.SetU32(itdb::record::kHeaderLength, kSignedHeaderLength);
   }
   loaded.model = std::move(*model);
-  loaded.recorded = DeviceRecords(root);
+  loaded.shuffle = FindShuffle(root);
+  loaded.recorded = DeviceRecords(root, loaded.shuffle);
   (void)loaded.recorded.MergeInto(loaded.model);
   outcome.database = std::move(loaded);
   return outcome;

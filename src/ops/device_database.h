@@ -11,6 +11,7 @@
 #include "itdb/buffer.h"
 #include "itdb/database_model.h"
 #include "ops/device_records.h"
+#include "ops/shuffle_files.h"
 #include "signing/hash58.h"
 #include "text/fixed_string.h"
 
@@ -27,14 +28,16 @@ struct LoadedDatabase {
   // The key every image written in its place is signed with; none for a device that checks no
   // signature.
   std::optional<signing::Hash58Key> signingKey;
+  // The shuffle whose iTunesSD every image written goes with; none for a device that is none.
+  std::optional<ShuffleDevice> shuffle;
 };
 
 // Reads the database of the device at `root` into the model and merges what the device recorded
-// since the last sync (DeviceRecords) into it. The result code on failure:
-// QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED (the device
-// needs what the library does not write, as KvGetDeviceInfo reports it: RequiredSignature),
-// QO_RESULT_KEY_UNKNOWN (it needs hash58 and no key is found that reproduces the signature on
-// the device: CheckSigning).
+// since the last sync (DeviceRecords) into it; finds whether the device is a shuffle. The result
+// code on failure: QO_RESULT_NOT_READ (missing or unread), QO_RESULT_DAMAGED, QO_RESULT_UNSUPPORTED
+// (the device needs what the library does not write, as KvGetDeviceInfo reports it:
+// RequiredSignature), QO_RESULT_KEY_UNKNOWN (it needs hash58 and no key is found that reproduces
+// the signature on the device: CheckSigning).
 struct LoadOutcome {
   std::int32_t result = 0;
   std::optional<LoadedDatabase> database;

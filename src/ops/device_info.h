@@ -6,6 +6,7 @@
 #include <span>
 
 #include "Qo_Halyard.h"
+#include "device/device_identity.h"
 #include "device/model_table.h"
 #include "itdb/database_summary.h"
 #include "text/fixed_string.h"
@@ -18,6 +19,10 @@ namespace halyard::ops {
 // device there (or none is found). `info` is left as it was unless the result is 0.
 [[nodiscard]] std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info);
 
+// What SysInfo and SysInfoExtended of the device at `root` state, field by field the extended
+// file's value where it states one.
+[[nodiscard]] device::DeviceIdentity ReadDeviceIdentity(const DriveRoot& root);
+
 // What the device at `root` needs beside a plain database, as KvGetDeviceInfo reports it: from
 // what SysInfo and SysInfoExtended state (the model, the FamilyID, the DBVersion), else from the
 // hints of the database header at the start of `image`; Unknown when neither tells. The extended
@@ -29,10 +34,11 @@ namespace halyard::ops {
 // False for a device whose model is known to play no video; an unknown model may.
 [[nodiscard]] bool MayPlayVideo(const DriveRoot& root);
 
-// True when `signature` is something the library does not write (it signs hash58).
+// True when `signature` is something the library does not write (it signs hash58 and writes a
+// shuffle's iTunesSD).
 [[nodiscard]] constexpr bool NeedsWhatIsNotWritten(device::Signature signature) {
   return signature != device::Signature::None && signature != device::Signature::Unknown &&
-         signature != device::Signature::Hash58;
+         signature != device::Signature::Hash58 && signature != device::Signature::Shuffle;
 }
 
 // The signature that the database header's own fields point to, for a device whose model is not

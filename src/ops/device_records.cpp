@@ -11,6 +11,7 @@
 #include "itdb/on_the_go.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "shuffle/itunes_stats.h"
 
 namespace halyard::ops {
 namespace {
@@ -56,9 +57,29 @@ std::optional<DevicePath> FoundFile(const DriveRoot& root, std::u16string_view t
   return path;
 }
 
+// The shuffle's plays as Play Counts entries: the same merge takes them, no rating among them.
+std::optional<std::vector<itdb::PlayCountEntry>> ReadStats(const DriveRoot& root,
+                                                           shuffle::SdFormat format) {
+  const auto read = shuffle::ReadItunesStats(
+      device::ReadDeviceFile(root, kItunesStatsTail, kRecordFileLimit), format);
+  if (!read) return std::nullopt;
+  std::vector<itdb::PlayCountEntry> entries;
+  entries.reserve(read->size());
+  for (const shuffle::StatsEntry& stats : *read) {
+    itdb::PlayCountEntry entry;
+    entry.plays = stats.plays;
+    entry.lastPlayed = stats.lastPlayed;
+    entry.bookmarkMs = stats.bookmarkMs;
+    entry.skips = stats.skips;
+    entry.lastSkipped = stats.lastSkipped;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
 }  // namespace
 
-DeviceRecords::DeviceRecords(const DriveRoot& root) {
+DeviceRecords::DeviceRecords(const DriveRoot& root, const std::optional<ShuffleDevice>& shuffle) {
   if (const auto path = FoundFile(root, kPlayCountsTail)) {
     playCountsPath_ = *path;
     playCountsFound_ = true;
@@ -73,6 +94,13 @@ DeviceRecords::DeviceRecords(const DriveRoot& root) {
     onTheGo_.push_back(
         {*path, itdb::ReadOnTheGo(device::ReadDeviceFile(root, tail, kRecordFileLimit))});
   }
+  if (!shuffle) return;
+  if (const auto path = FoundFile(root, kItunesStatsTail)) {
+    statsPath_ = *path;
+    statsFound_ = true;
+    stats_ = ReadStats(root, shuffle->format);
+  }
+  shufflePath_ = FoundFile(root, kItunesShuffleTail);
 }
 
 bool DeviceRecords::MergeInto(itdb::model::Database& database) {
@@ -81,6 +109,14 @@ bool DeviceRecords::MergeInto(itdb::model::Database& database) {
     if (!playCountsMerged_) {
       log::Text(
           u"Play Counts not merged: the file does not read or has not one entry per track; "
+          u"left as it is.\r");
+    }
+  }
+  if (statsFound_) {
+    statsMerged_ = stats_ && (stats_->empty() || itdb::MergePlayCounts(database, *stats_));
+    if (!statsMerged_) {
+      log::Text(
+          u"iTunesStats not merged: the file does not read or has not one entry per track; "
           u"left as it is.\r");
     }
   }
@@ -93,7 +129,7 @@ bool DeviceRecords::MergeInto(itdb::model::Database& database) {
     onTheGoMerged_ = itdb::AddOnTheGoPlaylists(
         database, lists, [&] { return generator(); }, Now());
   }
-  return playCountsMerged_ || onTheGoMerged_;
+  return playCountsMerged_ || onTheGoMerged_ || statsMerged_;
 }
 
 std::optional<itdb::model::Bytes> DeviceRecords::MergedImage(std::span<const std::byte> image) {
@@ -102,7 +138,7 @@ std::optional<itdb::model::Bytes> DeviceRecords::MergedImage(std::span<const std
   if (!database || !MergeInto(*database)) return std::nullopt;
   auto merged = itdb::model::Serialize(*database);
   if (!merged) {
-    playCountsMerged_ = onTheGoMerged_ = false;
+    playCountsMerged_ = onTheGoMerged_ = statsMerged_ = false;
   }
   return merged;
 }
@@ -110,10 +146,13 @@ std::optional<itdb::model::Bytes> DeviceRecords::MergedImage(std::span<const std
 void DeviceRecords::DeleteMerged() const {
   auto& os = platform::Current();
   if (playCountsMerged_) os.DeleteFile(playCountsPath_.c_str());
-  if (!onTheGoMerged_) return;
-  for (const OnTheGoFile& file : onTheGo_) {
-    if (file.positions) os.DeleteFile(file.path.c_str());
+  if (onTheGoMerged_) {
+    for (const OnTheGoFile& file : onTheGo_) {
+      if (file.positions) os.DeleteFile(file.path.c_str());
+    }
   }
+  if (statsMerged_) os.DeleteFile(statsPath_.c_str());
+  if (shufflePath_) os.DeleteFile(shufflePath_->c_str());
 }
 
 }  // namespace halyard::ops

@@ -13,6 +13,7 @@
 
 #include "itdb/database_model.h"
 #include "itdb/play_counts.h"
+#include "ops/shuffle_files.h"
 #include "text/fixed_string.h"
 
 namespace halyard::ops {
@@ -20,16 +21,21 @@ namespace halyard::ops {
 class DeviceRecords {
  public:
   DeviceRecords() = default;  // a device without the files
-  // Reads the files of the device at `root`. Absent files are not an error.
-  explicit DeviceRecords(const DriveRoot& root);
+  // Reads the files of the device at `root`, the shuffle's when it is `shuffle`. Absent files
+  // are not an error.
+  explicit DeviceRecords(const DriveRoot& root,
+                         const std::optional<ShuffleDevice>& shuffle = std::nullopt);
 
   // True when the device holds none of the files: a rewrite then writes as if they did not
   // exist.
-  [[nodiscard]] bool None() const { return !playCountsFound_ && onTheGo_.empty(); }
+  [[nodiscard]] bool None() const {
+    return !playCountsFound_ && onTheGo_.empty() && !statsFound_ && !shufflePath_;
+  }
 
-  // Merges what reads into `database` (itdb/device_record_merge.h). A Play Counts file that does
-  // not read or has not one entry per track is not merged, is kept, and is logged. True when
-  // anything was merged.
+  // Merges what reads into `database` (itdb/device_record_merge.h). A Play Counts or iTunesStats
+  // file that does not read or has not one entry per track is not merged, is kept, and is
+  // logged; an iTunesStats with no entries (the device leaves such files) has nothing to merge
+  // and goes with the rewrite. True when anything was merged.
   bool MergeInto(itdb::model::Database& database);
 
   // `image` with the records merged; none when there is nothing to merge or the image does not
@@ -37,7 +43,8 @@ class DeviceRecords {
   [[nodiscard]] std::optional<itdb::model::Bytes> MergedImage(std::span<const std::byte> image);
 
   // Once the new database is in place: deletes the files that were merged, Play Counts first,
-  // then the first On-The-Go file (without it the numbered ones are never read).
+  // then the first On-The-Go file (without it the numbered ones are never read), then
+  // iTunesStats, then iTunesShuffle (a play order of the iTunesSD replaced).
   void DeleteMerged() const;
 
  private:
@@ -52,6 +59,11 @@ class DeviceRecords {
   std::vector<OnTheGoFile> onTheGo_;
   bool playCountsMerged_ = false;
   bool onTheGoMerged_ = false;
+  DevicePath statsPath_;
+  bool statsFound_ = false;
+  std::optional<std::vector<itdb::PlayCountEntry>> stats_;
+  bool statsMerged_ = false;
+  std::optional<DevicePath> shufflePath_;
 };
 
 }  // namespace halyard::ops

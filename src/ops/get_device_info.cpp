@@ -35,14 +35,6 @@ std::uint32_t NotWritableReason(bool read, bool intact, const SigningCheck& sign
   return QO_RESULT_OK;
 }
 
-device::DeviceIdentity ReadIdentity(const DriveRoot& root) {
-  const auto sysInfo = device::ReadSysInfo(
-      device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit));
-  const auto extended = device::ReadSysInfoExtended(
-      device::ReadDeviceFile(root, device::kSysInfoExtendedTail, device::kSysInfoExtendedLimit));
-  return device::MergeIdentity(sysInfo, extended);
-}
-
 // What the device's files say it needs, else the header's hints (when there is a header).
 Signature SignatureOf(const device::Identified& device, const itdb::SignatureFields* header) {
   if (device.signature) return *device.signature;
@@ -51,7 +43,7 @@ Signature SignatureOf(const device::Identified& device, const itdb::SignatureFie
 }
 
 void Describe(const DriveRoot& root, DeviceInfo& out) {
-  const auto identity = ReadIdentity(root);
+  const auto identity = ReadDeviceIdentity(root);
 
   DevicePath databasePath;
   itdb::DatabaseSummary summary;
@@ -100,14 +92,22 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
 
 }  // namespace
 
+device::DeviceIdentity ReadDeviceIdentity(const DriveRoot& root) {
+  const auto sysInfo = device::ReadSysInfo(
+      device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit));
+  const auto extended = device::ReadSysInfoExtended(
+      device::ReadDeviceFile(root, device::kSysInfoExtendedTail, device::kSysInfoExtendedLimit));
+  return device::MergeIdentity(sysInfo, extended);
+}
+
 Signature RequiredSignature(const DriveRoot& root, std::span<const std::byte> image) {
-  const auto identity = ReadIdentity(root);
+  const auto identity = ReadDeviceIdentity(root);
   const auto header = itdb::ReadSignatureFields(itdb::ByteView(image));
   return SignatureOf(device::IdentifyDevice(identity), image.empty() ? nullptr : &header);
 }
 
 bool MayPlayVideo(const DriveRoot& root) {
-  const auto described = device::IdentifyDevice(ReadIdentity(root));
+  const auto described = device::IdentifyDevice(ReadDeviceIdentity(root));
   return described.family == device::Family::Unknown || described.video;
 }
 

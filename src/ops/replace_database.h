@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "ops/shuffle_files.h"
 #include "signing/hash58.h"
 
 namespace halyard::ops {
@@ -20,16 +21,32 @@ namespace halyard::ops {
 // call to put back (the rename had failed, so the create truncated the old file, or the rename
 // back fails), `oldImage` (the database as it was read) is written to `databasePath` instead.
 // True when the new image is on the device; false when the device holds the old database.
+//
+// With a `companion` (a shuffle's iTunesSD, which must never go with another database than its
+// own), the two change together: the companion's new image is written and flushed under its
+// name + ".new" first; then its old backup is deleted and the file renamed to its backup name;
+// then the database's old backup is deleted and the database renamed to its backup; then the
+// new companion takes its name; then the database is created and written. At every step the
+// pair a start-up finds is the old one or the new one, by this rule: while the database is
+// whole, the companion is the file under its name (else its backup); while it is not, the
+// companion is its backup (none when there is no backup). On a failure both are put back.
+struct CompanionFile {
+  const char16_t* path;
+  std::span<const std::byte> image;
+};
 [[nodiscard]] bool ReplaceDatabaseFile(const char16_t* databasePath,
                                        std::span<const std::byte> oldImage,
-                                       std::span<const std::byte> newImage);
+                                       std::span<const std::byte> newImage,
+                                       const CompanionFile* companion = nullptr);
 
 // The write step of every rewrite: signs `newImage` in place with `key` when one is given (the
-// last change to its bytes), then replaces the file as ReplaceDatabaseFile does. False, with the
-// device unchanged, when the image cannot be signed.
+// last change to its bytes), then replaces the file as ReplaceDatabaseFile does; on a `shuffle`,
+// with the iTunesSD of `newImage` beside it as its companion. False, with the device unchanged,
+// when the image cannot be signed or its iTunesSD cannot be made.
 [[nodiscard]] bool ReplaceDatabase(const char16_t* databasePath,
                                    std::span<const std::byte> oldImage,
                                    std::span<std::byte> newImage,
-                                   const std::optional<signing::Hash58Key>& key);
+                                   const std::optional<signing::Hash58Key>& key,
+                                   const std::optional<ShuffleDevice>& shuffle);
 
 }  // namespace halyard::ops

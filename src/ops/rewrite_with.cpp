@@ -38,8 +38,9 @@ std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelC
   const std::int32_t changed = change(loaded.database->model);
   if (changed != QO_RESULT_OK) return changed;
   auto newImage = itdb::model::Serialize(loaded.database->model);
-  if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
-                                    *newImage, loaded.database->signingKey)) {
+  if (!newImage ||
+      !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
+                       loaded.database->signingKey, loaded.database->shuffle)) {
     return NotRewritten(exportName);
   }
   // Only once the new database is in place, so that no play is counted twice.

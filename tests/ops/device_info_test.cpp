@@ -129,8 +129,9 @@ TEST_F(DeviceInfoTest, DescribesEachFamilyFromWhatItStates) {
     EXPECT_EQ(Text(info.serialNumber), c.extended ? "5U8041XF1P2" : "8K6470ABV9M");
     EXPECT_EQ(Text(info.firewireGuid), c.extended ? "000A2700FFEEDDCC" : "000A27001B2C3D4E");
     EXPECT_EQ(Text(info.firmwareVersion), c.sysInfo ? "1.1.2" : "");
-    // Both files give a GUID: the library signs hash58 with it.
-    const bool written = c.signature == QO_SIGNATURE_NONE || c.signature == QO_SIGNATURE_HASH58;
+    // Both files give a GUID: the library signs hash58 with it. A shuffle gets its iTunesSD.
+    const bool written = c.signature == QO_SIGNATURE_NONE || c.signature == QO_SIGNATURE_HASH58 ||
+                         c.signature == QO_SIGNATURE_SHUFFLE;
     EXPECT_EQ(info.writable, written ? 1u : 0u);
     EXPECT_EQ(info.notWritableReason,
               written ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));
@@ -231,7 +232,7 @@ TEST_F(DeviceInfoTest, NotWritableReasonIsTheResultTheWriterWouldGive) {
       {"damaged comes before the signature", damaged, "xC297", QO_RESULT_DAMAGED},
       {"hash58 without a GUID", database, "xC297", QO_RESULT_KEY_UNKNOWN},
       {"hash72", database, "xC062", QO_RESULT_UNSUPPORTED},
-      {"a shuffle", database, "xC584", QO_RESULT_UNSUPPORTED},
+      {"a shuffle", database, "xC584", QO_RESULT_OK},
       {"a plain database", database, "xA446", QO_RESULT_OK},
   };
   for (const auto& c : cases) {

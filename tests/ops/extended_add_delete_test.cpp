@@ -169,7 +169,7 @@ TEST_F(ExtendedAddDelete, TheDeviceModelDecidesWhetherTheDatabaseIsWritten) {
       {"ModelNumStr: xB147\n", QO_RESULT_KEY_UNKNOWN},  // a classic, its signing key unknown
       {"ModelNumStr: xB147\nFirewireGuid: 0x000A27001A2B3C4D\n", QO_RESULT_OK},  // signed
       {"ModelNumStr: xC062\n", QO_RESULT_UNSUPPORTED},  // a nano 5th generation: hash72
-      {"ModelNumStr: M9724\n", QO_RESULT_UNSUPPORTED},  // a shuffle: plays from iTunesSD
+      {"ModelNumStr: M9724\n", QO_RESULT_OK},           // a shuffle: with its iTunesSD
       {"ModelNumStr: xZ999\n", QO_RESULT_OK},           // unknown, no hint in the header
       {nullptr, QO_RESULT_OK},                          // no SysInfo at all
   };

@@ -130,8 +130,9 @@ class RealDeviceFilesTest : public ::testing::Test {
     EXPECT_EQ(Text(info.firmwareVersion), e.firmware);
     // A device whose database must carry what the library does not write is never called
     // writable: that database would show as "No Music" on it. hash58 is signed with the GUID
-    // that every real file states (the database on the test device is not signed yet).
-    const bool written = e.signature == kPlain || e.signature == kHash58;
+    // that every real file states (the database on the test device is not signed yet); a
+    // shuffle gets its iTunesSD with the database.
+    const bool written = e.signature == kPlain || e.signature == kHash58 || e.signature == kShuffle;
     EXPECT_EQ(info.writable, written ? 1u : 0u);
     EXPECT_EQ(info.notWritableReason,
               written ? 0u : static_cast<std::uint32_t>(QO_RESULT_UNSUPPORTED));

@@ -14,6 +14,10 @@
  *     of all tracks, a playlist "Odd" of the first, third, ... track, a podcasts playlist
  *     holding the last track (marked as a podcast) and a smart playlist "With A" of the tracks
  *     whose artist contains "a".
+ *   gpod_library shuffle MOUNT
+ *     Parses the device folder MOUNT (its iPod_Control/iTunes/iTunesDB and, for the model, its
+ *     iPod_Control/Device files) and writes its iPod_Control/iTunes/iTunesSD, as libgpod does
+ *     for a shuffle after every write (itdb_shuffle_write).
  * Exit status 0 when done, 2 when libgpod refused or failed (its message goes to stderr).
  */
 #include <gpod/itdb.h>
@@ -125,10 +129,24 @@ static int Write(const char* out, int count, char** descriptions) {
   return 0;
 }
 
+static int Shuffle(const char* mount) {
+  GError* error = NULL;
+  Itdb_iTunesDB* db = itdb_parse(mount, &error);
+  if (db == NULL) return Fail("parse", error);
+  if (!itdb_shuffle_write(db, &error)) {
+    itdb_free(db);
+    return Fail("shuffle write", error);
+  }
+  itdb_free(db);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
   if (argc == 4 && strcmp(argv[1], "rewrite") == 0) return Rewrite(argv[2], argv[3]);
   if (argc >= 3 && strcmp(argv[1], "write") == 0) return Write(argv[2], argc - 3, argv + 3);
-  fprintf(stderr, "usage: gpod_library dump FILE | rewrite IN OUT | write OUT TRACK...\n");
+  if (argc == 3 && strcmp(argv[1], "shuffle") == 0) return Shuffle(argv[2]);
+  fprintf(stderr,
+          "usage: gpod_library dump FILE | rewrite IN OUT | write OUT TRACK... | shuffle MOUNT\n");
   return 1;
 }

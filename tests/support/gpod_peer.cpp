@@ -377,6 +377,31 @@ std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(std::span<const s
   return ReadWhole(out.path());
 }
 
+std::optional<std::vector<std::byte>> GpodLibraryPeer::ShuffleFile(
+    std::span<const std::byte> image, const std::vector<GpodDeviceFile>& deviceFiles) {
+  if (!kBuilt) return std::nullopt;
+  TempFile scratch;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } cleanup{scratch.path()};
+  std::error_code ignored;
+  const std::filesystem::path mount(scratch.path());
+  const auto itunes = mount / "iPod_Control" / "iTunes";
+  const auto device = mount / "iPod_Control" / "Device";
+  std::filesystem::create_directories(itunes, ignored);
+  std::filesystem::create_directories(device, ignored);
+  if (!WriteFileBytes(itunes / "iTunesDB", image)) return std::nullopt;
+  for (const GpodDeviceFile& file : deviceFiles) {
+    if (!WriteFileBytes(device / file.name, file.bytes)) return std::nullopt;
+  }
+  if (!Run(Quote(kLibrary) + " shuffle " + Quote(scratch.shell())).succeeded) return std::nullopt;
+  return ReadWhole((itunes / "iTunesSD").string());
+}
+
 std::optional<std::vector<std::byte>> GpodLibraryPeer::Write(
     const std::vector<GpodLibraryNewTrack>& tracks) {
   if (!kBuilt) return std::nullopt;

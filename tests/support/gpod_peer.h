@@ -161,6 +161,10 @@ class GpodLibraryPeer {
   // playlist holding the last track and a smart playlist with a rule.
   static std::optional<std::vector<std::byte>> Write(
       const std::vector<GpodLibraryNewTrack>& tracks);
+  // The iTunesSD libgpod writes for the database `image` on a device whose iPod_Control\Device
+  // holds `deviceFiles` (SysInfo, SysInfoExtended: they give the form); none when it fails.
+  static std::optional<std::vector<std::byte>> ShuffleFile(
+      std::span<const std::byte> image, const std::vector<GpodDeviceFile>& deviceFiles);
 };
 
 }  // namespace halyard::test

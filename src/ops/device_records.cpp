@@ -10,6 +10,7 @@
 #include "itdb/device_record_merge.h"
 #include "itdb/on_the_go.h"
 #include "log/log.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 #include "shuffle/itunes_stats.h"
 
@@ -57,11 +58,32 @@ std::optional<DevicePath> FoundFile(const DriveRoot& root, std::u16string_view t
   return path;
 }
 
+// The whole file at `path`; none when it does not open or read to its end, or is longer than
+// `limit`. An empty file is read (as empty): only a read that failed is none.
+std::optional<std::vector<std::byte>> ReadWhole(const DevicePath& path, std::uint32_t limit) {
+  File file;
+  if (!file.Open(path.c_str())) return std::nullopt;
+  const std::uint32_t size = file.Size();
+  if (size == 0xFFFFFFFFu || size > limit) return std::nullopt;
+  std::vector<std::byte> bytes(size);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::uint32_t got =
+        file.Read(bytes.data() + filled, static_cast<std::uint32_t>(bytes.size() - filled));
+    if (got == 0) return std::nullopt;
+    filled += got;
+  }
+  return bytes;
+}
+
 // The shuffle's plays as Play Counts entries: the same merge takes them, no rating among them.
-std::optional<std::vector<itdb::PlayCountEntry>> ReadStats(const DriveRoot& root,
+// None when the file does not read: an empty or short file holds no entries, but one whose read
+// failed may hold plays, and is kept.
+std::optional<std::vector<itdb::PlayCountEntry>> ReadStats(const DevicePath& path,
                                                            shuffle::SdFormat format) {
-  const auto read = shuffle::ReadItunesStats(
-      device::ReadDeviceFile(root, kItunesStatsTail, kRecordFileLimit), format);
+  const auto file = ReadWhole(path, kRecordFileLimit);
+  if (!file) return std::nullopt;
+  const auto read = shuffle::ReadItunesStats(*file, format);
   if (!read) return std::nullopt;
   std::vector<itdb::PlayCountEntry> entries;
   entries.reserve(read->size());
@@ -98,7 +120,7 @@ DeviceRecords::DeviceRecords(const DriveRoot& root, const std::optional<ShuffleD
   if (const auto path = FoundFile(root, kItunesStatsTail)) {
     statsPath_ = *path;
     statsFound_ = true;
-    stats_ = ReadStats(root, shuffle->format);
+    stats_ = ReadStats(statsPath_, shuffle->format);
   }
   shufflePath_ = FoundFile(root, kItunesShuffleTail);
 }

@@ -18,6 +18,7 @@
 #include "shuffle/shuffle_content.h"
 #include "support/db_builder.h"
 #include "support/device_record_files.h"
+#include "support/gpod_peer.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 
@@ -116,7 +117,13 @@ class ShuffleWrite : public DeviceTest {
     shape.tracks[2].location = u":iPod_Control:Music:F01:SONG.m4a";
     shape.tracks[2].fileType = kFileTypeM4a;
     shape.playlists = {{u"Mix", {kFirstId + 2, kFirstId}}};
-    before_ = BuildDatabase(shape).bytes;
+    BuiltDatabase built = BuildDatabase(shape);
+    // Every track with its own database id, as the desktop software gives them.
+    for (std::size_t i = 0; i < built.at.tracks.size(); ++i) {
+      SetU32(built.bytes, built.at.tracks[i] + 0x70, 0x5EED0000u + static_cast<std::uint32_t>(i));
+      SetU32(built.bytes, built.at.tracks[i] + 0x74, 0xD1u);
+    }
+    before_ = built.bytes;
     Install(before_);
     for (const auto& track : shape.tracks) PutMedia(*track.location, 700);
     source_ = Join(sourceRoot_, u"song.mp3");
@@ -339,6 +346,86 @@ TEST_F(ShuffleWrite, ADeviceThatIsNoShuffleLeavesTheShufflesFilesAlone) {
   EXPECT_TRUE(Exists(Itunes(u"iTunesShuffle")));
   EXPECT_FALSE(Exists(Itunes(u"iTunesSD")));
   for (const Played& p : PlaysOf(Database())) EXPECT_EQ(p.plays, 0u);
+}
+
+// libgpod writes the iTunesSD of the same database: the entries agree field by field except
+// where the device's own files show libgpod wrong (the shuffle flag of the first form, its
+// version and an unadjusted volume there; the second form's version and playlist list header).
+TEST_F(ShuffleWrite, LibgpodWritesTheSameEntriesExceptWhereTheDevicesOwnFilesDiffer) {
+  if (!Gpod::Available()) GTEST_SKIP() << "libgpod not built";
+  struct Case {
+    const char* sysInfo;
+    SdFormat format;
+  };
+  for (const Case& c : {Case{"ModelNumStr: xA546\n", SdFormat::First},
+                        Case{"ModelNumStr: xC584\n", SdFormat::Second}}) {
+    SCOPED_TRACE(c.sysInfo);
+    Install(before_);
+    MakeFolder(Join(root, u"iPod_Control\\Device"));
+    ASSERT_TRUE(WriteText(Join(root, u"iPod_Control\\Device\\SysInfo"), c.sysInfo));
+    ASSERT_EQ(Writers()[4].call(root, source_, 0), 0);
+    const auto ours = ReadBytes(Itunes(u"iTunesSD"));
+    ASSERT_TRUE(ours);
+    const std::string text = c.sysInfo;
+    const auto theirs = GpodLibraryPeer::ShuffleFile(
+        Database(),
+        {{"SysInfo", ByteVector(reinterpret_cast<const std::byte*>(text.data()),
+                                reinterpret_cast<const std::byte*>(text.data()) + text.size())}});
+    ASSERT_TRUE(theirs);
+    const auto ourRead = shuffle::ReadItunesSd(*ours);
+    const auto theirRead = shuffle::ReadItunesSd(*theirs);
+    ASSERT_TRUE(ourRead && theirRead);
+    EXPECT_EQ(theirRead->format, c.format);
+    ASSERT_EQ(ourRead->content.tracks.size(), 3u);
+    ASSERT_EQ(theirRead->content.tracks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE("track " + std::to_string(i));
+      shuffle::SdTrack our = ourRead->content.tracks[i];
+      const shuffle::SdTrack& their = theirRead->content.tracks[i];
+      // libgpod writes its "skip when shuffling" byte (0) where the device's software writes 1
+      // for a track played in shuffle, in the first form; in the second it inverts it.
+      EXPECT_TRUE(our.playInShuffle);
+      EXPECT_EQ(their.playInShuffle, c.format == SdFormat::Second);
+      our.playInShuffle = their.playInShuffle;
+      // libgpod takes the file type from the track's type description, which this database
+      // leaves out, and then says MP3; the library from the type code and the name (AAC).
+      if (i == 2) {
+        EXPECT_EQ(our.fileType, shuffle::sd_file_type::kAac);
+        EXPECT_EQ(their.fileType, shuffle::sd_file_type::kMp3);
+        our.fileType = their.fileType;
+      }
+      EXPECT_EQ(our, their);
+    }
+    EXPECT_EQ(ourRead->content.playlists, theirRead->content.playlists);
+    EXPECT_EQ(ourRead->content.voiceOver, theirRead->content.voiceOver);
+    if (c.format == SdFormat::First) {
+      // Version at 3: 0x010800 in the device's own files, 0x010600 from libgpod. An unadjusted
+      // volume: 0 in the device's files, 100 from libgpod (both read as no adjustment).
+      EXPECT_EQ((*ours)[3], std::byte{0x01});
+      EXPECT_EQ((*ours)[4], std::byte{0x08});
+      EXPECT_EQ((*theirs)[4], std::byte{0x06});
+      EXPECT_EQ((*ours)[18 + 0x1A], std::byte{0});
+      EXPECT_EQ((*theirs)[18 + 0x1A], std::byte{100});
+      ByteVector aligned = *theirs;
+      aligned[4] = std::byte{0x08};
+      for (std::size_t entry = 0; entry < 3; ++entry) {
+        aligned[18 + 558 * entry + 0x1A] = std::byte{0};
+        aligned[18 + 558 * entry + 0x22B] = std::byte{1};
+      }
+      aligned[18 + 558 * 2 + 0x1D] = std::byte{shuffle::sd_file_type::kAac};
+      EXPECT_EQ(aligned, *ours) << "nothing else differs";
+    } else {
+      EXPECT_EQ(U32At(*ours, 4), 0x02010001u);
+      EXPECT_EQ(U32At(*theirs, 4), 0x02000003u);
+      // The playlist list: a header of 0x44 bytes with the kinds counted by place in the
+      // device's own files, of 20 with counts by kind from libgpod; its offset is the same.
+      const std::size_t ourList = U32At(*ours, 0x28);
+      ASSERT_EQ(U32At(*theirs, 0x28), ourList);
+      EXPECT_EQ(U32At(*ours, ourList + 4), 0x44u + 4 * 3);
+      EXPECT_EQ(U32At(*theirs, ourList + 4), 20u + 4 * 3);
+      EXPECT_EQ(theirs->size() + 0x44 - 20, ours->size());
+    }
+  }
 }
 
 }  // namespace

@@ -428,5 +428,47 @@ TEST_F(ShuffleWrite, LibgpodWritesTheSameEntriesExceptWhereTheDevicesOwnFilesDif
   }
 }
 
+// The real database, iTunesSD and iTunesStats of one 4th generation shuffle, with a real
+// SysInfoExtended of that generation: an add writes the entry of its track in the device's form
+// with the settings the real file holds, and the empty iTunesStats goes.
+TEST_F(ShuffleWrite, ARealShuffleTakesAnAddWithItsOwnSettings) {
+  const std::string database = RealWorldPath("databases/shuffle4-iTunesDB");
+  const std::string extended =
+      RealWorldPath("sysinfo/ipodsysinfo-iPod_shuffle_4th_generation-SysInfoExtended.plist");
+  if (database.empty() || extended.empty()) GTEST_SKIP() << "no realworld folder";
+  const ByteVector realSd = FileBytes(RealWorldPath("shuffle/shuffle4-iTunesSD"));
+  Install(FileBytes(database));
+  MakeFolder(Join(root, u"iPod_Control\\Device"));
+  ASSERT_TRUE(
+      WriteBytes(Join(root, u"iPod_Control\\Device\\SysInfoExtended"), FileBytes(extended)));
+  ASSERT_TRUE(WriteBytes(Itunes(u"iTunesSD"), realSd));
+  ASSERT_TRUE(
+      WriteBytes(Itunes(u"iTunesStats"), FileBytes(RealWorldPath("shuffle/shuffle4-iTunesStats"))));
+  TrackDetails added{};
+  added.structSize = sizeof added;
+  ASSERT_EQ(KvAddTrack(Q(source_), nullptr, Q(root), &added, nullptr, nullptr), 0);
+  const auto written = ReadBytes(Itunes(u"iTunesSD"));
+  ASSERT_TRUE(written);
+  const auto read = shuffle::ReadItunesSd(*written);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->format, SdFormat::Second);
+  const auto real = shuffle::ReadItunesSd(realSd);
+  ASSERT_TRUE(real);
+  EXPECT_EQ(read->content.voiceOver, real->content.voiceOver);
+  EXPECT_EQ(read->content.volumeLimit, real->content.volumeLimit);
+  ASSERT_EQ(read->content.tracks.size(), real->content.tracks.size() + 1);
+  EXPECT_EQ(read->content.tracks.back().path, DatabasePaths().back());
+  EXPECT_EQ(read->content.tracks.back().dbId,
+            itdb::model::TrackList(*itdb::model::ParseDatabase(Database()))
+                ->children.back()
+                .U64(itdb::fields::track::kDbId)
+                .value_or(0));
+  EXPECT_TRUE(read->content.tracks.back().playInShuffle);
+  ASSERT_FALSE(read->content.playlists.empty());
+  EXPECT_EQ(read->content.playlists[0].type, shuffle::sd_playlist_type::kMaster);
+  EXPECT_FALSE(Exists(Itunes(u"iTunesStats")));
+  EXPECT_EQ(ReadBytes(Itunes(u"iTunesSD.bak")), realSd);
+}
+
 }  // namespace
 }  // namespace halyard::test

@@ -504,6 +504,73 @@ run "device of a signed classic under another serial" 0 \
 expect_text "device of a signed classic under another serial" "$out" \
   "check       the key does not reproduce the signature on the device"
 
+# A shuffle: writable, every add writes its iTunesSD, and the doctor notices one that does not
+# match the database and has the library write it again.
+shuffle="$work/shuffle"
+mkdir "$shuffle"
+run "init a shuffle" 0 "$halyard" init "$shuffle"
+mkdir -p "$shuffle/iPod_Control/Device"
+printf 'ModelNumStr: xC584\n' >"$shuffle/iPod_Control/Device/SysInfo"
+run "device of a shuffle" 0 "$halyard" device --device "$shuffle"
+expect_text "device of a shuffle" "$out" "family      iPod shuffle, generation 4"
+expect_text "device of a shuffle" "$out" "signature   iTunesSD"
+expect_text "device of a shuffle" "$out" "writable: yes"
+run "add to a shuffle" 0 "$halyard" add --device "$shuffle" "$data/cbr64-mono.mp3"
+[[ -s "$shuffle/iPod_Control/iTunes/iTunesSD" ]] || fail "add to a shuffle: no iTunesSD"
+cp "$shuffle/iPod_Control/iTunes/iTunesSD" "$work/one-track-iTunesSD"
+run "second add to a shuffle" 0 "$halyard" add --device "$shuffle" "$data/cbr128-stereo-plain.mp3"
+run "list of a shuffle" 0 "$halyard" list --device "$shuffle"
+expect_text "list of a shuffle" "$out" "cbr128-stereo-plain"
+expect_text "list of a shuffle" "$out" "2 tracks"
+run "doctor of a shuffle in step" 0 "$halyard" doctor --device "$shuffle"
+expect_text "doctor of a shuffle in step" "$out" "iTunesSD: in step with the database"
+for stale in one-track missing; do
+  if [[ $stale == missing ]]; then
+    rm "$shuffle/iPod_Control/iTunes/iTunesSD"
+    state="missing"
+  else
+    cp "$work/one-track-iTunesSD" "$shuffle/iPod_Control/iTunes/iTunesSD"
+    state="does not match the database"
+  fi
+  run "doctor of a shuffle, iTunesSD $stale" 1 "$halyard" doctor --device "$shuffle"
+  expect_text "doctor of a shuffle, iTunesSD $stale" "$out" "iTunesSD: $state"
+  expect_text "doctor of a shuffle, iTunesSD $stale" "$out" "write iTunesSD again"
+  run "doctor --json of a shuffle, iTunesSD $stale" 1 "$halyard" doctor --json --device "$shuffle"
+  expect_text "doctor --json of a shuffle, iTunesSD $stale" "$out" "\"itunesSd\": \"$state\""
+  run "doctor --fix of a shuffle, iTunesSD $stale" 0 "$halyard" doctor --fix --device "$shuffle"
+  expect_text "doctor --fix of a shuffle, iTunesSD $stale" "$out" \
+    "fixed: had the library write iTunesSD again from the database"
+  expect_text "doctor --fix of a shuffle, iTunesSD $stale" "$out" "iTunesSD: in step with the database"
+done
+run "list of a shuffle after the doctor" 0 "$halyard" list --device "$shuffle"
+expect_text "list of a shuffle after the doctor" "$out" "2 tracks"
+# The first form, of a 2nd generation shuffle, read the same way.
+first="$work/first-form"
+mkdir "$first"
+run "init a 2nd generation shuffle" 0 "$halyard" init "$first"
+mkdir -p "$first/iPod_Control/Device"
+printf 'ModelNumStr: xA546\n' >"$first/iPod_Control/Device/SysInfo"
+run "add to a 2nd generation shuffle" 0 "$halyard" add --device "$first" "$data/cbr64-mono.mp3"
+[[ $(stat -c %s "$first/iPod_Control/iTunes/iTunesSD") -eq $((18 + 558)) ]] ||
+  fail "add to a 2nd generation shuffle: not one entry of the first form"
+run "doctor of a 2nd generation shuffle" 0 "$halyard" doctor --device "$first"
+expect_text "doctor of a 2nd generation shuffle" "$out" "iTunesSD: in step with the database"
+cp "$work/one-track-iTunesSD" "$first/iPod_Control/iTunes/iTunesSD"
+run "doctor of a 2nd generation shuffle with the other form's file" 1 "$halyard" doctor \
+  --device "$first"
+expect_text "doctor of a 2nd generation shuffle with the other form's file" "$out" \
+  "iTunesSD: does not match the database"
+# A device of another model holds no iTunesSD the doctor would look at.
+plain="$work/plain"
+mkdir "$plain"
+run "init a device of another model" 0 "$halyard" init "$plain"
+mkdir -p "$plain/iPod_Control/Device"
+printf 'ModelNumStr: xA446\n' >"$plain/iPod_Control/Device/SysInfo"
+run "add to a device of another model" 0 "$halyard" add --device "$plain" "$data/cbr64-mono.mp3"
+[[ ! -e "$plain/iPod_Control/iTunes/iTunesSD" ]] || fail "an iTunesSD on a device of another model"
+run "doctor of a device that is no shuffle" 0 "$halyard" doctor --json --device "$plain"
+expect_text "doctor of a device that is no shuffle" "$out" '"itunesSd": "not a shuffle"'
+
 run "device of a folder that is no device" 1 "$halyard" device --device "$work"
 expect_text "device of a folder that is no device" "$err" "KvGetDeviceInfo returned 4"
 

@@ -12,12 +12,18 @@
 // The library replaces iTunesDB by renaming it to iTunesDB.bak and writing a new file; a device
 // unplugged or powered off in between holds no iTunesDB, or one cut short, beside the previous
 // database as iTunesDB.bak.
+//
+// On a shuffle, which plays from iTunesSD, the doctor also checks that iTunesSD names the
+// database's tracks in its order; --fix has the library write it again from the database (every
+// rewrite on a shuffle does: the doctor asks for one that changes nothing, the master playlist
+// renamed to its own name).
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -26,6 +32,7 @@
 #include "blank_database.h"
 #include "command.h"
 #include "drives.h"
+#include "itunes_sd_paths.h"
 #include "json_text.h"
 #include "result_text.h"
 
@@ -37,8 +44,31 @@ namespace fs = std::filesystem;
 constexpr char16_t kDatabase[] = u"iPod_Control\\iTunes\\iTunesDB";
 constexpr char16_t kBackup[] = u"iPod_Control\\iTunes\\iTunesDB.bak";
 constexpr char16_t kMusic[] = u"iPod_Control\\Music";
+constexpr char16_t kItunesSd[] = u"iPod_Control\\iTunes\\iTunesSD";
+// Far beyond a shuffle's 558 bytes for each of its few thousand tracks.
+constexpr std::size_t kItunesSdLimit = 64u << 20;
+constexpr std::uint32_t kShuffleFamily = 4;
 
 enum class FileState { Whole, Missing, CutShort };
+
+// A shuffle's iTunesSD beside a database the library reads.
+enum class SdState { NotAShuffle, InStep, Missing, Unreadable, OutOfStep };
+
+const char* SdStateName(SdState state) {
+  switch (state) {
+    case SdState::NotAShuffle:
+      return "not a shuffle";
+    case SdState::InStep:
+      return "in step with the database";
+    case SdState::Missing:
+      return "missing";
+    case SdState::Unreadable:
+      return "does not read";
+    case SdState::OutOfStep:
+      return "does not match the database";
+  }
+  return "?";
+}
 
 const char* StateName(FileState state) {
   switch (state) {
@@ -102,11 +132,13 @@ struct Findings {
   std::vector<MusicFile> orphans;         // files no track names
   std::size_t musicFiles = 0;             // every file of the music folders
   bool rebuildable = false;               // missing, cut short or damaged
+  SdState itunesSd = SdState::NotAShuffle;
   std::vector<std::string> fixed;
   std::vector<std::string> notFixed;
 
   bool Healthy() const {
-    return database == FileState::Whole && readable && missingFiles.empty() && orphans.empty();
+    return database == FileState::Whole && readable && missingFiles.empty() && orphans.empty() &&
+           (itunesSd == SdState::NotAShuffle || itunesSd == SdState::InStep);
   }
 };
 
@@ -153,6 +185,7 @@ void Report(const Findings& found, bool fix, bool json) {
     PrintJsonList("orphans", orphans, false);
     PrintJsonList("fixed", found.fixed, false);
     PrintJsonList("notFixed", found.notFixed, false);
+    std::printf(" \"itunesSd\": %s,\n", JsonString(SdStateName(found.itunesSd)).c_str());
     std::printf(" \"healthy\": %s}\n", found.Healthy() ? "true" : "false");
     return;
   }
@@ -169,6 +202,9 @@ void Report(const Findings& found, bool fix, bool json) {
     std::printf("%zu file%s in the music folders that no track names\n", orphans.size(),
                 orphans.size() == 1 ? "" : "s");
     for (const auto& path : orphans) std::printf("  orphan: %s\n", path.c_str());
+    if (found.itunesSd != SdState::NotAShuffle) {
+      std::printf("iTunesSD: %s\n", SdStateName(found.itunesSd));
+    }
   } else {
     std::printf("%zu file%s in the music folders\n", found.musicFiles,
                 found.musicFiles == 1 ? "" : "s");
@@ -188,6 +224,10 @@ void Report(const Findings& found, bool fix, bool json) {
       std::printf(
           "'halyard doctor --fix' adds the orphans back as tracks with their own tags and "
           "deletes those that are not media files (partial copies)\n");
+    }
+    if (found.itunesSd != SdState::NotAShuffle && found.itunesSd != SdState::InStep) {
+      std::printf(
+          "'halyard doctor --fix' has the library write iTunesSD again from the database\n");
     }
   }
 }
@@ -296,6 +336,77 @@ void TakeOrphansBack(const std::basic_string<QoChar>& root, Findings& found) {
   found.orphans = kept;
 }
 
+// A shuffle as the library takes one: the model it states, else (no model known) a device that
+// holds an iTunesSD. None for another device; else the form its generation reads (0 when the
+// generation is not known).
+std::optional<int> ShuffleForm(const std::basic_string<QoChar>& root,
+                               const std::u16string& hostRoot) {
+  DeviceInfo info{};
+  info.structSize = sizeof info;
+  if (KvGetDeviceInfo(root.c_str(), &info) != 0) return std::nullopt;
+  if (info.family == kShuffleFamily || info.signature == QO_SIGNATURE_SHUFFLE) {
+    if (info.generation == 1 || info.generation == 2) return 1;
+    if (info.generation == 3 || info.generation == 4) return 2;
+    return 0;
+  }
+  std::error_code error;
+  const auto path = HostPath(hostRoot, kItunesSd);
+  if (info.family == 0 && path && fs::is_regular_file(*path, error)) return 0;
+  return std::nullopt;
+}
+
+// Whether iTunesSD is of the `form` the device reads (0: either) and names the listed tracks, in
+// their order.
+SdState CheckItunesSd(const std::u16string& hostRoot, int form,
+                      const std::vector<TrackDetails>& entries) {
+  const auto path = HostPath(hostRoot, kItunesSd);
+  std::error_code error;
+  if (!path || !fs::is_regular_file(*path, error)) return SdState::Missing;
+  std::ifstream file(*path, std::ios::binary);
+  std::string bytes(kItunesSdLimit, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  const auto listing = ItunesSdPaths(bytes);
+  if (!listing) return SdState::Unreadable;
+  const auto& paths = listing->paths;
+  if ((form != 0 && listing->form != form) || paths.size() != entries.size()) {
+    return SdState::OutOfStep;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // "E:\iPod_Control\Music\F00\A.mp3" names "/iPod_Control/Music/F00/A.mp3".
+    std::string expected = FromQo(entries[i].devicePath);
+    const std::size_t colon = expected.find(":\\");
+    if (colon != std::string::npos) expected.erase(0, colon + 1);
+    std::replace(expected.begin(), expected.end(), '\\', '/');
+    if (paths[i] != expected) return SdState::OutOfStep;
+  }
+  return SdState::InStep;
+}
+
+// Has the library rewrite the database as it is, which writes iTunesSD from it: the master
+// playlist renamed to its own name.
+void WriteItunesSdAgain(const std::basic_string<QoChar>& root, Findings& found) {
+  const std::int32_t count = KvListPlaylists(root.c_str(), nullptr, 0);
+  std::vector<PlaylistDetails> lists(count > 0 ? static_cast<std::size_t>(count) : 1);
+  lists[0].structSize = sizeof(PlaylistDetails);
+  const std::int32_t listed =
+      count > 0 ? KvListPlaylists(root.c_str(), lists.data(), count) : count;
+  for (std::int32_t i = 0; i < listed; ++i) {
+    if (lists[static_cast<std::size_t>(i)].kind != QO_PLAYLIST_MASTER) continue;
+    const PlaylistDetails& master = lists[static_cast<std::size_t>(i)];
+    const std::int32_t result =
+        KvUpdatePlaylist(root.c_str(), master.playlistId, master.name, nullptr, -1, nullptr);
+    if (result == 0) {
+      found.fixed.push_back("had the library write iTunesSD again from the database");
+    } else {
+      found.notFixed.push_back("cannot write iTunesSD again: KvUpdatePlaylist returned " +
+                               std::to_string(result));
+    }
+    return;
+  }
+  found.notFixed.push_back("cannot write iTunesSD again: the database lists no master playlist");
+}
+
 int Doctor(Args& args) {
   const bool fix = args.Flag("--fix");
   const bool json = args.Flag("--json");
@@ -373,6 +484,15 @@ int Doctor(Args& args) {
     }
   }
   if (fix && found.readable) TakeOrphansBack(qoRoot, found);
+  const auto form = found.readable ? ShuffleForm(qoRoot, root) : std::nullopt;
+  if (form) {
+    // After the orphans went back: every add wrote iTunesSD anew.
+    if (ListAll(qoRoot, entries) >= 0) found.itunesSd = CheckItunesSd(root, *form, entries);
+    if (fix && found.itunesSd != SdState::InStep) {
+      WriteItunesSdAgain(qoRoot, found);
+      if (ListAll(qoRoot, entries) >= 0) found.itunesSd = CheckItunesSd(root, *form, entries);
+    }
+  }
 
   Report(found, fix, json);
   for (const auto& problem : found.notFixed) Fail(problem);

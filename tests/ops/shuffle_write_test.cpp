@@ -69,6 +69,11 @@ const std::vector<Writer>& Writers() {
        [](const auto& root, const auto&, std::uint64_t mix) {
          return KvDeletePlaylist(Q(root), mix, nullptr);
        }},
+      {"KvUpdateTrack",
+       [](const auto& root, const auto&, std::uint64_t) {
+         return KvUpdateTrack(Q(root), kFirstId + 1, nullptr, QO_FIELD_RATING, 60, nullptr,
+                              nullptr);
+       }},
   };
   return writers;
 }

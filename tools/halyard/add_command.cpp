@@ -15,6 +15,7 @@
 #include "progress.h"
 #include "result_text.h"
 #include "size_text.h"
+#include "tag_options.h"
 #include "whole_number.h"
 
 namespace halyard::tool {
@@ -27,41 +28,6 @@ std::string TitleOf(const std::string& path) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
-}
-
-// The metadata options of the extended add, each a text field of MediaTags.
-struct TextOption {
-  const char* name;
-  QoChar (MediaTags::*field)[256];
-};
-constexpr TextOption kTextOptions[] = {
-    {"--title", &MediaTags::title},
-    {"--artist", &MediaTags::artist},
-    {"--album-artist", &MediaTags::albumArtist},
-    {"--album", &MediaTags::album},
-    {"--genre", &MediaTags::genre},
-    {"--composer", &MediaTags::composer},
-    {"--comment", &MediaTags::comment},
-};
-// Each number field of MediaTags, held to what the track record keeps of it: the tempo has 16
-// bits there, the others 32 of which the record's signed field reaches half.
-struct NumberOption {
-  const char* name;
-  int32_t MediaTags::*field;
-  WholeRange range;
-};
-constexpr NumberOption kNumberOptions[] = {
-    {"--year", &MediaTags::year, kCountRange},
-    {"--track", &MediaTags::trackNumber, kCountRange},
-    {"--tracks", &MediaTags::trackCount, kCountRange},
-    {"--disc", &MediaTags::discNumber, kCountRange},
-    {"--discs", &MediaTags::discCount, kCountRange},
-    {"--bpm", &MediaTags::bpm, {0, 0xFFFF}},
-};
-
-void CopyText(QoChar (&field)[256], const std::basic_string<QoChar>& text) {
-  const std::size_t length = std::min<std::size_t>(text.size(), 255);
-  for (std::size_t i = 0; i < 256; ++i) field[i] = i < length ? text[i] : 0;
 }
 
 // What the add needs of each file beyond its path.
@@ -165,16 +131,9 @@ int FailForSpace(const Source& source, const std::basic_string<QoChar>& drive) {
               SizeText(source.size, Rounding::kUp) + ", the device has " + room);
 }
 
-// The metadata options given on the command line, each over what the file says.
-struct Overrides {
-  std::vector<std::pair<QoChar (MediaTags::*)[256], std::basic_string<QoChar>>> texts;
-  std::vector<std::pair<int32_t MediaTags::*, int32_t>> numbers;
-  bool empty() const { return texts.empty() && numbers.empty(); }
-};
-
 // The extended add of one file: with no option the library reads the file's tags itself; with
 // options, the file's tags (KvGetFileTags) with the options over them.
-int AddWithMetadata(const Source& source, const Overrides& overrides,
+int AddWithMetadata(const Source& source, const TagOptions& overrides,
                     const std::basic_string<QoChar>& drive, std::vector<Listed>& listed,
                     std::vector<std::string>* json) {
   const bool given = !overrides.empty();
@@ -184,8 +143,7 @@ int AddWithMetadata(const Source& source, const Overrides& overrides,
     tags = MediaTags{};
     tags.structSize = sizeof tags;
   }
-  for (const auto& [field, text] : overrides.texts) CopyText(tags.*field, text);
-  for (const auto& [field, number] : overrides.numbers) tags.*field = number;
+  ApplyTagOptions(overrides, tags);
   if (given && tags.title[0] == 0) CopyText(tags.title, ToQo(TitleOf(source.file)));
   WarnIfThere(source, given ? FromQo(tags.title) : TitleOf(source.file), listed);
 
@@ -288,24 +246,15 @@ int Add(Args& args) {
   const bool jsonWanted = args.Flag("--json");
   std::vector<std::string> jsonObjects;
   std::vector<std::string>* json = jsonWanted ? &jsonObjects : nullptr;
-  Overrides overrides;
+  TagOptions overrides;
   const bool titleGiven = args.HasOption("--title");
   std::string title;
   std::string durationText;
   if (basic) {
     title = args.Option("--title");
     durationText = args.Option("--duration");
-  } else {
-    for (const TextOption& option : kTextOptions) {
-      if (!args.HasOption(option.name)) continue;
-      overrides.texts.emplace_back(option.field, ToQo(args.Option(option.name)));
-    }
-    for (const NumberOption& option : kNumberOptions) {
-      if (!args.HasOption(option.name)) continue;
-      const auto number = ParseWhole(args.Option(option.name), option.range);
-      if (!number) return UsageError(RangeText(option.name, option.range));
-      overrides.numbers.emplace_back(option.field, static_cast<int32_t>(*number));
-    }
+  } else if (const int status = TakeTagOptions(args, overrides)) {
+    return status;
   }
   const auto drive = DriveArgument(args);
   if (const int status = RefuseUntaken(args)) return status;
@@ -366,9 +315,8 @@ int Add(Args& args) {
 }  // namespace
 
 HALYARD_COMMAND(add, "add",
-                "add FILE... [--title T] [--artist A] [--album A] [--album-artist A] [--genre G] "
-                "[--composer C] [--comment C] [--year Y] [--track N] [--tracks N] [--disc N] "
-                "[--discs N] [--bpm N] [--force] [--json] [--drive E:\\] | add --basic FILE... "
+                "add FILE... " HALYARD_TAG_OPTIONS_USAGE
+                " [--force] [--json] [--drive E:\\] | add --basic FILE... "
                 "[--title T] [--duration MS] [--force] [--json] [--drive E:\\]",
                 "copy media files onto the device as new tracks with their metadata (--force: "
                 "also files that do not inspect)",

@@ -2,7 +2,6 @@
 // album, duration, size), or one JSON object each with every field (--json). --basic lists
 // through the first export instead: id, name, size of the file, path.
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "json_text.h"
 #include "result_text.h"
 #include "shown_text.h"
+#include "track_json.h"
 
 namespace halyard::tool {
 namespace {
@@ -76,39 +76,6 @@ int ListBasic(const QoChar* root, bool json) {
   return 0;
 }
 
-// "MP3" from the code whose most significant byte is the first letter: the spaces that pad it
-// to four dropped, '?' for a byte that is not printable text.
-std::string FourCc(uint32_t code) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const auto letter = static_cast<unsigned char>(code >> shift);
-    text += letter >= 0x20 && letter < 0x7F ? static_cast<char>(letter) : '?';
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// The database id is a string: it passes 2^53, beyond which a JSON reader's doubles lose digits.
-// The record keeps the bit rate in kbit/s; it is shown in bit/s, as every bit rate of the host.
-void PrintDetailsJson(const TrackDetails& t, bool first) {
-  std::printf(
-      "%s\n {\"trackId\": %d, \"databaseId\": \"%" PRIu64
-      "\", \"fileSize\": %u, \"durationMs\": %u, "
-      "\"bitsPerSecond\": %" PRIu64
-      ", \"sampleRate\": %u, \"mediaKind\": %u, \"fileType\": %s, \"year\": %d, "
-      "\"trackNumber\": %d, \"trackCount\": %d, \"discNumber\": %d, \"discCount\": %d, "
-      "\"playCount\": %u, \"rating\": %u, \"title\": %s, \"artist\": %s, \"albumArtist\": %s, "
-      "\"album\": %s, \"genre\": %s, \"composer\": %s, \"devicePath\": %s}",
-      first ? "" : ",", t.trackId, static_cast<uint64_t>(t.databaseId),
-      static_cast<unsigned>(t.fileSize), t.durationMs, std::uint64_t{t.bitRate} * 1000,
-      t.sampleRate, t.mediaKind, JsonString(FourCc(t.fileType)).c_str(), t.year, t.trackNumber,
-      t.trackCount, t.discNumber, t.discCount, t.playCount, t.rating,
-      JsonString(FromQo(t.title)).c_str(), JsonString(FromQo(t.artist)).c_str(),
-      JsonString(FromQo(t.albumArtist)).c_str(), JsonString(FromQo(t.album)).c_str(),
-      JsonString(FromQo(t.genre)).c_str(), JsonString(FromQo(t.composer)).c_str(),
-      JsonString(FromQo(t.devicePath)).c_str());
-}
-
 std::string Duration(uint32_t ms) {
   const uint32_t seconds = (ms + 500) / 1000;
   char text[32];
@@ -126,8 +93,10 @@ int ListDetails(const QoChar* root, bool json) {
   if (listed < 0) return FailWithResult(Export::ListTracks, listed, "list the tracks");
   if (json) {
     std::printf("[");
-    for (int32_t i = 0; i < listed; ++i)
-      PrintDetailsJson(tracks[static_cast<std::size_t>(i)], i == 0);
+    for (int32_t i = 0; i < listed; ++i) {
+      std::printf("%s\n %s", i == 0 ? "" : ",",
+                  TrackJson(tracks[static_cast<std::size_t>(i)]).c_str());
+    }
     std::printf("%s]\n", listed == 0 ? "" : "\n");
     return 0;
   }

@@ -103,6 +103,21 @@ constexpr Meaning kDeleteTrack[] = {
      "signature on the device); nothing changed"},
     {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
+constexpr Meaning kUpdateTrack[] = {
+    {QO_RESULT_OK, false, "updated"},
+    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
+    {QO_RESULT_NO_DEVICE, true, "no device found"},
+    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
+    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
+    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
+     "signature on the device); nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+};
 
 constexpr Meaning kListTracks[] = {
     {QO_LIST_NOT_READ, true, "no device, or its database is missing or cannot be read"},
@@ -192,6 +207,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find(kAddTrack, result);
     case Export::DeleteTrack:
       return Find(kDeleteTrack, result);
+    case Export::UpdateTrack:
+      return Find(kUpdateTrack, result);
     case Export::ListTracks:
       return Find(kListTracks, result);
     case Export::ListPlaylists:
@@ -234,6 +251,8 @@ const char* ExportName(Export which) {
       return "KvAddTrack";
     case Export::DeleteTrack:
       return "KvDeleteTrack";
+    case Export::UpdateTrack:
+      return "KvUpdateTrack";
     case Export::ListTracks:
       return "KvListTracks";
     case Export::ListPlaylists:
@@ -276,8 +295,8 @@ namespace {
 // What the user can do about a failure whose cause is plain.
 const char* Hint(Export which, std::int32_t result) {
   const bool extended = which == Export::AddTrack || which == Export::DeleteTrack ||
-                        which == Export::CreatePlaylist || which == Export::UpdatePlaylist ||
-                        which == Export::DeletePlaylist;
+                        which == Export::UpdateTrack || which == Export::CreatePlaylist ||
+                        which == Export::UpdatePlaylist || which == Export::DeletePlaylist;
   const bool listing = which == Export::ListTracks || which == Export::ListPlaylists ||
                        which == Export::GetPlaylistTracks;
   if ((extended && result == QO_RESULT_NOT_READ) || (listing && result == QO_LIST_NOT_READ)) {

@@ -26,6 +26,7 @@ enum class Export : std::uint8_t {
   CreatePlaylist,     // ordinal 15
   UpdatePlaylist,     // ordinal 16
   DeletePlaylist,     // ordinal 17
+  UpdateTrack,        // ordinal 18
 };
 
 // "KvWriteMusicEx".

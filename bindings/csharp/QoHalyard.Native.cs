@@ -197,6 +197,19 @@ namespace QoHalyard.Native
         TvShow = 0x40,
     }
 
+    /// <summary>KvUpdateTrack's fields: which parts of the MediaTags record (and the rating)
+    /// to store. Track stores TrackNumber with TrackCount, Disc DiscNumber with
+    /// DiscCount.</summary>
+    [Flags]
+    public enum TrackFields : uint
+    {
+        Title = 0x00001, Artist = 0x00002, AlbumArtist = 0x00004, Album = 0x00008,
+        Genre = 0x00010, Composer = 0x00020, Comment = 0x00040, SortTitle = 0x00080,
+        SortArtist = 0x00100, SortAlbum = 0x00200, Year = 0x00400, Track = 0x00800,
+        Disc = 0x01000, Bpm = 0x02000, Compilation = 0x04000, MediaKind = 0x08000,
+        Rating = 0x10000,
+    }
+
     /// <summary>DeviceInfo.Signature: what the device needs beside a plain database.</summary>
     public enum Signature : uint
     {
@@ -328,5 +341,21 @@ namespace QoHalyard.Native
                    ExactSpelling = true)]
         public static extern int KvDeletePlaylist(string drive, ulong playlistId,
                                                   out DeviceSpace space);
+
+        /// <summary>rating 0 to 100, stored with TrackFields.Rating.</summary>
+        [DllImport(Library, EntryPoint = "KvUpdateTrack",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvUpdateTrack(string drive, int trackId, ref MediaTags tags,
+                                               TrackFields fields, int rating,
+                                               ref TrackDetails updated, out DeviceSpace space);
+
+        /// <summary>tags IntPtr.Zero: only the rating is stored.</summary>
+        [DllImport(Library, EntryPoint = "KvUpdateTrack",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvUpdateTrack(string drive, int trackId, IntPtr tags,
+                                               TrackFields fields, int rating,
+                                               ref TrackDetails updated, out DeviceSpace space);
     }
 }

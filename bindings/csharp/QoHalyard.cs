@@ -6,6 +6,7 @@
 //   var info = MediaFile.Inspect(@"C:\Music\song.mp3");
 //   device.Progress += (sender, e) => bar.Value = e.Percent;   // Windows: progress of a copy
 //   var added = device.Add(@"C:\Music\song.mp3");   // with its tags (KvAddTrack)
+//   device.UpdateTrack(added.TrackId, null, TrackFields.Rating, 80);   // four stars
 //   device.DeleteTrack(added.TrackId);
 using System;
 using System.Collections.Generic;
@@ -234,6 +235,32 @@ namespace QoHalyard
             }
             if (result != 0) throw new HalyardException("KvAddTrack", result, Meaning(result));
             return added;
+        }
+
+        /// <summary>Corrects a track's details (KvUpdateTrack): the parts of tags that fields
+        /// names (an empty or null text removes it), and with TrackFields.Rating the rating, 0
+        /// to 100, stored in whole stars of 20. tags may be null when fields names only the
+        /// rating. Returns the track as Details lists it; throws HalyardException (12 for no
+        /// such track) with nothing changed.</summary>
+        public TrackDetails UpdateTrack(int trackId, MediaTags? tags, TrackFields fields,
+                                        int rating = 0)
+        {
+            var updated = TrackDetails.Create();
+            DeviceSpace space;
+            int result;
+            if (tags.HasValue)
+            {
+                var given = tags.Value;
+                result = Exports.KvUpdateTrack(Drive, trackId, ref given, fields, rating,
+                                               ref updated, out space);
+            }
+            else
+            {
+                result = Exports.KvUpdateTrack(Drive, trackId, IntPtr.Zero, fields, rating,
+                                               ref updated, out space);
+            }
+            if (result != 0) throw new HalyardException("KvUpdateTrack", result, Meaning(result));
+            return updated;
         }
 
         /// <summary>Removes a track from every playlist, then its file (KvDeleteTrack).</summary>

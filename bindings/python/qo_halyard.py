@@ -8,11 +8,12 @@ Two layers in one module:
   exactly as C sees it;
 * a small Pythonic layer over them: ``inspect(path)``, ``tags(path)``, ``duration_ms(path)``,
   ``copy_file(source, destination)``, ``generation()`` and ``Device(drive)`` with ``add(path)``
-  (with the file's tags), ``details()``, ``delete_track(track_id)``, ``info()``, ``space()``,
-  the playlists' ``playlists()``, ``playlist_tracks(id)``, ``create_playlist(name, ids)``,
-  ``update_playlist(id, name, ids)`` and ``delete_playlist(id)``, and the first exports'
-  ``add_basic(path)``, ``tracks()`` and ``delete(track)``. A failed call raises ``HalyardError``
-  with the export's name, its result and what the result means.
+  (with the file's tags), ``details()``, ``update_track(track_id, ...)``,
+  ``delete_track(track_id)``, ``info()``, ``space()``, the playlists' ``playlists()``,
+  ``playlist_tracks(id)``, ``create_playlist(name, ids)``, ``update_playlist(id, name, ids)``
+  and ``delete_playlist(id)``, and the first exports' ``add_basic(path)``, ``tracks()`` and
+  ``delete(track)``. A failed call raises ``HalyardError`` with the export's name, its result
+  and what the result means.
 
 The library is ``Qo_Halyard.dll`` on Windows (beside ``Qo_Log.dll``) and ``libQo_Halyard.so``
 on Linux. ``QO_HALYARD_LIBRARY`` names the file; without it the library is looked for beside
@@ -36,7 +37,7 @@ __all__ = [
     "MediaInfo", "TrackEntry", "DeviceSpace", "MediaTags", "DeviceInfo", "TrackDetails",
     "PlaylistDetails", "PLAYLIST_MASTER", "PLAYLIST_NORMAL", "PLAYLIST_SMART", "PLAYLIST_PODCASTS",
     "HalyardError", "LibraryNotFoundError", "library", "inspect", "tags", "duration_ms", "copy_file", "generation",
-    "Device", "Track", "Space",
+    "Device", "Track", "Space", "UPDATE_FIELDS", "FIELD_RATING",
 ]
 
 _u32 = ctypes.c_uint32
@@ -147,6 +148,8 @@ _EXPORTS = [
     ("KvUpdatePlaylist", 16, [_string, ctypes.c_uint64, _string, ctypes.POINTER(_i32), _i32,
                               ctypes.POINTER(DeviceSpace)]),
     ("KvDeletePlaylist", 17, [_string, ctypes.c_uint64, ctypes.POINTER(DeviceSpace)]),
+    ("KvUpdateTrack", 18, [_string, _i32, ctypes.POINTER(MediaTags), _u32, _i32,
+                           ctypes.POINTER(TrackDetails), ctypes.POINTER(DeviceSpace)]),
 ]
 
 
@@ -272,6 +275,20 @@ def _code(value: int) -> str:
     """A four-character code of MediaInfo (first character in the lowest byte)."""
     return value.to_bytes(4, "little").decode("latin-1") if value else ""
 
+
+# KvUpdateTrack's fields: the MediaTags field each bit stores (a number and its count share
+# one), and the rating argument's.
+UPDATE_FIELDS = {
+    "title": 0x00001, "artist": 0x00002, "albumArtist": 0x00004, "album": 0x00008,
+    "genre": 0x00010, "composer": 0x00020, "comment": 0x00040, "sortTitle": 0x00080,
+    "sortArtist": 0x00100, "sortAlbum": 0x00200, "year": 0x00400, "trackNumber": 0x00800,
+    "trackCount": 0x00800, "discNumber": 0x01000, "discCount": 0x01000, "bpm": 0x02000,
+    "compilation": 0x04000, "mediaKind": 0x08000,
+}
+FIELD_RATING = 0x10000
+# The field of each pair that the track keeps when only the other is given.
+_PAIRED = {"trackNumber": "trackCount", "trackCount": "trackNumber",
+           "discNumber": "discCount", "discCount": "discNumber"}
 
 # What a progress window answers to KvAddTrack's message 4026 to stop its copy (result 18).
 CANCEL_COPY = 0x43414E43
@@ -479,6 +496,37 @@ class Device:
         if result != 0:
             raise HalyardError("KvAddTrack", result, _RESULTS.get(result, "failed"))
         return _record_dict(added)
+
+    def update_track(self, track_id: int, rating: Optional[int] = None, **changes) -> dict:
+        """Corrects a track's details (KvUpdateTrack): each keyword a MediaTags field
+        (``title="..."``, ``year=1999``; an empty text removes it) and ``rating`` 0 to 100,
+        stored in whole stars of 20. A number given without its count (``trackNumber`` without
+        ``trackCount``, ``discNumber`` without ``discCount``) keeps the count the track has.
+        Returns the track as ``details()`` lists it; raises HalyardError (12 for no such
+        track) with nothing changed."""
+        unknown = sorted(set(changes) - set(UPDATE_FIELDS))
+        if unknown:
+            raise TypeError("update_track() has no field " + ", ".join(unknown))
+        fields = FIELD_RATING if rating is not None else 0
+        record = MediaTags(structSize=ctypes.sizeof(MediaTags))
+        if any(name in _PAIRED and _PAIRED[name] not in changes for name in changes):
+            for track in self.details():
+                if track["trackId"] == track_id:
+                    for name in _PAIRED:
+                        setattr(record, name, track[name])
+        for name, value in changes.items():
+            fields |= UPDATE_FIELDS[name]
+            if isinstance(value, str):
+                set_text(getattr(record, name), value)
+            else:
+                setattr(record, name, value)
+        updated = TrackDetails(structSize=ctypes.sizeof(TrackDetails))
+        result = library().KvUpdateTrack(self._drive(), track_id,
+                                         ctypes.byref(record) if changes else None, fields,
+                                         rating or 0, ctypes.byref(updated), None)
+        if result != 0:
+            raise HalyardError("KvUpdateTrack", result, _RESULTS.get(result, "failed"))
+        return _record_dict(updated)
 
     def delete_track(self, track_id: int) -> None:
         """Removes a track from every playlist, then its file (KvDeleteTrack)."""

@@ -231,6 +231,61 @@ static class BindingTest
         }
     }
 
+    static void UpdateTrackStoresWhatItNames()
+    {
+        var device = new Device(@"E:\");
+        MediaTags given = MediaTags.Create();
+        given.Title = "Wrong title";
+        given.Album = "Some album";
+        given.Year = 1999;
+        TrackDetails added = device.Add(Song, given);
+        try
+        {
+            MediaTags fix = MediaTags.Create();
+            fix.Title = "Right \U0001F3B5";
+            TrackDetails updated = device.UpdateTrack(
+                added.TrackId, fix, TrackFields.Title | TrackFields.Album | TrackFields.Rating,
+                99);
+            Equal("Right \U0001F3B5", updated.Title, "update track: the new title");
+            Equal("", updated.Album, "update track: a null text clears the album");
+            Equal(1999, updated.Year, "update track: the year not named is kept");
+            Equal(80u, updated.Rating, "update track: whole stars, rounded down");
+            var details = device.Details();
+            Check(details.Count == 1 && details[0].Title == updated.Title &&
+                      details[0].Album == "" && details[0].Rating == 80u,
+                  "update track: the listing shows what was stored");
+            updated = device.UpdateTrack(added.TrackId, null, TrackFields.Rating, 20);
+            Equal(20u, updated.Rating, "update track: the rating alone, without tags");
+            Equal("Right \U0001F3B5", updated.Title, "update track: the rating alone keeps the title");
+
+            var refusals = new[] {
+                new { Id = added.TrackId + 1, Fields = TrackFields.Title, Rating = 0, Code = 12 },
+                new { Id = added.TrackId, Fields = TrackFields.Rating, Rating = 101, Code = 1 },
+                new { Id = added.TrackId, Fields = (TrackFields)0, Rating = 0, Code = 1 },
+                new { Id = added.TrackId, Fields = (TrackFields)0x20000, Rating = 0, Code = 1 },
+            };
+            foreach (var refusal in refusals)
+            {
+                try
+                {
+                    device.UpdateTrack(refusal.Id, fix, refusal.Fields, refusal.Rating);
+                    Check(false, "update track: refused with " + refusal.Code);
+                }
+                catch (HalyardException failure)
+                {
+                    Equal(refusal.Code, failure.Result, "update track: refused");
+                }
+            }
+            Equal("Right \U0001F3B5", device.Details()[0].Title,
+                  "update track: a refusal changes nothing");
+        }
+        finally
+        {
+            device.DeleteTrack(added.TrackId);
+        }
+        Equal(0, device.Details().Count, "the device is blank again");
+    }
+
     static void TagsOfATaggedSong()
     {
         string tagged = Path.Combine(Environment.GetEnvironmentVariable("HALYARD_TEST_DATA"),
@@ -371,6 +426,7 @@ static class BindingTest
         var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
                                    RoundTripOnABlankDevice,
                                    AddTrackAndDeleteTrackOnABlankDevice,
+                                   UpdateTrackStoresWhatItNames,
                                    TagsOfATaggedSong, DeviceInfoOfABlankDevice,
                                    PlaylistsMadeChangedAndDeleted };
         foreach (var test in tests)

@@ -143,6 +143,42 @@ def test_add_and_delete_track_on_a_blank_device(song, device_folder):
     assert (failure.value.export, failure.value.result) == ("KvDeleteTrack", 12)
 
 
+def test_update_track_stores_what_it_names_and_nothing_else(song, device_folder):
+    device = qh.Device("E:\\")
+    given = qh.MediaTags(structSize=ctypes.sizeof(qh.MediaTags), trackNumber=3, trackCount=9)
+    qh.set_text(given.title, "Wrong title")
+    qh.set_text(given.album, "Some album")
+    added = device.add(song, given)
+    database = os.path.join(device_folder, "iPod_Control", "iTunes", "iTunesDB")
+    try:
+        updated = device.update_track(added["trackId"], title="Right \U0001F3B5", album="",
+                                      trackNumber=4, rating=99)
+        assert device.details() == [updated]
+        assert (updated["title"], updated["album"]) == ("Right \U0001F3B5", "")
+        assert (updated["trackNumber"], updated["trackCount"]) == (4, 9)  # the count kept
+        assert updated["rating"] == 80  # whole stars, rounded down
+        assert updated["devicePath"] == added["devicePath"]
+
+        with open(database, "rb") as before:
+            unchanged = before.read()
+        refusals = [
+            (dict(track_id=added["trackId"] + 1, title="x"), 12),
+            (dict(track_id=added["trackId"], rating=101), 1),
+            (dict(track_id=added["trackId"]), 1),  # no field at all
+        ]
+        for arguments, code in refusals:
+            with pytest.raises(qh.HalyardError) as failure:
+                device.update_track(**arguments)
+            assert (failure.value.export, failure.value.result) == ("KvUpdateTrack", code)
+        with pytest.raises(TypeError):
+            device.update_track(added["trackId"], titel="x")
+        with open(database, "rb") as after:
+            assert after.read() == unchanged
+    finally:
+        device.delete_track(added["trackId"])
+    assert device.details() == []
+
+
 def test_tags_of_a_tagged_song():
     tagged = os.path.join(os.environ["HALYARD_TEST_DATA"], "vbr-joint-id3v2.mp3")
     values = qh.tags(tagged)

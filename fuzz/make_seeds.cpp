@@ -245,9 +245,9 @@ int main(int argc, char** argv) {
     }
   }
   for (const auto& [name, bytes] : DatabaseSeeds()) {
-    for (const char* target :
-         {"listing_fuzzer", "generation_fuzzer", "insertion_fuzzer", "deletion_fuzzer",
-          "extended_add_fuzzer", "extended_delete_fuzzer", "model_fuzzer", "playlists_fuzzer"}) {
+    for (const char* target : {"listing_fuzzer", "generation_fuzzer", "insertion_fuzzer",
+                               "deletion_fuzzer", "extended_add_fuzzer", "extended_delete_fuzzer",
+                               "model_fuzzer", "playlists_fuzzer", "update_track_fuzzer"}) {
       WriteAll(corpus / target / name, bytes);
     }
   }

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <random>
@@ -30,6 +29,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/device_fixture.h"
 #include "reliability/qo_text.h"
+#include "reliability/round_trip_steps.h"
 #include "support/gpod_peer.h"
 #include "support/library_check.h"
 #include "support/test_data.h"
@@ -38,13 +38,7 @@
 namespace halyard::test {
 namespace {
 
-constexpr int kDefaultSteps = 150;
-
-int StepsPerSequence() {
-  const char* steps = std::getenv("HALYARD_ROUND_TRIP_STEPS");
-  const int count = steps != nullptr ? std::atoi(steps) : 0;
-  return count > 0 ? count : kDefaultSteps;
-}
+constexpr int kSuiteSteps = 150;
 
 const char* const kSources[] = {"cbr64-mono.mp3", "aac-stereo.m4a", "vbr-joint-id3v2.mp3"};
 const char16_t* const kArtists[] = {u"Abba", u"queen", u"Queen", u"Zed"};
@@ -572,7 +566,7 @@ class ExtendedRoundTrip : public DeviceTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(ExtendedRoundTrip, EveryStepLeavesTheModelledLibraryBothReadersSee) {
-  const int steps = StepsPerSequence();
+  const int steps = RoundTripSteps(kSuiteSteps);
   for (const unsigned seed : {1u, 2u}) {
     std::mt19937 random(seed);
     for (int i = 1; i <= steps; ++i) {

@@ -1,11 +1,12 @@
-// Random adds and deletes through the exports, from databases of 2, 3 and 4 data sets with other
-// playlists. After every step the device must hold what a model of the operations says: the
-// listing, the independent checker's walk of the file and (every few steps, where it is built)
-// libgpod's parse all agree with the model's tracks, master playlist and other playlists, every
-// length and count in the file is consistent, and iTunesDB.bak is the database before the step.
+// Random adds and deletes through the exports, and playlists made, renamed, refilled and deleted,
+// from databases of 2, 3 and 4 data sets with other playlists. After every step the device must
+// hold what a model of the operations says: the listing, the independent checker's walk of the file
+// and (every few steps, where it is built) libgpod's parse all agree with the model's tracks,
+// master playlist and other playlists, every length and count in the file is consistent, and
+// iTunesDB.bak is the database before the step.
 //
 // Each sequence is fixed by its seed: a failure names the seed and the step, and rerunning the
-// same test repeats it exactly.
+// same test repeats it exactly. HALYARD_ROUND_TRIP_STEPS makes a long run of each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/device_fixture.h"
 #include "reliability/qo_text.h"
+#include "reliability/round_trip_steps.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/gpod_peer.h"
@@ -26,7 +28,7 @@
 namespace halyard::test {
 namespace {
 
-constexpr int kStepsPerSequence = 250;
+const int kStepsPerSequence = RoundTripSteps(250);
 constexpr int kGpodEvery = 12;  // a libgpod parse starts a process: not after every step
 
 struct Source {
@@ -56,6 +58,7 @@ struct ModelTrack {
 struct ModelPlaylist {
   std::u16string name;
   std::vector<std::int32_t> items;
+  std::uint64_t id = 0;  // as KvListPlaylists gives it
 };
 
 // What the device should hold.
@@ -107,6 +110,13 @@ class RoundTrip : public DeviceTest,
     }
     Install(BuildDatabase(InitialDatabase(dataSetCount)));
     previous_ = Database();
+    std::vector<PlaylistDetails> listed(1 + model_.playlists.size());
+    listed[0].structSize = sizeof(PlaylistDetails);
+    ASSERT_EQ(KvListPlaylists(Q(root), listed.data(), static_cast<std::int32_t>(listed.size())),
+              static_cast<std::int32_t>(listed.size()));
+    for (std::size_t p = 0; p < model_.playlists.size(); ++p) {
+      model_.playlists[p].id = listed[p + 1].playlistId;
+    }
   }
 
   std::uint32_t Pick(std::uint32_t count) { return static_cast<std::uint32_t>(rng_() % count); }
@@ -147,7 +157,7 @@ class RoundTrip : public DeviceTest,
       model_.master.push_back(track.id);
     }
     for (const auto& playlist : shape.playlists) {
-      model_.playlists.push_back({playlist.name, playlist.items});
+      model_.playlists.push_back({playlist.name, playlist.items, 0});
     }
     return shape;
   }
@@ -199,12 +209,64 @@ class RoundTrip : public DeviceTest,
     EXPECT_FALSE(Exists(stray));
   }
 
+  // Up to four of the tracks, repeats allowed.
+  std::vector<std::int32_t> SomeTracks() {
+    std::vector<std::int32_t> ids;
+    if (model_.tracks.empty()) return ids;
+    for (std::uint32_t i = Pick(5); i > 0; --i) {
+      ids.push_back(model_.tracks[Pick(static_cast<std::uint32_t>(model_.tracks.size()))].id);
+    }
+    return ids;
+  }
+
+  // A playlist made, renamed, refilled or deleted: it changes only what it names, the master and
+  // the track list keep every byte's meaning.
+  void ChangePlaylists() {
+    const auto count = static_cast<std::uint32_t>(model_.playlists.size());
+    const std::uint32_t roll = Pick(4);
+    if (roll == 0 || count == 0) {
+      ModelPlaylist made{u"List " + Utf16(std::to_string(++madePlaylists_)), SomeTracks(), 0};
+      SCOPED_TRACE("create playlist");
+      DeviceSpace space{};
+      ASSERT_EQ(KvCreatePlaylist(Q(root), Q(made.name), made.items.data(),
+                                 static_cast<std::int32_t>(made.items.size()), &made.id, &space),
+                QO_RESULT_OK);
+      model_.playlists.push_back(std::move(made));
+      return;
+    }
+    const std::uint32_t which = Pick(count);
+    ModelPlaylist& playlist = model_.playlists[which];
+    if (roll == 1) {
+      SCOPED_TRACE("rename playlist");
+      // Unique, as the libgpod check finds playlists by name.
+      const std::u16string name = RandomTitle() + u" #" + Utf16(std::to_string(++madePlaylists_));
+      ASSERT_EQ(KvUpdatePlaylist(Q(root), playlist.id, Q(name), nullptr, -1, nullptr),
+                QO_RESULT_OK);
+      playlist.name = name;
+    } else if (roll == 2) {
+      SCOPED_TRACE("refill playlist");
+      const std::vector<std::int32_t> items = SomeTracks();
+      ASSERT_EQ(KvUpdatePlaylist(Q(root), playlist.id, nullptr, items.data(),
+                                 static_cast<std::int32_t>(items.size()), nullptr),
+                QO_RESULT_OK);
+      playlist.items = items;
+    } else {
+      SCOPED_TRACE("delete playlist");
+      ASSERT_EQ(KvDeletePlaylist(Q(root), playlist.id, nullptr), QO_RESULT_OK);
+      model_.playlists.erase(model_.playlists.begin() + which);
+    }
+  }
+
   // Mostly a device of a few to twenty tracks; for a stretch in the middle, deletions empty it
-  // and it goes back and forth between no track and one.
+  // and it goes back and forth between no track and one. One step in five changes a playlist.
   void Step(int step) {
     const std::size_t count = model_.tracks.size();
     const bool draining = step > kStepsPerSequence / 3 && step <= kStepsPerSequence / 2;
     const std::uint32_t addPercent = draining ? 10 : count < 3 ? 85 : count > 20 ? 30 : 55;
+    if (Pick(5) == 0) {
+      ChangePlaylists();
+      return;
+    }
     const std::uint32_t roll = Pick(100);
     if (roll < 3) {
       DeleteUnknown();
@@ -233,6 +295,15 @@ class RoundTrip : public DeviceTest,
     for (std::size_t p = 0; p < model_.playlists.size(); ++p) {
       EXPECT_EQ(check.playlists[p + 1].name, model_.playlists[p].name);
       EXPECT_EQ(check.playlists[p + 1].items, model_.playlists[p].items) << p;
+    }
+
+    std::vector<PlaylistDetails> listed(1 + model_.playlists.size() + 1);
+    listed[0].structSize = sizeof(PlaylistDetails);
+    ASSERT_EQ(KvListPlaylists(Q(root), listed.data(), static_cast<std::int32_t>(listed.size())),
+              static_cast<std::int32_t>(listed.size() - 1));
+    for (std::size_t p = 0; p < model_.playlists.size(); ++p) {
+      EXPECT_EQ(listed[p + 1].playlistId, model_.playlists[p].id) << p;
+      EXPECT_EQ(Text(listed[p + 1].name), model_.playlists[p].name) << p;
     }
 
     const auto count = static_cast<std::int32_t>(model_.tracks.size());
@@ -277,6 +348,7 @@ class RoundTrip : public DeviceTest,
   std::mt19937 rng_;
   Model model_;
   std::vector<std::byte> previous_;
+  int madePlaylists_ = 0;
 };
 
 TEST_P(RoundTrip, EveryStepLeavesTheDatabaseTheModelDescribes) {

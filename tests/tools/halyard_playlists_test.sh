@@ -191,6 +191,23 @@ for action in "rename;Mix;Other" "add;Mix;2" "delete;Mix"; do
   cmp -s "$db" "$before" || fail "${words[0]} of an id-less playlist: the database changed"
 done
 
+# A second playlist without an id: id 0 names both, each is named by its name, and show warns
+# that the library reads the members of the first.
+python3 - "$db" "$road" <<'EOF' || fail "could not clear Trip's id"
+import struct, sys
+path, hexid = sys.argv[1], sys.argv[2]
+data = open(path, "rb").read()
+packed = struct.pack("<Q", int(hexid, 16))
+assert data.count(packed) == 2, data.count(packed)
+open(path, "wb").write(data.replace(packed, bytes(8)))
+EOF
+run "an id two id-less playlists share" 1 hal playlist show 0000000000000000
+expect_text "an id two id-less playlists share" "$err" \
+  "2 playlists answer to \"0000000000000000\" (ids 0000000000000000, 0000000000000000); name one by its name"
+run "show of the second id-less playlist" 0 hal playlist show "Trip ☀"
+expect_text "show of the second id-less playlist" "$err" \
+  "2 playlists have no id of their own; the library reads the members of the first of them"
+
 # Playlists libgpod wrote: its normal playlist is changed; its smart and podcasts playlists are
 # listed by kind and keep their members, though they may be renamed.
 if [[ -n "$gpod_write" ]]; then

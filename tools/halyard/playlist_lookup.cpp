@@ -68,8 +68,11 @@ bool SameId(std::string_view word, std::uint64_t id) {
 std::optional<Playlist> FindPlaylist(const std::vector<Playlist>& playlists,
                                      std::string_view word) {
   std::vector<const Playlist*> found;
+  bool byId = false;
   for (const Playlist& playlist : playlists) {
-    if (playlist.name == word || SameId(word, playlist.id)) found.push_back(&playlist);
+    const bool sameId = SameId(word, playlist.id);
+    if (playlist.name == word || sameId) found.push_back(&playlist);
+    byId = byId || sameId;
   }
   if (found.size() == 1) return *found[0];
   const std::string quoted = "\"" + std::string(word) + "\"";
@@ -79,8 +82,9 @@ std::optional<Playlist> FindPlaylist(const std::vector<Playlist>& playlists,
   }
   std::string ids;
   for (const Playlist* playlist : found) ids += (ids.empty() ? "" : ", ") + IdText(playlist->id);
-  Fail(std::to_string(found.size()) + " playlists are named " + quoted + " (ids " + ids +
-       "); name one by its id");
+  // Playlists without an id of their own all have 0, and are told apart by their names.
+  Fail(std::to_string(found.size()) + " playlists " + (byId ? "answer to " : "are named ") +
+       quoted + " (ids " + ids + "); name one by " + (byId ? "its name" : "its id"));
   return std::nullopt;
 }
 

@@ -30,7 +30,7 @@ std::string IdText(std::uint64_t id);
 std::string KindText(std::uint32_t kind);
 
 // The one playlist whose name or id (16 hexadecimal digits, either case) is `word`; none (after
-// printing why: no such playlist, or which ones share the name) otherwise.
+// printing why: no such playlist, or which ones share the name or the id) otherwise.
 std::optional<Playlist> FindPlaylist(const std::vector<Playlist>& playlists, std::string_view word);
 
 // The track ids of a playlist's items in its order; none (after printing the failure) when they

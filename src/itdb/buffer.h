@@ -15,12 +15,24 @@ namespace halyard::itdb {
 class Buffer {
  public:
   Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  Buffer(Buffer&&) noexcept = default;
+  Buffer& operator=(Buffer&&) noexcept = default;
+  ~Buffer() = default;
+
   // `size` bytes, contents unspecified; an empty buffer when they cannot be allocated.
   static Buffer Allocate(std::size_t size) {
     Buffer buffer;
     if (size == 0) return buffer;
-    buffer.data_.reset(new (std::nothrow) std::byte[size]);
-    if (buffer.data_) buffer.size_ = size;
+    std::unique_ptr<std::byte[]> bytes(new (std::nothrow) std::byte[size]);
+    if (!bytes) return buffer;
+    try {
+      buffer.data_ = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+      return buffer;
+    }
+    buffer.size_ = size;
     return buffer;
   }
   // Zero-filled; empty when the memory cannot be allocated.
@@ -36,6 +48,9 @@ class Buffer {
   [[nodiscard]] const std::byte* data() const { return data_.get(); }
   [[nodiscard]] std::span<std::byte> bytes() { return {data_.get(), size_}; }
   [[nodiscard]] std::span<const std::byte> bytes() const { return {data_.get(), size_}; }
+  // The bytes for readers that outlive the buffer (the database model refers to the image it
+  // read); whoever shares them must not change them afterwards.
+  [[nodiscard]] std::shared_ptr<const std::byte[]> Share() const { return data_; }
   // Forgets all but the first `size` bytes (which must not be more than there are).
   void Shrink(std::size_t size) {
     if (size < size_) size_ = size;
@@ -43,7 +58,7 @@ class Buffer {
   }
 
  private:
-  std::unique_ptr<std::byte[]> data_;
+  std::shared_ptr<std::byte[]> data_;
   std::size_t size_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "itdb/byte_view.h"
 #include "itdb/layout.h"
@@ -26,20 +27,26 @@ constexpr std::size_t kMasterFlag = 20;  // mhyp: 1 on the master playlist
 // Text string records say UTF-8 here in some databases; every other value is UTF-16LE.
 constexpr std::uint32_t kEncodingUtf8 = 2;
 
-Bytes Copy(const ByteView& view) {
-  const auto bytes = view.bytes();
-  return Bytes(bytes.begin(), bytes.end());
-}
+// The image every record of one parse refers to.
+using Image = std::shared_ptr<const std::byte[]>;
 
 // Reads records from one parent, front to back. Every record handed out lies inside the parent
 // and is at least one minimal header long, so the walk always advances and ends.
 class Reader {
  public:
-  explicit Reader(const ByteView& parent, std::size_t offset = 0)
-      : parent_(parent), offset_(offset) {}
+  Reader(const Image& image, const ByteView& parent, std::size_t offset = 0)
+      : image_(image), parent_(parent), offset_(offset) {}
 
+  [[nodiscard]] const Image& image() const { return image_; }
   [[nodiscard]] std::size_t offset() const { return offset_; }
   [[nodiscard]] ByteView Rest() const { return *parent_.Sub(offset_, parent_.size() - offset_); }
+  // At most how many records the rest can hold: a bound on a count read from the file.
+  [[nodiscard]] std::size_t RoomFor(std::uint32_t count) const {
+    return std::min<std::size_t>(count, (parent_.size() - offset_) / record::kMinHeader);
+  }
+  [[nodiscard]] RecordBytes Refer(const ByteView& view) const {
+    return RecordBytes(image_, view.bytes());
+  }
 
   // The next record with a header and a total length: its tag checked, its header at least
   // `minHeader` and within the record, the record within the parent. `view` is the record.
@@ -76,44 +83,47 @@ class Reader {
   }
 
   // A string record: the whole record, its header relied on for nothing.
-  [[nodiscard]] std::optional<Record> NextString() {
+  [[nodiscard]] bool NextString(std::vector<Record>& into) {
     const auto found = parent_.U32LE(offset_ + record::kTag);
     const auto totalLength = parent_.U32LE(offset_ + record::kTotalLength);
     if (!found || *found != mhod::kTag || !totalLength || *totalLength < mhod::kMinHeader) {
-      return std::nullopt;
+      return false;
     }
     const auto view = parent_.Sub(offset_, *totalLength);
-    if (!view) return std::nullopt;
+    if (!view) return false;
     offset_ += *totalLength;
-    return Record{Kind::String, Copy(*view), {}, {}, false};
+    Record& string = into.emplace_back();
+    string.kind = Kind::String;
+    string.header = Refer(*view);
+    return true;
   }
 
  private:
+  const Image& image_;
   ByteView parent_;
   std::size_t offset_;
 };
 
 // The header of `found` as a record of `kind`, children still to come.
-Record Start(Kind kind, const Reader::Found& found) {
+Record Start(const Reader& reader, Kind kind, const Reader::Found& found) {
   Record record;
   record.kind = kind;
-  record.header = Copy(*found.view.Sub(0, found.headerLength));
+  record.header = reader.Refer(*found.view.Sub(0, found.headerLength));
   return record;
 }
 
 // Reads `count` string records into `record.children`.
-bool ReadStrings(Reader& reader, std::int64_t count, Record& record) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    auto string = reader.NextString();
-    if (!string) return false;
-    record.children.push_back(std::move(*string));
+bool ReadStrings(Reader& reader, std::uint32_t count, Record& record) {
+  record.children.reserve(record.children.size() + reader.RoomFor(count));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!reader.NextString(record.children)) return false;
   }
   return true;
 }
 
 // What is left of a record after its children.
 void KeepTail(const Reader& reader, Record& record) {
-  record.tail = Copy(reader.Rest());
+  record.tail = reader.Refer(reader.Rest());
 }
 
 std::optional<std::uint32_t> CountField(const ByteView& view, std::size_t offset) {
@@ -123,52 +133,50 @@ std::optional<std::uint32_t> CountField(const ByteView& view, std::size_t offset
 }
 
 // A track, album or artist: a header and its string records.
-std::optional<Record> ReadWithStrings(Reader& list, Kind kind, std::uint32_t tag,
-                                      std::uint32_t minHeader) {
+bool ReadWithStrings(Reader& list, Kind kind, std::uint32_t tag, std::uint32_t minHeader,
+                     std::vector<Record>& into) {
   const auto found = list.Next(tag, minHeader);
-  if (!found) return std::nullopt;
+  if (!found) return false;
   const auto count = CountField(found->view, kStringCount);
-  if (!count) return std::nullopt;
-  Record record = Start(kind, *found);
-  Reader strings(found->view, found->headerLength);
-  if (!ReadStrings(strings, *count, record)) return std::nullopt;
+  if (!count) return false;
+  Record& record = into.emplace_back(Start(list, kind, *found));
+  Reader strings(list.image(), found->view, found->headerLength);
+  if (!ReadStrings(strings, *count, record)) return false;
   KeepTail(strings, record);
-  return record;
+  return true;
 }
 
-std::optional<Record> ReadItem(Reader& playlist) {
+bool ReadItem(Reader& playlist, std::vector<Record>& into) {
   const auto found = playlist.Next(mhip::kTag, kMinItemHeader);
-  if (!found) return std::nullopt;
+  if (!found) return false;
   const auto count = CountField(found->view, kStringCount);
-  if (!count) return std::nullopt;
-  Record item = Start(Kind::Item, *found);
+  if (!count) return false;
+  Record& item = into.emplace_back(Start(playlist, Kind::Item, *found));
   if (found->view.size() == found->headerLength && *count > 0) {
     item.stringsOutside = true;
-    if (!ReadStrings(playlist, *count, item)) return std::nullopt;
-    return item;
+    return ReadStrings(playlist, *count, item);
   }
-  Reader strings(found->view, found->headerLength);
-  if (!ReadStrings(strings, *count, item)) return std::nullopt;
+  Reader strings(playlist.image(), found->view, found->headerLength);
+  if (!ReadStrings(strings, *count, item)) return false;
   KeepTail(strings, item);
-  return item;
+  return true;
 }
 
-std::optional<Record> ReadPlaylist(Reader& list) {
+bool ReadPlaylist(Reader& list, std::vector<Record>& into) {
   const auto found = list.Next(mhyp::kTag, kMinPlaylistHeader);
-  if (!found) return std::nullopt;
+  if (!found) return false;
   const auto strings = CountField(found->view, kStringCount);
   const auto items = CountField(found->view, kItemCount);
-  if (!strings || !items) return std::nullopt;
-  Record playlist = Start(Kind::Playlist, *found);
-  Reader children(found->view, found->headerLength);
-  if (!ReadStrings(children, *strings, playlist)) return std::nullopt;
+  if (!strings || !items) return false;
+  Record& playlist = into.emplace_back(Start(list, Kind::Playlist, *found));
+  Reader children(list.image(), found->view, found->headerLength);
+  if (!ReadStrings(children, *strings, playlist)) return false;
+  playlist.children.reserve(playlist.children.size() + children.RoomFor(*items));
   for (std::uint32_t i = 0; i < *items; ++i) {
-    auto item = ReadItem(children);
-    if (!item) return std::nullopt;
-    playlist.children.push_back(std::move(*item));
+    if (!ReadItem(children, playlist.children)) return false;
   }
   KeepTail(children, playlist);
-  return playlist;
+  return true;
 }
 
 // What a data set of a known type holds.
@@ -196,42 +204,60 @@ std::optional<ListKind> ListKindOf(std::uint32_t dataSetType) {
   }
 }
 
-std::optional<Record> ReadList(Reader& body, const ListKind& kind) {
+bool ReadList(Reader& body, const ListKind& kind, std::vector<Record>& into) {
   std::int32_t count = 0;
   const auto found = body.NextListHeader(kind.listTag, count);
-  if (!found) return std::nullopt;
-  Record list = Start(Kind::List, *found);
+  if (!found) return false;
+  Record& list = into.emplace_back(Start(body, Kind::List, *found));
+  list.children.reserve(body.RoomFor(static_cast<std::uint32_t>(count)));
   for (std::int32_t i = 0; i < count; ++i) {
-    auto child = kind.childKind == Kind::Playlist
-                     ? ReadPlaylist(body)
-                     : ReadWithStrings(body, kind.childKind, kind.childTag, kind.childMinHeader);
-    if (!child) return std::nullopt;
-    list.children.push_back(std::move(*child));
+    const bool read = kind.childKind == Kind::Playlist
+                          ? ReadPlaylist(body, list.children)
+                          : ReadWithStrings(body, kind.childKind, kind.childTag,
+                                            kind.childMinHeader, list.children);
+    if (!read) return false;
   }
-  return list;
+  return true;
 }
 
-std::optional<Record> ReadDataSet(Reader& database) {
+bool ReadDataSet(Reader& database, std::vector<Record>& into) {
   const auto found = database.Next(mhsd::kTag, kMinDataSetHeader);
-  if (!found) return std::nullopt;
-  Record dataSet = Start(Kind::DataSet, *found);
-  Reader body(found->view, found->headerLength);
+  if (!found) return false;
+  Record& dataSet = into.emplace_back(Start(database, Kind::DataSet, *found));
+  Reader body(database.image(), found->view, found->headerLength);
   const auto kind = ListKindOf(*found->view.U32LE(mhsd::kDataSetType));
   if (!kind) {
     // A kind of data set the library does not read: its body goes back as it came.
-    dataSet.children.push_back(Record{Kind::Opaque, Copy(body.Rest()), {}, {}, false});
-    return dataSet;
+    Record& opaque = dataSet.children.emplace_back();
+    opaque.header = body.Refer(body.Rest());
+    return true;
   }
-  auto list = ReadList(body, *kind);
-  if (!list) return std::nullopt;
-  dataSet.children.push_back(std::move(*list));
+  if (!ReadList(body, *kind, dataSet.children)) return false;
   KeepTail(body, dataSet);
-  return dataSet;
+  return true;
+}
+
+std::optional<Database> Parse(const Image& image, std::span<const std::byte> bytes) {
+  const ByteView whole(bytes);
+  Reader file(image, whole);
+  const auto found = file.Next(mhbd::kTag, kMinDatabaseHeader);
+  if (!found || found->view.size() != whole.size()) return std::nullopt;
+  const auto count = CountField(found->view, mhbd::kDataSetCount);
+  if (!count) return std::nullopt;
+  Database database;
+  database.root = Start(file, Kind::Database, *found);
+  Reader dataSets(image, found->view, found->headerLength);
+  database.root.children.reserve(dataSets.RoomFor(*count));
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    if (!ReadDataSet(dataSets, database.root.children)) return std::nullopt;
+  }
+  KeepTail(dataSets, database.root);
+  return database;
 }
 
 // --- serialising ---
 
-void PutU32(Bytes& out, std::size_t offset, std::uint32_t value) {
+void PutU32(std::span<std::byte> out, std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::byte>(value >> (8 * i));
 }
 
@@ -283,26 +309,73 @@ std::size_t Patches(const Record& record, std::uint32_t totalLength, Patch (&pat
   return 0;
 }
 
-bool Write(const Record& record, Bytes& out) {
-  const std::size_t size = record.SerializedSize();
+// Assembles the new file. Bytes that still lie in the image they were read from are owed rather
+// than copied at once, so that a run of them adjacent in the image (unchanged records) goes out
+// as one block copy.
+class Writer {
+ public:
+  explicit Writer(Bytes& out) : out_(out) {}
+
+  // Where the next byte goes in the file.
+  [[nodiscard]] std::size_t position() const { return out_.size() + owed_.size(); }
+
+  void Put(const RecordBytes& bytes) {
+    if (bytes.empty()) return;
+    const std::byte* image = bytes.image();
+    if (image != nullptr && image == owedImage_ && owed_.data() + owed_.size() == bytes.data()) {
+      owed_ = std::span<const std::byte>(owed_.data(), owed_.size() + bytes.size());
+      return;
+    }
+    Flush();
+    if (image != nullptr) {
+      owed_ = bytes.span();
+      owedImage_ = image;
+      return;
+    }
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
+
+  // Stores `value` at `position` of the file, which is before position().
+  void Patch(std::size_t position, std::uint32_t value) {
+    if (position + 4 > out_.size()) Flush();
+    PutU32(out_, position, value);
+  }
+
+  void Flush() {
+    out_.insert(out_.end(), owed_.begin(), owed_.end());
+    owed_ = {};
+    owedImage_ = nullptr;
+  }
+
+ private:
+  Bytes& out_;
+  std::span<const std::byte> owed_;
+  const std::byte* owedImage_ = nullptr;
+};
+
+// Writes `record`, then the fields that describe the tree where they differ from its header's.
+bool Write(const Record& record, Writer& out) {
+  const std::size_t start = out.position();
+  out.Put(record.header);
+  for (const Record& child : record.children) {
+    if (!Write(child, out)) return false;
+  }
+  out.Put(record.tail);
+  const std::size_t size = out.position() - start;
   if (size > std::numeric_limits<std::uint32_t>::max()) return false;
-  const std::size_t start = out.size();
-  out.insert(out.end(), record.header.begin(), record.header.end());
   Patch patches[3];
   const std::size_t count = Patches(record, static_cast<std::uint32_t>(size), patches);
   for (std::size_t i = 0; i < count; ++i) {
     if (patches[i].offset + 4 > record.header.size()) return false;
-    PutU32(out, start + patches[i].offset, patches[i].value);
+    if (record.U32(patches[i].offset) != patches[i].value) {
+      out.Patch(start + patches[i].offset, patches[i].value);
+    }
   }
-  for (const Record& child : record.children) {
-    if (!Write(child, out)) return false;
-  }
-  out.insert(out.end(), record.tail.begin(), record.tail.end());
   return true;
 }
 
-ByteView ViewOf(const Bytes& bytes) {
-  return ByteView(std::span<const std::byte>(bytes.data(), bytes.size()));
+ByteView ViewOf(const RecordBytes& bytes) {
+  return ByteView(bytes.span());
 }
 
 }  // namespace
@@ -335,19 +408,21 @@ bool Record::SetU8(std::size_t offset, std::uint8_t value) {
 }
 bool Record::SetU16(std::size_t offset, std::uint16_t value) {
   if (offset > header.size() || header.size() - offset < 2) return false;
-  header[offset] = static_cast<std::byte>(value & 0xFF);
-  header[offset + 1] = static_cast<std::byte>(value >> 8);
+  const auto bytes = header.Mutable();
+  bytes[offset] = static_cast<std::byte>(value & 0xFF);
+  bytes[offset + 1] = static_cast<std::byte>(value >> 8);
   return true;
 }
 bool Record::SetU32(std::size_t offset, std::uint32_t value) {
   if (offset > header.size() || header.size() - offset < 4) return false;
-  PutU32(header, offset, value);
+  PutU32(header.Mutable(), offset, value);
   return true;
 }
 bool Record::SetU64(std::size_t offset, std::uint64_t value) {
   if (offset > header.size() || header.size() - offset < 8) return false;
-  PutU32(header, offset, static_cast<std::uint32_t>(value));
-  PutU32(header, offset + 4, static_cast<std::uint32_t>(value >> 32));
+  const auto bytes = header.Mutable();
+  PutU32(bytes, offset, static_cast<std::uint32_t>(value));
+  PutU32(bytes, offset + 4, static_cast<std::uint32_t>(value >> 32));
   return true;
 }
 
@@ -358,28 +433,23 @@ std::size_t Record::SerializedSize() const {
 }
 
 std::optional<Database> ParseDatabase(std::span<const std::byte> image) {
-  const ByteView whole(image);
-  Reader file(whole);
-  const auto found = file.Next(mhbd::kTag, kMinDatabaseHeader);
-  if (!found || found->view.size() != whole.size()) return std::nullopt;
-  const auto count = CountField(found->view, mhbd::kDataSetCount);
-  if (!count) return std::nullopt;
-  Database database;
-  database.root = Start(Kind::Database, *found);
-  Reader dataSets(found->view, found->headerLength);
-  for (std::uint32_t i = 0; i < *count; ++i) {
-    auto dataSet = ReadDataSet(dataSets);
-    if (!dataSet) return std::nullopt;
-    database.root.children.push_back(std::move(*dataSet));
-  }
-  KeepTail(dataSets, database.root);
-  return database;
+  std::shared_ptr<std::byte[]> copy(new std::byte[image.size()]);
+  if (!image.empty()) std::memcpy(copy.get(), image.data(), image.size());
+  return Parse(copy, std::span<const std::byte>(copy.get(), image.size()));
+}
+
+std::optional<Database> ParseDatabase(const Buffer& image) {
+  return Parse(image.Share(), image.bytes());
 }
 
 std::optional<Bytes> Serialize(const Database& database) {
+  const std::size_t size = database.root.SerializedSize();
+  if (size > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   Bytes out;
-  out.reserve(database.root.SerializedSize());
-  if (!Write(database.root, out)) return std::nullopt;
+  out.reserve(size);
+  Writer writer(out);
+  if (!Write(database.root, writer)) return std::nullopt;
+  writer.Flush();
   return out;
 }
 

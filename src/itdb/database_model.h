@@ -1,5 +1,7 @@
 // The lossless model of a device database: the whole file as a tree of records, each keeping its
-// own bytes, so that whatever the library does not change is written back exactly.
+// own bytes, so that whatever the library does not change is written back exactly. A parsed
+// record refers to its bytes in the image it was read from (RecordBytes) and copies them only
+// when they change; serialising copies every run of unchanged records as one block.
 //
 // How the tree looks
 //   mhbd (Kind::Database)          children: the data sets, in file order
@@ -25,10 +27,11 @@
 // SetU32 and friends. Nothing needs patching by hand: lengths and counts follow the tree. Keep a
 // playlist's strings before its items, as the device reads them.
 //
-// ParseDatabase is pure (bytes in) and bounded: it refuses (a damaged database) an image whose
-// header's total length is not the image's size, any record whose tag is not the one its place
-// calls for, whose header is too short for the fields read or longer than the record, or that
-// does not lie inside its parent, and any count that its records do not fill.
+// ParseDatabase is pure (bytes in, allocating per record, never per byte) and bounded: it refuses
+// (a damaged database) an image whose header's total length is not the image's size, any record
+// whose tag is not the one its place calls for, whose header is too short for the fields read or
+// longer than the record, or that does not lie inside its parent, and any count that its records do
+// not fill.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +42,10 @@
 #include <string_view>
 #include <vector>
 
-namespace halyard::itdb::model {
+#include "itdb/buffer.h"
+#include "itdb/record_bytes.h"
 
-using Bytes = std::vector<std::byte>;
+namespace halyard::itdb::model {
 
 enum class Kind : std::uint8_t {
   Database,  // mhbd
@@ -58,9 +62,9 @@ enum class Kind : std::uint8_t {
 
 struct Record {
   Kind kind = Kind::Opaque;
-  Bytes header;  // the record's own header bytes (String and Opaque: all of its bytes)
+  RecordBytes header;  // the record's own header bytes (String and Opaque: all of its bytes)
   std::vector<Record> children;
-  Bytes tail;  // after the last counted child, inside the record's length
+  RecordBytes tail;  // after the last counted child, inside the record's length
   // Items of old databases: the item's length covers its header alone and its string records
   // follow it inside the playlist. Kept so that such a database writes back as it was.
   bool stringsOutside = false;
@@ -87,8 +91,12 @@ struct Database {
   Record root;  // Kind::Database
 };
 
-// The model of `image`; none when the image is damaged (above).
+// The model of `image`; none when the image is damaged (above). The records refer to a copy of
+// the image made here.
 [[nodiscard]] std::optional<Database> ParseDatabase(std::span<const std::byte> image);
+// The same, the records referring to `image`'s own bytes, which must not change from here on
+// (the model keeps them alive, the buffer itself may go).
+[[nodiscard]] std::optional<Database> ParseDatabase(const Buffer& image);
 
 // The file for `database`, lengths and counts recomputed; none when a record's header is too
 // short for a field that must be written or the file would reach 4 GiB.

@@ -51,7 +51,7 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
   if (!device::BuildDatabasePath(root, loaded.path)) return {QO_RESULT_NOT_READ, std::nullopt};
   loaded.image = LoadDatabase(loaded.path.c_str());
   if (loaded.image.empty()) return {QO_RESULT_NOT_READ, std::nullopt};
-  auto model = itdb::model::ParseDatabase(loaded.image.bytes());
+  auto model = itdb::model::ParseDatabase(loaded.image);
   if (!model) return {QO_RESULT_DAMAGED, std::nullopt};
   // What the device needs, as KvGetDeviceInfo reports it: its model, else the header's hints.
   const SigningCheck signing = CheckSigning(root, loaded.image.bytes());

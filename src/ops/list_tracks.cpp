@@ -41,7 +41,7 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
     log::Format(u"KvListTracks error: read DB file failed: %s\r", databasePath.c_str());
     return QO_LIST_NOT_READ;
   }
-  const auto database = itdb::model::ParseDatabase(image.bytes());
+  const auto database = itdb::model::ParseDatabase(image);
   const itdb::model::Record* tracks = database ? itdb::model::TrackList(*database) : nullptr;
   if (tracks == nullptr) {
     log::Format(u"KvListTracks error: the database is damaged: %s\r", databasePath.c_str());

@@ -21,7 +21,7 @@ ReadOutcome ReadForListing(const char16_t* drive, const char16_t* exportName) {
     log::Format(u"%s error: read DB file failed: %s\r", exportName, path.c_str());
     return {QO_LIST_NOT_READ, std::nullopt};
   }
-  auto database = itdb::model::ParseDatabase(image.bytes());
+  auto database = itdb::model::ParseDatabase(image);
   if (!database) {
     log::Format(u"%s error: the database is damaged: %s\r", exportName, path.c_str());
     return {QO_LIST_DAMAGED, std::nullopt};

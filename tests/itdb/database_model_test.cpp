@@ -195,6 +195,146 @@ TEST(DatabaseModelTest, EditedTreesSerialiseWithTheirLengthsAndCounts) {
   EXPECT_EQ(Serialize(*database), expected.bytes);
 }
 
+// Records keep referring to the image they were read from until they change: serialising puts
+// the unchanged runs out as they were and only the changed records and the lengths and counts
+// around them differ. Each edit's expected file is made from the input's bytes directly.
+TEST(DatabaseModelTest, EditsChangeOnlyTheirBytesAndTheLengthsAroundThem) {
+  const auto built = BuildDatabase({.dataSetCount = 3,
+                                    .tracks = {RichTrack(1), RichTrack(2), RichTrack(3)},
+                                    .playlists = {{u"Some", {1, 3}}}});
+  const ByteVector& input = built.bytes;
+  const auto& at = built.at;
+  const auto trackLength = [&](std::size_t i) { return test::U32At(input, at.tracks[i] + 8); };
+  const auto grow = [&](ByteVector& bytes, std::size_t offset, std::uint32_t by) {
+    test::SetU32(bytes, offset, test::U32At(bytes, offset) + by);
+  };
+  const auto slice = [&](std::size_t from, std::size_t length) {
+    return ByteVector(input.begin() + static_cast<std::ptrdiff_t>(from),
+                      input.begin() + static_cast<std::ptrdiff_t>(from + length));
+  };
+  const auto other = ParseDatabase(input);
+  ASSERT_TRUE(other);
+
+  struct Case {
+    const char* name;
+    std::function<void(Database&)> edit;
+    std::function<ByteVector()> expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](Database&) {}, [&] { return input; }},
+      {"a field of the middle track",
+       [](Database& d) { itdb::model::TrackList(d)->children[1].SetU32(40, 0x01020304); },
+       [&] {
+         ByteVector bytes = input;
+         test::SetU32(bytes, at.tracks[1] + 40, 0x01020304);
+         return bytes;
+       }},
+      {"the first and last tracks swapped",
+       [](Database& d) {
+         auto& tracks = itdb::model::TrackList(d)->children;
+         std::swap(tracks.front(), tracks.back());
+       },
+       [&] {
+         ByteVector bytes(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at.tracks[0]));
+         for (const std::size_t i : {2, 1, 0}) {
+           const auto track = slice(at.tracks[i], trackLength(i));
+           bytes.insert(bytes.end(), track.begin(), track.end());
+         }
+         const std::size_t after = at.tracks[2] + trackLength(2);
+         bytes.insert(bytes.end(), input.begin() + static_cast<std::ptrdiff_t>(after), input.end());
+         return bytes;
+       }},
+      {"the middle track's header four bytes longer",
+       [](Database& d) {
+         Record& track = itdb::model::TrackList(d)->children[1];
+         const auto length = static_cast<std::uint32_t>(track.header.size());
+         track.header.resize(length + 4, std::byte{0xAB});
+         track.SetU32(4, length + 4);
+       },
+       [&] {
+         ByteVector bytes = input;
+         const std::size_t headerEnd = at.tracks[1] + test::U32At(input, at.tracks[1] + 4);
+         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd), 4, std::byte{0xAB});
+         grow(bytes, at.tracks[1] + 4, 4);
+         grow(bytes, at.tracks[1] + 8, 4);
+         grow(bytes, at.trackList + 8, 4);
+         grow(bytes, 8, 4);
+         return bytes;
+       }},
+      {"the last track replaced by the same track of another parse",
+       [&](Database& d) {
+         itdb::model::TrackList(d)->children.back() =
+             itdb::model::TrackList(*other)->children.back();
+       },
+       [&] { return input; }},
+      {"the last track taken out",
+       [](Database& d) { itdb::model::TrackList(d)->children.pop_back(); },
+       [&] {
+         ByteVector bytes = input;
+         const auto length = trackLength(2);
+         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at.tracks[2]),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at.tracks[2] + length));
+         test::SetU32(bytes, at.trackListHeader + 8, 2);
+         grow(bytes, at.trackList + 8, -length);
+         grow(bytes, 8, -length);
+         return bytes;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto database = ParseDatabase(input);
+    ASSERT_TRUE(database);
+    c.edit(*database);
+    const auto written = Serialize(*database);
+    ASSERT_TRUE(written);
+    const ByteVector expected = c.expected();
+    ASSERT_EQ(written->size(), expected.size());
+    const auto differs = std::mismatch(written->begin(), written->end(), expected.begin());
+    EXPECT_TRUE(differs.first == written->end())
+        << "first difference at byte " << (differs.first - written->begin());
+  }
+}
+
+// A change, or any access that may write, gives the record bytes of its own: the image, the
+// model it was read into and every copy of that model keep theirs.
+TEST(DatabaseModelTest, ChangedRecordsCopyTheirBytesAndNothingElseChanges) {
+  const auto built = BuildDatabase({.dataSetCount = 2, .tracks = SimpleTracks(2)});
+  auto image = itdb::Buffer::Allocate(built.bytes.size());
+  ASSERT_FALSE(image.empty());
+  std::copy(built.bytes.begin(), built.bytes.end(), image.data());
+  auto database = ParseDatabase(image);
+  ASSERT_TRUE(database);
+  image = itdb::Buffer();  // the model keeps the bytes it refers to
+
+  struct Case {
+    const char* name;
+    std::function<void(itdb::model::RecordBytes&)> change;
+  };
+  const Case cases[] = {
+      {"an element assigned", [](auto& bytes) { bytes[12] = std::byte{0x7F}; }},
+      {"the data written through", [](auto& bytes) { bytes.data()[12] = std::byte{0x7F}; }},
+      {"resized", [](auto& bytes) { bytes.resize(bytes.size() + 2, std::byte{1}); }},
+      {"bytes inserted",
+       [](auto& bytes) { bytes.insert(bytes.cbegin() + 12, std::size_t{3}, std::byte{2}); }},
+      {"bytes erased", [](auto& bytes) { bytes.erase(bytes.cbegin() + 12, bytes.cbegin() + 16); }},
+      {"assigned", [](auto& bytes) { bytes = itdb::model::Bytes(8, std::byte{3}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database copy = *database;
+    Record& track = itdb::model::TrackList(copy)->children.front();
+    const Record& original = itdb::model::TrackList(*database)->children.front();
+    ASSERT_NE(track.header.image(), nullptr);
+    EXPECT_EQ(track.header.image(), original.header.image());
+    const itdb::model::Bytes before(original.header.begin(), original.header.end());
+    c.change(track.header);
+    EXPECT_EQ(track.header.image(), nullptr);
+    EXPECT_NE(track.header, original.header);
+    EXPECT_EQ(original.header, before);
+    EXPECT_EQ(Serialize(*database), built.bytes);
+  }
+}
+
 TEST(DatabaseModelTest, NewTextStringsAreWhatTheDeviceSoftwareWrites) {
   TrackShape track = test::SimpleTrack(1, u"A");
   track.otherStrings = {{12, u"Comp\u00F6ser"}};

@@ -24,6 +24,9 @@ constexpr std::uint32_t kMinItemHeader = mhip::kMinHeader;      // through track
 constexpr std::size_t kStringCount = 12;  // mhit, mhip, mhia, mhii; and mhyp's strings
 constexpr std::size_t kItemCount = mhyp::kItemCount;
 constexpr std::size_t kMasterFlag = 20;  // mhyp: 1 on the master playlist
+// Lists and playlists have room for one more record, so that adding a track moves none of the
+// records already there.
+constexpr std::size_t kRoomToAdd = 1;
 // Text string records say UTF-8 here in some databases; every other value is UTF-16LE.
 constexpr std::uint32_t kEncodingUtf8 = 2;
 
@@ -171,7 +174,7 @@ bool ReadPlaylist(Reader& list, std::vector<Record>& into) {
   Record& playlist = into.emplace_back(Start(list, Kind::Playlist, *found));
   Reader children(list.image(), found->view, found->headerLength);
   if (!ReadStrings(children, *strings, playlist)) return false;
-  playlist.children.reserve(playlist.children.size() + children.RoomFor(*items));
+  playlist.children.reserve(playlist.children.size() + children.RoomFor(*items) + kRoomToAdd);
   for (std::uint32_t i = 0; i < *items; ++i) {
     if (!ReadItem(children, playlist.children)) return false;
   }
@@ -209,7 +212,7 @@ bool ReadList(Reader& body, const ListKind& kind, std::vector<Record>& into) {
   const auto found = body.NextListHeader(kind.listTag, count);
   if (!found) return false;
   Record& list = into.emplace_back(Start(body, Kind::List, *found));
-  list.children.reserve(body.RoomFor(static_cast<std::uint32_t>(count)));
+  list.children.reserve(body.RoomFor(static_cast<std::uint32_t>(count)) + kRoomToAdd);
   for (std::int32_t i = 0; i < count; ++i) {
     const bool read = kind.childKind == Kind::Playlist
                           ? ReadPlaylist(body, list.children)
@@ -256,6 +259,11 @@ std::optional<Database> Parse(const Image& image, std::span<const std::byte> byt
 }
 
 // --- serialising ---
+
+std::uint32_t LoadU32(const std::byte* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
 
 void PutU32(std::span<std::byte> out, std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::byte>(value >> (8 * i));
@@ -367,7 +375,7 @@ bool Write(const Record& record, Writer& out) {
   const std::size_t count = Patches(record, static_cast<std::uint32_t>(size), patches);
   for (std::size_t i = 0; i < count; ++i) {
     if (patches[i].offset + 4 > record.header.size()) return false;
-    if (record.U32(patches[i].offset) != patches[i].value) {
+    if (LoadU32(record.header.data() + patches[i].offset) != patches[i].value) {
       out.Patch(start + patches[i].offset, patches[i].value);
     }
   }
@@ -389,10 +397,14 @@ std::optional<std::uint8_t> Record::U8(std::size_t offset) const {
   return static_cast<std::uint8_t>(header[offset]);
 }
 std::optional<std::uint16_t> Record::U16(std::size_t offset) const {
-  return ViewOf(header).U16LE(offset);
+  if (offset > header.size() || header.size() - offset < 2) return std::nullopt;
+  const std::byte* at = header.data() + offset;
+  return static_cast<std::uint16_t>(static_cast<unsigned>(at[0]) | static_cast<unsigned>(at[1])
+                                                                       << 8);
 }
 std::optional<std::uint32_t> Record::U32(std::size_t offset) const {
-  return ViewOf(header).U32LE(offset);
+  if (offset > header.size() || header.size() - offset < 4) return std::nullopt;
+  return LoadU32(header.data() + offset);
 }
 std::optional<std::uint64_t> Record::U64(std::size_t offset) const {
   const auto low = U32(offset);

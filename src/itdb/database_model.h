@@ -25,7 +25,9 @@
 // `children`, items in a playlist's `children` (after its strings), string records in a track's
 // `children`; build new records with MakeRecord / MakeTextString and set header fields with
 // SetU32 and friends. Nothing needs patching by hand: lengths and counts follow the tree. Keep a
-// playlist's strings before its items, as the device reads them.
+// playlist's strings before its items, as the device reads them. Read through const records (U32
+// and friends, or a const `header`): a mutable access copies the record's bytes even when it only
+// reads, and a copied record is written out on its own rather than within its neighbours' block.
 //
 // ParseDatabase is pure (bytes in, allocating per record, never per byte) and bounded: it refuses
 // (a damaged database) an image whose header's total length is not the image's size, any record

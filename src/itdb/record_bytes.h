@@ -65,6 +65,8 @@ class RecordBytes {
   [[nodiscard]] const std::byte& operator[](std::size_t index) const { return data()[index]; }
   [[nodiscard]] std::span<const std::byte> span() const { return {data(), size()}; }
   operator std::span<const std::byte>() const { return span(); }
+  // A copy, as the bytes were a vector before they could refer to their image.
+  operator Bytes() const { return Bytes(begin(), end()); }
 
   [[nodiscard]] std::byte* data() { return Own().data(); }
   [[nodiscard]] iterator begin() { return Own().data(); }
@@ -82,18 +84,18 @@ class RecordBytes {
   }
   template <typename Iterator>
   iterator insert(const_iterator position, Iterator first, Iterator last) {
-    const auto index = position - begin_const();
+    const auto index = position - cbegin();
     Bytes& own = Own();
     return own.data() + (own.insert(own.begin() + index, first, last) - own.begin());
   }
   iterator insert(const_iterator position, std::size_t count, std::byte value) {
-    const auto index = position - begin_const();
+    const auto index = position - cbegin();
     Bytes& own = Own();
     return own.data() + (own.insert(own.begin() + index, count, value) - own.begin());
   }
   iterator erase(const_iterator first, const_iterator last) {
-    const auto from = first - begin_const();
-    const auto to = last - begin_const();
+    const auto from = first - cbegin();
+    const auto to = last - cbegin();
     Bytes& own = Own();
     return own.data() + (own.erase(own.begin() + from, own.begin() + to) - own.begin());
   }
@@ -111,7 +113,6 @@ class RecordBytes {
   }
 
  private:
-  [[nodiscard]] const std::byte* begin_const() const { return data(); }
   Bytes& Own() {
     if (!own_) {
       own_ = std::make_unique<Bytes>(view_.begin(), view_.end());

@@ -507,7 +507,8 @@ typedef int32_t(QO_HALYARD_CALL* KvDeletePlaylistFn)(const QoChar*, uint64_t, De
    name. */
 enum { QO_ORDINAL_UPDATE_TRACK = 18, QO_ORDINAL_INIT_DEVICE = 19 };
 
-/* KvInitDevice: the device already has an iTunesDB (nothing changed). */
+/* KvInitDevice: the device already has an iTunesDB, or an iTunesDB.bak alone (nothing
+   changed). */
 enum { QO_RESULT_HAS_DATABASE = 14 };
 
 /* KvUpdateTrack's fields: which parts of the MediaTags record (and the rating) to store. */
@@ -539,6 +540,16 @@ QO_HALYARD_API int32_t QO_HALYARD_CALL KvUpdateTrack(const QoChar* drive, int32_
 
 typedef int32_t(QO_HALYARD_CALL* KvUpdateTrackFn)(const QoChar*, int32_t, const MediaTags*,
                                                   uint32_t, int32_t, TrackDetails*, DeviceSpace*);
+
+/* Ordinal 19, "KvInitDevice". Sets up a device that has an iPod_Control folder and no
+   database: one with no track and the master playlist named name (NULL or empty: "iPod"),
+   signed when the model needs it, the iTunesSD of a shuffle, and the model's music folders.
+   QO_RESULT_* code (QO_RESULT_HAS_DATABASE: an iTunesDB or iTunesDB.bak is there, nothing
+   changed). */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvInitDevice(const QoChar* drive, const QoChar* name,
+                                                    DeviceSpace* space);
+
+typedef int32_t(QO_HALYARD_CALL* KvInitDeviceFn)(const QoChar*, const QoChar*, DeviceSpace*);
 
 #ifdef __cplusplus
 }

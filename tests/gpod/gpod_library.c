@@ -7,8 +7,9 @@
  *                TITLE ARTIST ALBUM ALBUMARTIST GENRE COMPOSER IPOD_PATH
  *       playlist MPL PODCASTS SMART NAME MEMBER_COUNT
  *       member   ID                     (the members of the playlist line above, in order)
- *   gpod_library rewrite IN OUT
- *     Parses IN and writes it again to OUT, as libgpod writes every database.
+ *   gpod_library rewrite IN OUT [TRACK...]
+ *     Parses IN and writes it again to OUT, as libgpod writes every database, after adding each
+ *     TRACK (as for write) to the track list and the master playlist.
  *   gpod_library write OUT TRACK...
  *     TRACK is "TITLE|ARTIST|ALBUM|GENRE|TRACK_NR|IPOD_PATH". The library gets a master playlist
  *     of all tracks, a playlist "Odd" of the first, third, ... track, a podcasts playlist
@@ -61,10 +62,48 @@ static int Dump(const char* path) {
   return 0;
 }
 
-static int Rewrite(const char* in, const char* out) {
+/* A track of "TITLE|ARTIST|ALBUM|GENRE|TRACK_NR|IPOD_PATH", the `index`-th of `count`; NULL (said
+   on stderr) when the description is not one. */
+static Itdb_Track* ParseTrack(const char* description, int index) {
+  gchar** f = g_strsplit(description, "|", 6);
+  if (g_strv_length(f) != 6) {
+    fprintf(stderr, "gpod_library: bad track \"%s\"\n", description);
+    g_strfreev(f);
+    return NULL;
+  }
+  Itdb_Track* t = itdb_track_new();
+  t->title = g_strdup(f[0]);
+  t->artist = g_strdup(f[1]);
+  t->album = g_strdup(f[2]);
+  t->genre = g_strdup(f[3]);
+  t->track_nr = atoi(f[4]);
+  t->ipod_path = g_strdup(f[5]);
+  t->filetype = g_strdup("MPEG audio file");
+  t->filetype_marker = 0x4D503320u; /* "MP3 " */
+  t->size = 1000u + (guint32)index;
+  t->tracklen = 180000;
+  t->bitrate = 128;
+  t->samplerate = 44100;
+  t->mediatype = ITDB_MEDIATYPE_AUDIO;
+  g_strfreev(f);
+  return t;
+}
+
+static int Rewrite(const char* in, const char* out, int count, char** descriptions) {
   GError* error = NULL;
   Itdb_iTunesDB* db = itdb_parse_file(in, &error);
   if (db == NULL) return Fail("parse", error);
+  Itdb_Playlist* master = itdb_playlist_mpl(db);
+  for (int i = 0; i < count; ++i) {
+    Itdb_Track* t = ParseTrack(descriptions[i], i);
+    if (t == NULL || master == NULL) {
+      if (t != NULL) itdb_track_free(t);
+      itdb_free(db);
+      return 1;
+    }
+    itdb_track_add(db, t, -1);
+    itdb_playlist_add_track(master, t, -1);
+  }
   if (!itdb_write_file(db, out, &error)) {
     itdb_free(db);
     return Fail("write", error);
@@ -91,28 +130,12 @@ static int Write(const char* out, int count, char** descriptions) {
   rule->string = g_strdup("a");
 
   for (int i = 0; i < count; ++i) {
-    gchar** f = g_strsplit(descriptions[i], "|", 6);
-    if (g_strv_length(f) != 6) {
-      fprintf(stderr, "gpod_library: bad track \"%s\"\n", descriptions[i]);
-      g_strfreev(f);
+    Itdb_Track* t = ParseTrack(descriptions[i], i);
+    if (t == NULL) {
       itdb_free(db);
       return 1;
     }
-    Itdb_Track* t = itdb_track_new();
-    t->title = g_strdup(f[0]);
-    t->artist = g_strdup(f[1]);
-    t->album = g_strdup(f[2]);
-    t->genre = g_strdup(f[3]);
-    t->track_nr = atoi(f[4]);
-    t->ipod_path = g_strdup(f[5]);
-    t->filetype = g_strdup("MPEG audio file");
-    t->filetype_marker = 0x4D503320u; /* "MP3 " */
-    t->size = 1000u + (guint32)i;
-    t->tracklen = 180000;
-    t->bitrate = 128;
-    t->samplerate = 44100;
-    t->mediatype = i == count - 1 ? ITDB_MEDIATYPE_PODCAST : ITDB_MEDIATYPE_AUDIO;
-    g_strfreev(f);
+    if (i == count - 1) t->mediatype = ITDB_MEDIATYPE_PODCAST;
     itdb_track_add(db, t, -1);
     itdb_playlist_add_track(master, t, -1);
     if (i % 2 == 0) itdb_playlist_add_track(odd, t, -1);
@@ -143,10 +166,13 @@ static int Shuffle(const char* mount) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-  if (argc == 4 && strcmp(argv[1], "rewrite") == 0) return Rewrite(argv[2], argv[3]);
+  if (argc >= 4 && strcmp(argv[1], "rewrite") == 0) {
+    return Rewrite(argv[2], argv[3], argc - 4, argv + 4);
+  }
   if (argc >= 3 && strcmp(argv[1], "write") == 0) return Write(argv[2], argc - 3, argv + 3);
   if (argc == 3 && strcmp(argv[1], "shuffle") == 0) return Shuffle(argv[2]);
   fprintf(stderr,
-          "usage: gpod_library dump FILE | rewrite IN OUT | write OUT TRACK... | shuffle MOUNT\n");
+          "usage: gpod_library dump FILE | rewrite IN OUT [TRACK...] | write OUT TRACK... | "
+          "shuffle MOUNT\n");
   return 1;
 }

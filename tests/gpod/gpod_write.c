@@ -1,7 +1,7 @@
 /*
  * gpod_write: writes a database with libgpod, for the tests to read.
  *
- *   gpod_write [--generate N] [--extras] [--mount DIR] FILE TRACK...
+ *   gpod_write [--generate N] [--extras] [--mount DIR] [--blank NAME] FILE TRACK...
  *
  * Each TRACK is "TITLE|IPOD_PATH|SIZE|FILETYPE" (IPOD_PATH with ':' separators, as the device
  * stores it; FILETYPE such as "MPEG audio file"). --generate N adds N more tracks after them,
@@ -14,7 +14,8 @@
  * gives "MP3 "). --mount DIR writes it for the device whose folder is DIR: libgpod reads that
  * device's iPod_Control/Device/SysInfo and signs the file as the model needs, with the
  * FirewireGuid stated there. libgpod numbers the tracks itself while writing; gpod_dump shows the
- * numbers it chose. Exit status 0 when written.
+ * numbers it chose. --blank NAME writes the database of a blank device instead: the master
+ * playlist alone, named NAME, and no track. Exit status 0 when written.
  */
 #include <gpod/itdb.h>
 #include <stdio.h>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   int generate = 0;
   gboolean extras = FALSE;
   const char* mount = NULL;
+  const char* blank = NULL;
   int first = 1;
   while (first < argc && strncmp(argv[first], "--", 2) == 0) {
     if (strcmp(argv[first], "--generate") == 0 && first + 1 < argc) {
@@ -84,20 +86,33 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[first], "--mount") == 0 && first + 1 < argc) {
       mount = argv[first + 1];
       first += 2;
+    } else if (strcmp(argv[first], "--blank") == 0 && first + 1 < argc) {
+      blank = argv[first + 1];
+      first += 2;
     } else {
       break;
     }
   }
   if (first >= argc) {
-    fprintf(stderr, "usage: gpod_write [--generate N] [--extras] [--mount DIR] FILE TRACK...\n");
+    fprintf(stderr,
+            "usage: gpod_write [--generate N] [--extras] [--mount DIR] [--blank NAME] FILE "
+            "TRACK...\n");
     return 1;
   }
   const char* file = argv[first];
   Itdb_iTunesDB* db = itdb_new();
   if (mount != NULL) itdb_set_mountpoint(db, mount);
-  Itdb_Playlist* master = itdb_playlist_new("iPod", FALSE);
+  Itdb_Playlist* master = itdb_playlist_new(blank != NULL ? blank : "iPod", FALSE);
   itdb_playlist_set_mpl(master);
   itdb_playlist_add(db, master, -1);
+  if (blank != NULL) {
+    GError* error = NULL;
+    const gboolean written = itdb_write_file(db, file, &error);
+    if (!written) fprintf(stderr, "gpod_write: %s\n", error != NULL ? error->message : "failed");
+    if (error != NULL) g_error_free(error);
+    itdb_free(db);
+    return written ? 0 : 2;
+  }
   Itdb_Playlist* odd = itdb_playlist_new("Odd", FALSE);
   itdb_playlist_add(db, odd, -1);
 

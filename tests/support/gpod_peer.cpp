@@ -267,6 +267,7 @@ std::optional<std::vector<std::byte>> Gpod::Write(const std::vector<GpodNewTrack
   if (options.generate > 0) command += " --generate " + std::to_string(options.generate);
   if (options.extras) command += " --extras";
   if (!options.mountPoint.empty()) command += " --mount " + Quote(options.mountPoint);
+  if (options.blankMaster) command += " --blank " + Quote(*options.blankMaster);
   command += " " + Quote(file.shell());
   for (const auto& track : tracks) {
     command += " " + Quote(track.title + "|" + track.ipodPath + "|" + std::to_string(track.size) +
@@ -365,12 +366,27 @@ std::optional<GpodLibrary> GpodLibraryPeer::Read(std::span<const std::byte> imag
   return ParseLibrary(run.output);
 }
 
-std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(std::span<const std::byte> image) {
+namespace {
+
+std::string TrackWords(const std::vector<GpodLibraryNewTrack>& tracks) {
+  std::string words;
+  for (const auto& t : tracks) {
+    words += " " + Quote(t.title + "|" + t.artist + "|" + t.album + "|" + t.genre + "|" +
+                         std::to_string(t.trackNr) + "|" + t.ipodPath);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::byte>> GpodLibraryPeer::Rewrite(
+    std::span<const std::byte> image, const std::vector<GpodLibraryNewTrack>& added) {
   if (!kBuilt) return std::nullopt;
   TempFile in;
   TempFile out;
   if (!WriteWhole(in.path(), image)) return std::nullopt;
-  if (!Run(Quote(kLibrary) + " rewrite " + Quote(in.shell()) + " " + Quote(out.shell()))
+  if (!Run(Quote(kLibrary) + " rewrite " + Quote(in.shell()) + " " + Quote(out.shell()) +
+           TrackWords(added))
            .succeeded) {
     return std::nullopt;
   }
@@ -406,12 +422,9 @@ std::optional<std::vector<std::byte>> GpodLibraryPeer::Write(
     const std::vector<GpodLibraryNewTrack>& tracks) {
   if (!kBuilt) return std::nullopt;
   TempFile file;
-  std::string command = Quote(kLibrary) + " write " + Quote(file.shell());
-  for (const auto& t : tracks) {
-    command += " " + Quote(t.title + "|" + t.artist + "|" + t.album + "|" + t.genre + "|" +
-                           std::to_string(t.trackNr) + "|" + t.ipodPath);
+  if (!Run(Quote(kLibrary) + " write " + Quote(file.shell()) + TrackWords(tracks)).succeeded) {
+    return std::nullopt;
   }
-  if (!Run(command).succeeded) return std::nullopt;
   return ReadWhole(file.path());
 }
 

@@ -96,6 +96,9 @@ struct GpodWriteOptions {
   // The folder (a path of this machine) of a device that libgpod writes the file for: it signs
   // it as that device's SysInfo says.
   std::string mountPoint;
+  // Set: the database of a blank device, the master playlist alone with this name (UTF-8); the
+  // tracks and the options above are not taken.
+  std::optional<std::string> blankMaster;
 };
 
 class Gpod {
@@ -155,8 +158,10 @@ class GpodLibraryPeer {
  public:
   // What libgpod reads from `image`; none when it refuses the file.
   static std::optional<GpodLibrary> Read(std::span<const std::byte> image);
-  // `image` parsed and written again by libgpod; none when it fails.
-  static std::optional<std::vector<std::byte>> Rewrite(std::span<const std::byte> image);
+  // `image` parsed and written again by libgpod, with `added` appended to its tracks and its
+  // master playlist; none when it fails.
+  static std::optional<std::vector<std::byte>> Rewrite(
+      std::span<const std::byte> image, const std::vector<GpodLibraryNewTrack>& added = {});
   // A library written by libgpod: these tracks, a master playlist, a playlist "Odd", a podcasts
   // playlist holding the last track and a smart playlist with a rule.
   static std::optional<std::vector<std::byte>> Write(

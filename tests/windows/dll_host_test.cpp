@@ -305,6 +305,7 @@ constexpr struct {
     {QO_ORDINAL_UPDATE_PLAYLIST, "KvUpdatePlaylist", "KvUpdatePlaylist@28"},
     {QO_ORDINAL_DELETE_PLAYLIST, "KvDeletePlaylist", "KvDeletePlaylist@16"},
     {QO_ORDINAL_UPDATE_TRACK, "KvUpdateTrack", "KvUpdateTrack@28"},
+    {QO_ORDINAL_INIT_DEVICE, "KvInitDevice", "KvInitDevice@12"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {
@@ -480,6 +481,31 @@ TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
   EXPECT_EQ(deleteMusic(nullptr, added.trackId, added.devicePath, &space), QO_DELETE_OK);
   EXPECT_EQ(GetFileAttributesW(added.devicePath), INVALID_FILE_ATTRIBUTES) << "file not deleted";
   EXPECT_EQ(getMusicInfo(nullptr, nullptr, -1, nullptr), 0);
+}
+
+TEST_F(DllHostTest, SetsUpABlankDevice) {
+  if (!RunnerHasRemovable('E')) GTEST_SKIP() << "needs the Wine runner's removable drive E:";
+  const DeviceScope device(L"E:\\");
+  ASSERT_TRUE(CreateDirectoryW(L"E:\\iPod_Control", nullptr));
+  auto initDevice = ByName<KvInitDeviceFn>("KvInitDevice");
+  ASSERT_NE(initDevice, nullptr);
+  EXPECT_EQ(initDevice, ByOrdinal<KvInitDeviceFn>(QO_ORDINAL_INIT_DEVICE));
+  DeviceSpace space{-1, -1};
+  ASSERT_EQ(initDevice(L"E:\\", L"Host's iPod", &space), QO_RESULT_OK);
+  EXPECT_GT(space.totalMb, 0);
+  EXPECT_NE(GetFileAttributesW(L"E:\\iPod_Control\\Music\\F19") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  auto listPlaylists = ByName<KvListPlaylistsFn>("KvListPlaylists");
+  ASSERT_NE(listPlaylists, nullptr);
+  PlaylistDetails master{};
+  master.structSize = sizeof master;
+  ASSERT_EQ(listPlaylists(L"E:\\", &master, 1), 1);
+  EXPECT_EQ(master.kind, static_cast<uint32_t>(QO_PLAYLIST_MASTER));
+  EXPECT_EQ(std::wstring(master.name), L"Host's iPod");
+  EXPECT_EQ(master.trackCount, 0u);
+  const std::string before = ReadFileBytes(L"E:\\iPod_Control\\iTunes\\iTunesDB");
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(initDevice(L"E:\\", nullptr, nullptr), QO_RESULT_HAS_DATABASE);
+  EXPECT_EQ(ReadFileBytes(L"E:\\iPod_Control\\iTunes\\iTunesDB") == before, true);
 }
 
 TEST_F(DllHostTest, InspectsARealMediaFile) {

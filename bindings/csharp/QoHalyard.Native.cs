@@ -357,5 +357,11 @@ namespace QoHalyard.Native
         public static extern int KvUpdateTrack(string drive, int trackId, IntPtr tags,
                                                TrackFields fields, int rating,
                                                ref TrackDetails updated, out DeviceSpace space);
+
+        /// <summary>name null or empty: the master playlist is named "iPod".</summary>
+        [DllImport(Library, EntryPoint = "KvInitDevice",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvInitDevice(string drive, string name, out DeviceSpace space);
     }
 }

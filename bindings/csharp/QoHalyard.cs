@@ -337,6 +337,19 @@ namespace QoHalyard
                 throw new HalyardException("KvDeletePlaylist", result, PlaylistMeaning(result));
         }
 
+        /// <summary>Sets up a device that has an iPod_Control folder and no database
+        /// (KvInitDevice): a database with no track and the master playlist named
+        /// <paramref name="name"/> (null or empty: "iPod"), signed when the model needs it, and
+        /// the model's music folders. The drive must be given. Throws with result 14, nothing
+        /// changed, when the device has a database already.</summary>
+        public DeviceSpace Init(string name = null)
+        {
+            DeviceSpace space;
+            int result = Exports.KvInitDevice(Drive, name, out space);
+            if (result != 0) throw new HalyardException("KvInitDevice", result, Meaning(result));
+            return space;
+        }
+
         // True when a handler asked to stop the copy.
         internal bool RaiseProgress(int percent, bool done)
         {

@@ -150,6 +150,7 @@ _EXPORTS = [
     ("KvDeletePlaylist", 17, [_string, ctypes.c_uint64, ctypes.POINTER(DeviceSpace)]),
     ("KvUpdateTrack", 18, [_string, _i32, ctypes.POINTER(MediaTags), _u32, _i32,
                            ctypes.POINTER(TrackDetails), ctypes.POINTER(DeviceSpace)]),
+    ("KvInitDevice", 19, [_string, _string, ctypes.POINTER(DeviceSpace)]),
 ]
 
 
@@ -590,3 +591,15 @@ class Device:
         result = library().KvDeletePlaylist(self._drive(), playlist_id, None)
         if result != 0:
             raise HalyardError("KvDeletePlaylist", result, _PLAYLIST_RESULTS.get(result, "failed"))
+
+    def init(self, name: Optional[str] = None) -> Space:
+        """Sets up a device that has an iPod_Control folder and no database (KvInitDevice): a
+        database with no track and the master playlist named `name` (None or empty: "iPod"),
+        signed when the model needs it, and the model's music folders. The drive must be given.
+        Returns the device's space; raises HalyardError with result 14, nothing changed, when
+        the device has a database already."""
+        record = DeviceSpace()
+        result = library().KvInitDevice(self._drive(), _utf16(name), ctypes.byref(record))
+        if result != 0:
+            raise HalyardError("KvInitDevice", result, _RESULTS.get(result, "failed"))
+        return _space(record)

@@ -421,6 +421,49 @@ static class BindingTest
         Equal(0, device.Details().Count, "the device is blank again");
     }
 
+    // Last: the device's database is put aside for the while, and back at the end.
+    static void InitSetsUpADeviceThatHasNoDatabase()
+    {
+        string folder = Environment.GetEnvironmentVariable("HALYARD_DEVICE_FOLDER");
+        string database = Path.Combine(folder, "iPod_Control", "iTunes", "iTunesDB");
+        string music = Path.Combine(folder, "iPod_Control", "Music");
+        var before = new HashSet<string>(Directory.GetDirectories(music));
+        // The device's database and the backup of its last rewrite, either of which is one.
+        var kept = new[] { database, database + ".bak" }.Where(File.Exists).ToList();
+        foreach (string name in kept) File.Move(name, name + ".aside");
+        try
+        {
+            var device = new Device(@"E:\");
+            DeviceSpace space = device.Init("K\u00fcche");
+            Check(space.TotalMb > 0 && space.FreeMb <= space.TotalMb, "init: the space");
+            DeviceInfo info = device.Info();
+            Equal(8u, info.DataSetCount, "init: libgpod's eight data sets");
+            Equal(0x30u, info.DatabaseVersion, "init: the database version");
+            Equal(21u, info.MusicFolderCount,
+                  "init: the twenty music folders of a model not known, and F23 kept");
+            Equal(0u, info.TrackCount, "init: no track");
+            byte[] made = File.ReadAllBytes(database);
+            try
+            {
+                device.Init();
+                Check(false, "init of a device with a database throws");
+            }
+            catch (HalyardException failure)
+            {
+                Equal(14, failure.Result, "init of a device with a database: its result");
+            }
+            Check(File.ReadAllBytes(database).SequenceEqual(made), "init: a refusal changes nothing");
+        }
+        finally
+        {
+            File.Delete(database);
+            File.Delete(database + ".bak");
+            foreach (string name in kept) File.Move(name + ".aside", name);
+            foreach (string created in Directory.GetDirectories(music))
+                if (!before.Contains(created)) Directory.Delete(created);
+        }
+    }
+
     static int Main()
     {
         var tests = new Action[] { RecordsHaveTheHeaderLayout, InspectReadsTheMediaFile,
@@ -428,7 +471,8 @@ static class BindingTest
                                    AddTrackAndDeleteTrackOnABlankDevice,
                                    UpdateTrackStoresWhatItNames,
                                    TagsOfATaggedSong, DeviceInfoOfABlankDevice,
-                                   PlaylistsMadeChangedAndDeleted };
+                                   PlaylistsMadeChangedAndDeleted,
+                                   InitSetsUpADeviceThatHasNoDatabase };
         foreach (var test in tests)
         {
             try

@@ -349,3 +349,40 @@ def test_the_library_is_found_beside_the_binding_or_said_to_be_missing(tmp_path)
     on_path = load_in_a_fresh_process(alone, {"LD_LIBRARY_PATH": os.path.dirname(library)})
     assert on_path.returncode == 0, on_path.stderr
     assert on_path.stdout.splitlines()[0] == "libQo_Halyard.so"
+
+
+def test_init_sets_up_a_device_that_has_no_database(device_folder):
+    itunes = os.path.join(device_folder, "iPod_Control", "iTunes")
+    music = os.path.join(device_folder, "iPod_Control", "Music")
+    database = os.path.join(itunes, "iTunesDB")
+    # The device's database and the backup of its last rewrite, either of which is a database.
+    kept = [name for name in (database, database + ".bak") if os.path.exists(name)]
+    for name in kept:
+        os.rename(name, name + ".aside")
+    before = set(os.listdir(music))
+    try:
+        device = qh.Device("E:\\")
+        space = device.init("K\u00fcche")
+        assert 0 <= space.free_mb <= space.total_mb and space.total_mb > 0
+        info = device.info()
+        assert info["dataSetTypes"][:info["dataSetCount"]] == [1, 3, 2, 4, 8, 6, 10, 5]
+        # The twenty folders of a model not known, beside the F23 that was there.
+        assert (info["databaseVersion"], info["trackCount"], info["musicFolderCount"]) == \
+            (0x30, 0, 21)
+        assert os.path.isdir(os.path.join(music, "F19")) and "F23" in os.listdir(music)
+        made = open(database, "rb").read()
+        with pytest.raises(qh.HalyardError) as failure:
+            device.init()
+        assert (failure.value.export, failure.value.result) == ("KvInitDevice", 14)
+        assert open(database, "rb").read() == made
+        with pytest.raises(qh.HalyardError) as failure:
+            qh.Device().init()
+        assert (failure.value.export, failure.value.result) == ("KvInitDevice", 1)
+    finally:
+        for name in (database, database + ".bak"):
+            if os.path.exists(name):
+                os.remove(name)
+        for name in kept:
+            os.rename(name + ".aside", name)
+        for folder in set(os.listdir(music)) - before:
+            os.rmdir(os.path.join(music, folder))

@@ -165,10 +165,12 @@ class InitDevice : public BlankDevice, public ::testing::Test {};
 
 TEST_F(InitDevice, WritesTheDatabaseLibgpodWritesForABlankDevice) {
   if (!Gpod::Available()) GTEST_SKIP() << "libgpod is not built";
-  ASSERT_EQ(Init(u"Küchen-iPod"), QO_RESULT_OK);
+  // A name in ASCII: under Wine a name beyond it reached the tool altered, and this compares the
+  // layout.
+  ASSERT_EQ(Init(u"Kitchen iPod"), QO_RESULT_OK);
   const ByteVector image = Database();
   GpodWriteOptions blank;
-  blank.blankMaster = "Küchen-iPod";
+  blank.blankMaster = "Kitchen iPod";
   const auto theirs = Gpod::Write({}, blank);
   ASSERT_TRUE(theirs) << "libgpod wrote no blank database";
 

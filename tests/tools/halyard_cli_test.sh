@@ -35,12 +35,26 @@ expect_text() {  # NAME HAYSTACK NEEDLE
   if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
 }
 
-# A blank device: the folders the library needs, and a database it reads and libgpod parses.
+source "$(dirname "$0")/earlier_device.sh"
+
+# init: the library sets up a blank device, with the music folders of a model not known.
+fresh="$work/fresh"
+run "init" 0 "$halyard" init "$fresh"
+[[ -d "$fresh/iPod_Control/Music/F00" && -d "$fresh/iPod_Control/Music/F19" &&
+  ! -e "$fresh/iPod_Control/Music/F20" ]] || fail "init: not the 20 music folders of a model not known"
+expect_text "init" "$out" "(20 music folders)"
+[[ -s "$fresh/iPod_Control/iTunes/iTunesDB" ]] || fail "init: no database"
+run "device of an initialised device" 0 "$halyard" device --device "$fresh"
+expect_text "device of an initialised device" "$out" "version 0x30, 8 data sets (types 1, 3, 2, 4, 8, 6, 10, 5)"
+expect_text "device of an initialised device" "$out" "writable: yes"
+run "add to an initialised device" 0 "$halyard" add "$data/cbr64-mono.mp3" --quiet --device "$fresh"
+[[ -e "$fresh/iPod_Control/Music/F00/AAAA.mp3" ]] || fail "add to an initialised device: not in F00"
+run "list of an initialised device" 0 "$halyard" list --device "$fresh"
+expect_text "list of an initialised device" "$out" "1 track"
+
+# A blank device of the earlier kind: a database the library reads and libgpod parses.
 device="$work/device"
-mkdir "$device"
-run "init" 0 "$halyard" init "$device"
-[[ -d "$device/iPod_Control/Music/F23" ]] || fail "init: no music folder F23"
-[[ -s "$device/iPod_Control/iTunes/iTunesDB" ]] || fail "init: no database"
+earlier_device "$device"
 run "list of a blank device" 0 "$halyard" list --device "$device"
 expect_text "list of a blank device" "$out" "0 tracks"
 run "list --json of a blank device" 0 "$halyard" list --device "$device" --json
@@ -74,7 +88,7 @@ done
 semi="$work/semi;colon"
 run "init of a folder with ';'" 0 "$halyard" init "$semi"
 run "add to a folder with ';'" 0 "$halyard" add "$data/cbr64-mono.mp3" --quiet --device "$semi"
-[[ -e "$semi/iPod_Control/Music/F23/AAAA.mp3" ]] || fail "add to a folder with ';': no copy there"
+[[ -e "$semi/iPod_Control/Music/F00/AAAA.mp3" ]] || fail "add to a folder with ';': no copy there"
 run "count of a folder with ';' in the table" 0 \
   env HALYARD_EMULATED_DRIVES="E=removable:${semi//;/;;};F=fixed:$device" "$halyard" count
 [[ "$out" == 1* ]] || fail "count of a folder with ';' in the table: got '$out'"
@@ -90,7 +104,19 @@ expect_text "device of a blank device" "$out" "writable: yes"
 if [[ -n "$gpod_dump" ]]; then
   run "libgpod reads a blank device" 0 "$gpod_dump" "$device/iPod_Control/iTunes/iTunesDB"
   [[ "$out" == $'playlist\t1\tiPod\t0' ]] || fail "libgpod reads a blank device: got '$out'"
+  named="$work/named"
+  run "init --name" 0 "$halyard" init "$named" --name "Küche"
+  run "libgpod reads the name init gave" 0 "$gpod_dump" "$named/iPod_Control/iTunes/iTunesDB"
+  [[ "$out" == $'playlist\t1\tK\u00fcche\t0' || "$out" == $'playlist\t1\tKüche\t0' ]] ||
+    fail "init --name: libgpod reads '$out'"
 fi
+# A model that checks a signature, its key not found: nothing is written.
+unsigned="$work/unsigned"
+mkdir -p "$unsigned/iPod_Control/Device"
+printf 'ModelNumStr: xC297\n' >"$unsigned/iPod_Control/Device/SysInfo"
+run "init of a classic without its key" 1 "$halyard" init "$unsigned"
+expect_text "init of a classic without its key" "$err" "KvInitDevice returned 16"
+[[ ! -e "$unsigned/iPod_Control/iTunes" ]] || fail "init of a classic without its key: wrote files"
 
 # The library adds to a blank device: the first track gets the identifier 1, lands in F23 and is
 # the master playlist's one member. Piped, the progress is plain percentages, not a bar, and goes
@@ -290,7 +316,7 @@ if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
     halyard_as="$shared/halyard"
     sample="$shared/cbr64-mono.mp3"
   fi
-  run "init of the read-only device" 0 "$halyard" init "$readonly_device"
+  earlier_device "$readonly_device"
   chmod -R a+rX "$readonly_device"
   chmod a-w "$readonly_device/iPod_Control/Music/F23"
   run "add to a read-only device" 1 "${as_user[@]}" "$halyard_as" add "$sample" \
@@ -394,7 +420,7 @@ for case in "--duration:--duration 5000" "--artist:--basic --artist A"; do
 done
 # The table pads by characters, not bytes, and shows control characters escaped.
 shown="$work/shown"
-run "init of the device for the table" 0 "$halyard" init "$shown"
+earlier_device "$shown"
 run "add of a title beyond ASCII" 0 "$halyard" add "$data/cbr64-mono.mp3" --title $'Ünï\e[2J' \
   --artist "A" --quiet --device "$shown"
 run "add --basic of a title beyond ASCII" 0 "$halyard" add --basic "$data/cbr64-mono.mp3" \
@@ -408,9 +434,11 @@ expect_json() {  # NAME
   python3 -c 'import json, sys; json.load(sys.stdin)' <<<"$out" ||
     fail "$1: not JSON: $out"
 }
-jsondev="$work/jsondev"
-run "init --json" 0 "$halyard" init "$jsondev" --json
+run "init --json" 0 "$halyard" init "$work/jsoninit" --json
 expect_json "init --json"
+expect_text "init --json" "$out" '"musicFolders": 20, "kept": []}'
+jsondev="$work/jsondev"
+earlier_device "$jsondev"
 for command in count space generation locate list doctor device; do
   run "$command --json" 0 "$halyard" "$command" --json --device "$jsondev"
   expect_json "$command --json"

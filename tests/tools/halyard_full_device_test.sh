@@ -49,7 +49,9 @@ fill_to() {  # BYTES: leaves that much free
 }
 db="$device/iPod_Control/iTunes/iTunesDB"
 
-run "init" 0 "$halyard" init "$device"
+# The earlier kind, which both forms of the add write.
+source "$(dirname "$0")/earlier_device.sh"
+earlier_device "$device"
 # A file larger than the whole device: the sizes in units that show them.
 for _ in $(seq 63); do cat "$data/cbr128-stereo-plain.mp3"; done >"$work/big.mp3"
 run "add of a file larger than the device" 1 "$halyard" add "$work/big.mp3" --device "$device"

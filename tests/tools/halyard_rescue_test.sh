@@ -42,11 +42,13 @@ titles() {
   "$halyard" list --json --device "$1" | sed -n 's/.*"title": "\([^"]*\)".*/\1/p' | sort
 }
 
-# A device with three songs, two of them tagged.
+source "$(dirname "$0")/earlier_device.sh"
+
+# A device with three songs in its one music folder, two of them tagged.
 device="$work/device"
 db="$device/iPod_Control/iTunes/iTunesDB"
 songs="$device/iPod_Control/Music/F23"
-run "init" 0 "$halyard" init "$device"
+earlier_device "$device"
 for file in cbr128-stereo-id3v1.mp3 vbr-joint-id3v2.mp3 aac-stereo.m4a; do
   run "add $file" 0 "$halyard" add "$data/$file" --device "$device"
 done

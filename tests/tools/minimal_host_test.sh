@@ -28,7 +28,7 @@ for drive in 'E:\' ''; do  # the device given, and found by the library
   out="$(on_device "$host" $drive)"
   status=$?
   [[ $status -eq 0 ]] || fail "minimal_host $drive: exit status $status ($(cat "$device.err"))"
-  [[ "$out" == *"First song.mp3"*"E:\\iPod_Control\\Music\\F23\\AAAA.mp3"* ]] ||
+  [[ "$out" == *"First song.mp3"*"E:\\iPod_Control\\Music\\F00\\AAAA.mp3"* ]] ||
     fail "minimal_host $drive: the track is not listed: $out"
   [[ "$out" == *"1 track;"* ]] || fail "minimal_host $drive: not one track: $out"
 done

@@ -139,25 +139,6 @@ std::string ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
-// Runs a program of the build with a command line and returns its exit code (-1 when it did not
-// start).
-int RunProgram(const std::wstring& program, const std::wstring& arguments) {
-  std::wstring line = L"\"" + program + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return -1;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
-}
-
 // Deletes a folder with everything in it.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW data{};
@@ -380,9 +361,13 @@ TEST_F(DllHostTest, CopyReportsEachBlockToTheWindow) {
 
 TEST_F(DllHostTest, AddListAndDeleteATrackOnADevice) {
   if (!RunnerHasRemovable('E')) GTEST_SKIP() << "needs the Wine runner's removable drive E:";
-  // A blank device as the sample host makes it: an empty database and the music folder.
+  // A blank device of the earlier kind, which the first exports add to: three data sets.
   const DeviceScope device(L"E:\\");
-  ASSERT_EQ(RunProgram(built + L"halyard.exe", L"init E:\\"), 0);
+  ASSERT_TRUE(CreateDirectoryW(L"E:\\iPod_Control", nullptr));
+  ASSERT_TRUE(CreateDirectoryW(L"E:\\iPod_Control\\iTunes", nullptr));
+  const std::string blank = HALYARD_TEST_DATA "/blank-three-data-sets.itdb";
+  ASSERT_TRUE(CopyFileW(std::wstring(blank.begin(), blank.end()).c_str(),
+                        L"E:\\iPod_Control\\iTunes\\iTunesDB", TRUE));
   ProgressWindow window;
   ASSERT_NE(window.Handle(), nullptr);
   // Three MiB: one full 2 MiB block and a part block. The add operation does not read the media.

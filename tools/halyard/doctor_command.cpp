@@ -29,11 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "blank_database.h"
 #include "command.h"
 #include "drives.h"
 #include "itunes_sd_paths.h"
 #include "json_text.h"
+#include "kept_database.h"
 #include "result_text.h"
 
 namespace halyard::tool {
@@ -250,7 +250,8 @@ std::int32_t ListAll(const std::basic_string<QoChar>& root, std::vector<TrackDet
 // Makes a readable database of one that is missing, cut short or damaged: iTunesDB.bak when it
 // is whole, else a blank database that the files are added back to. Whatever was there is kept
 // aside, never deleted. True when a database was put in place.
-bool PutDatabaseBack(const fs::path& database, const fs::path& backup, Findings& found) {
+bool PutDatabaseBack(const std::basic_string<QoChar>& root, const fs::path& database,
+                     const fs::path& backup, Findings& found) {
   std::error_code error;
   if (found.backup == FileState::Whole) {
     if (found.database != FileState::Missing) {
@@ -274,7 +275,7 @@ bool PutDatabaseBack(const fs::path& database, const fs::path& backup, Findings&
     found.backup = FileState::Missing;
     return true;
   }
-  const BlankDatabaseOutcome put = PutBlankDatabase(database);
+  const BlankDatabaseOutcome put = PutBlankDatabase(database, root, {});
   for (const auto& kept : put.keptAs) {
     found.fixed.push_back("kept the old database as " + kept.filename().string());
   }
@@ -450,7 +451,7 @@ int Doctor(Args& args) {
   // not open) is left alone.
   found.rebuildable = found.database != FileState::Whole || listed == QO_LIST_DAMAGED;
   if (fix && found.rebuildable) {
-    if (PutDatabaseBack(*database, *backup, found)) {
+    if (PutDatabaseBack(qoRoot, *database, *backup, found)) {
       listed = ListAll(qoRoot, entries);
       found.readable = listed >= 0;
       if (!found.readable) {

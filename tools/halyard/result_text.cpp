@@ -119,6 +119,21 @@ constexpr Meaning kUpdateTrack[] = {
     {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 
+constexpr Meaning kInitDevice[] = {
+    {QO_RESULT_OK, false, "set up"},
+    {QO_RESULT_BAD_ARGUMENT, true, "no drive given, or a drive longer than a root"},
+    {QO_RESULT_NO_DEVICE, true, "the drive holds no iPod_Control folder"},
+    {QO_RESULT_NOT_REWRITTEN, true,
+     "a folder or the database was not written; no database is left"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs what the library does not write (hash72 or hashAB)"},
+    {QO_RESULT_HAS_DATABASE, true, "the device already has a database; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device needs a signed database and its signing key (the FireWire GUID) is not found; "
+     "nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+};
+
 constexpr Meaning kListTracks[] = {
     {QO_LIST_NOT_READ, true, "no device, or its database is missing or cannot be read"},
     {QO_LIST_BAD_SIZE, true, "the record size is not one the library knows"},
@@ -221,6 +236,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return FindWrite(kUpdatePlaylist, result);
     case Export::DeletePlaylist:
       return FindWrite(kDeletePlaylist, result);
+    case Export::InitDevice:
+      return Find(kInitDevice, result);
   }
   return nullptr;
 }
@@ -265,6 +282,8 @@ const char* ExportName(Export which) {
       return "KvUpdatePlaylist";
     case Export::DeletePlaylist:
       return "KvDeletePlaylist";
+    case Export::InitDevice:
+      return "KvInitDevice";
   }
   return "?";
 }

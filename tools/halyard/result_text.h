@@ -27,6 +27,7 @@ enum class Export : std::uint8_t {
   UpdatePlaylist,     // ordinal 16
   DeletePlaylist,     // ordinal 17
   UpdateTrack,        // ordinal 18
+  InitDevice,         // ordinal 19
 };
 
 // "KvWriteMusicEx".

@@ -48,8 +48,8 @@ bool IsFolder(const DevicePath& path) {
          (attributes & platform::kAttributeDirectory) != 0;
 }
 
-// The music folders desktop software makes on the model the device states; a model not in the
-// table gets as many as the largest devices have.
+// The music folders desktop software makes on the model the device states; 20 for a model not in
+// the table (or not stated).
 std::uint32_t MusicFolderCount(const device::DeviceIdentity& identity) {
   const device::Model* model = device::FindModel(identity.modelNumber);
   const std::uint32_t count = model != nullptr ? model->musicFolders : kUnknownModelFolders;
@@ -100,8 +100,8 @@ bool PutNewFile(const DriveRoot& root, const DevicePath& path, std::span<const s
   return false;
 }
 
-// A shuffle's iTunesSD for `database`, in the form the device reads; none on a device that is
-// no shuffle. A shuffle whose form is not known gets the empty optional inside.
+// A shuffle's iTunesSD for `database`, in the form the device reads: `shuffle` false on a device
+// that is no shuffle, `bytes` empty for a shuffle whose form is not known.
 struct ShuffleFile {
   bool shuffle = false;
   std::optional<std::vector<std::byte>> bytes;

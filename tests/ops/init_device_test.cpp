@@ -52,7 +52,7 @@ bool Varies(std::uint32_t tag, std::size_t offset) {
            (offset >= 72 && offset < 80);
   }
   if (tag == Tag("mhsd")) return offset >= 8 && offset < 12;
-  if (tag == Tag("mhyp")) return offset >= 8 && offset < 36;
+  if (tag == Tag("mhyp")) return (offset >= 8 && offset < 16) || (offset >= 24 && offset < 36);
   return false;
 }
 

@@ -3,7 +3,6 @@
 // music folders of its model. DIR is a folder made the drive E: of the emulated Windows on Linux,
 // and the device's drive (E:\) on Windows. A device that holds a database already is refused;
 // --force keeps that database aside and never deletes it.
-#include <cctype>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +49,9 @@ int CountMusicFolders(const fs::path& music) {
   std::error_code ec;
   for (fs::directory_iterator it(music, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() == 3 && (name[0] == 'F' || name[0] == 'f') && std::isdigit(name[1]) != 0 &&
-        std::isdigit(name[2]) != 0 && it->is_directory(ec)) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() == 3 && (name[0] == 'F' || name[0] == 'f') && digit(name[1]) &&
+        digit(name[2]) && it->is_directory(ec)) {
       ++count;
     }
   }

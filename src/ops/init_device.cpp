@@ -18,10 +18,10 @@
 #include "ops/device_info.h"
 #include "ops/replace_database.h"
 #include "ops/rewrite_with.h"
+#include "ops/shuffle_files.h"
 #include "ops/signing_check.h"
 #include "platform/file.h"
 #include "platform/platform.h"
-#include "shuffle/shuffle_content.h"
 
 namespace halyard::ops {
 namespace {
@@ -31,7 +31,6 @@ constexpr std::uint32_t kMostFolders = 100;  // F00 to F99
 constexpr std::u16string_view kDefaultName = u"iPod";
 constexpr std::u16string_view kControlTail = u"iPod_Control";
 constexpr std::u16string_view kMusicTail = u"iPod_Control\\Music";
-constexpr std::u16string_view kShuffleTail = u"iPod_Control\\iTunes\\iTunesSD";
 // The old iTunesSD of a shuffle is read whole to be put back should the new one fail.
 constexpr std::uint32_t kShuffleFileLimit = 64u * 1024 * 1024;
 // The new database is written under this name and renamed once whole and flushed, so that a cut
@@ -100,22 +99,6 @@ bool PutNewFile(const DriveRoot& root, const DevicePath& path, std::span<const s
   return false;
 }
 
-// A shuffle's iTunesSD for `database`, in the form the device reads: `shuffle` false on a device
-// that is no shuffle, `bytes` empty for a shuffle whose form is not known.
-struct ShuffleFile {
-  bool shuffle = false;
-  std::optional<std::vector<std::byte>> bytes;
-};
-
-ShuffleFile ShuffleFileFor(const device::DeviceIdentity& identity, device::Signature required,
-                           const itdb::model::Database& database) {
-  ShuffleFile file;
-  const auto format = shuffle::FormatFor(identity);
-  file.shuffle = format.has_value() || required == device::Signature::Shuffle;
-  if (format) file.bytes = shuffle::WriteItunesSd(shuffle::ContentOf(database), *format);
-  return file;
-}
-
 std::int32_t Refused(const char16_t* why, std::int32_t result) {
   log::Format(u"KvInitDevice error: %s.\r", why);
   return result;
@@ -162,9 +145,10 @@ std::int32_t Run(const char16_t* drive, const char16_t* name, DeviceSpace* space
   std::mt19937_64 generator{std::random_device{}()};
   const itdb::model::Database blank = itdb::BlankDatabase(
       playlistName, [&] { return generator(); }, DeviceTimeNow());
-  const ShuffleFile shuffleFile = ShuffleFileFor(identity, signing.required, blank);
-  if ((NeedsWhatIsNotWritten(signing.required) && !shuffleFile.shuffle) ||
-      (shuffleFile.shuffle && !shuffleFile.bytes)) {
+  // A shuffle whose form of iTunesSD is not known cannot be set up: it plays from that file.
+  const std::optional<ShuffleDevice> shuffleDevice = FindShuffle(root);
+  if (NeedsWhatIsNotWritten(signing.required) ||
+      (signing.required == device::Signature::Shuffle && !shuffleDevice)) {
     return Refused(u"the device needs what the library does not write", QO_RESULT_UNSUPPORTED);
   }
   if (signing.Refused()) {
@@ -175,12 +159,13 @@ std::int32_t Run(const char16_t* drive, const char16_t* name, DeviceSpace* space
   if (!image || (signing.key && !signing::SignHash58(*image, *signing.key))) return NotWritten();
   if (!MakeFolders(root, MusicFolderCount(identity))) return NotWritten();
   if (!PutNewFile(root, databasePath, *image)) return NotWritten();
-  if (shuffleFile.bytes) {
+  if (shuffleDevice) {
     DevicePath shufflePath;
-    const auto old = device::ReadDeviceFile(root, kShuffleTail, kShuffleFileLimit);
+    const auto sd = ItunesSdFor(*image, *shuffleDevice);
+    const auto old = device::ReadDeviceFile(root, kItunesSdTail, kShuffleFileLimit);
     // A failed replacement has put the old iTunesSD back; the database goes again with it.
-    if (!Join(root, kShuffleTail, shufflePath) ||
-        !ReplaceDatabaseFile(shufflePath.c_str(), old, *shuffleFile.bytes)) {
+    if (!sd || !Join(root, kItunesSdTail, shufflePath) ||
+        !ReplaceDatabaseFile(shufflePath.c_str(), old, *sd)) {
       platform::Current().DeleteFile(databasePath.c_str());
       return NotWritten();
     }

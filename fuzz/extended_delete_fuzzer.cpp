@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto expected = halyard::fuzz::ModelIds(input);
   if (expected) {
     const auto found = std::find(expected->begin(), expected->end(), trackId);
-    // A database that reads but is refused (a signature) says nothing about the track.
-    if (result != QO_RESULT_UNSUPPORTED &&
+    // A database that reads but is refused (a signature it does not write, or one whose key is
+    // not found) says nothing about the track.
+    if (result != QO_RESULT_UNSUPPORTED && result != QO_RESULT_KEY_UNKNOWN &&
         (found == expected->end()) != (result == QO_RESULT_NO_SUCH_TRACK)) {
       halyard::fuzz::Broken("the result does not say whether the track was there");
     }

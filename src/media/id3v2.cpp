@@ -329,7 +329,59 @@ bool FrameCanStartAt(Span frames, std::uint64_t position) {
   return rest[0] == std::byte{0} || IsFrameId(rest, 4);
 }
 
-void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, FrameReader& reader) {
+// The frame of a picture: APIC, or PIC in 2.2, whose 3-letter image format stands where 2.3
+// has a terminated MIME type.
+class PictureReader {
+ public:
+  explicit PictureReader(std::size_t limit) : limit_(limit) {}
+
+  void Frame(Span id, Span data) {
+    if (front_) return;
+    const bool old = id.size() == 3;
+    if (!Named(id, old ? std::string_view("PIC") : std::string_view("APIC"))) return;
+    if (data.empty()) return;
+    const auto encoding = EncodingOf(data[0]);
+    if (!encoding) return;
+    Span rest = data.subspan(1);
+    if (old) {
+      if (rest.size() < 3) return;
+      rest = rest.subspan(3);
+    } else {
+      rest = AfterTerminator(TextEncoding::Latin1, rest);
+    }
+    if (rest.empty()) return;
+    const auto type = static_cast<std::uint8_t>(rest[0]);
+    const Span image = AfterTerminator(*encoding, rest.subspan(1));
+    if (image.empty()) return;
+    if (type == kFrontCover) {
+      front_ = true;
+    } else if (picture_) {
+      return;
+    }
+    EmbeddedPicture picture;
+    picture.size = image.size();
+    if (image.size() <= limit_) picture.bytes.assign(image.begin(), image.end());
+    picture_ = std::move(picture);
+  }
+
+  std::optional<EmbeddedPicture> Take() { return std::move(picture_); }
+
+ private:
+  static constexpr std::uint8_t kFrontCover = 3;
+
+  static bool Named(Span id, std::string_view name) {
+    return id.size() == name.size() &&
+           std::equal(id.begin(), id.end(), name.begin(),
+                      [](std::byte b, char c) { return b == static_cast<std::byte>(c); });
+  }
+
+  std::size_t limit_;
+  std::optional<EmbeddedPicture> picture_;
+  bool front_ = false;
+};
+
+template <typename Reader>
+void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, Reader& reader) {
   const std::size_t idLength = version == 2 ? 3 : 4;
   const std::size_t headerLength = version == 2 ? 6 : 10;
   std::size_t position = 0;
@@ -412,11 +464,16 @@ std::optional<Id3v2Header> ParseId3v2Header(std::span<const std::byte, kId3v2Hea
   return header;
 }
 
-void ReadId3v2(std::span<const std::byte> tag, Tags& tags) {
-  if (tag.size() < kId3v2HeaderSize) return;
+namespace {
+
+// Walks the frames of the whole tag in `tag` with `reader`; false when `tag` holds no tag whose
+// frames can be read.
+template <typename Reader>
+bool WalkTag(Span tag, Reader& reader) {
+  if (tag.size() < kId3v2HeaderSize) return false;
   const auto header = ParseId3v2Header(tag.first<kId3v2HeaderSize>());
-  if (!header) return;
-  if (header->version == 2 && (header->flags & kCompressedTag) != 0) return;
+  if (!header) return false;
+  if (header->version == 2 && (header->flags & kCompressedTag) != 0) return false;
   Span body = tag.subspan(kId3v2HeaderSize,
                           std::min<std::size_t>(header->size, tag.size() - kId3v2HeaderSize));
   const bool unsynchronised = (header->flags & kUnsynchronised) != 0;
@@ -428,17 +485,32 @@ void ReadId3v2(std::span<const std::byte> tag, Tags& tags) {
     body = resynchronised;
   }
   if (header->version >= 3 && (header->flags & kExtendedHeader) != 0) {
-    if (body.size() < 4) return;
+    if (body.size() < 4) return false;
     const std::uint32_t field = Plain32(body.first(4));
     // 2.3 counts the bytes after the size field, 2.4 (synch-safe) the whole extended header.
     const std::uint64_t length =
         header->version == 3 ? std::uint64_t{field} + 4 : std::uint64_t{SynchSafe(field)};
-    if (length > body.size()) return;
+    if (length > body.size()) return false;
     body = body.subspan(static_cast<std::size_t>(length));
   }
-  FrameReader reader(header->version, tags);
   ReadFrames(body, header->version, unsynchronised && header->version == 4, reader);
-  reader.Finish();
+  return true;
+}
+
+}  // namespace
+
+void ReadId3v2(std::span<const std::byte> tag, Tags& tags) {
+  if (tag.size() < kId3v2HeaderSize) return;
+  const auto header = ParseId3v2Header(tag.first<kId3v2HeaderSize>());
+  if (!header) return;
+  FrameReader reader(header->version, tags);
+  if (WalkTag(tag, reader)) reader.Finish();
+}
+
+std::optional<EmbeddedPicture> ReadId3v2Picture(std::span<const std::byte> tag, std::size_t limit) {
+  PictureReader reader(limit);
+  if (!WalkTag(tag, reader)) return std::nullopt;
+  return reader.Take();
 }
 
 }  // namespace halyard::media

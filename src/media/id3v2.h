@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "media/embedded_picture.h"
 #include "media/tags.h"
 
 namespace halyard::media {
@@ -30,5 +31,11 @@ struct Id3v2Header {
 // missing) into `tags`. The first frame of each kind counts; a frame that is damaged, compressed
 // or encrypted is passed over, and the walk ends where the frames stop making sense.
 void ReadId3v2(std::span<const std::byte> tag, Tags& tags);
+
+// The picture of the whole tag in `tag`, walked as ReadId3v2 walks it: the first front cover
+// (APIC, or PIC in 2.2, of picture type 3), else the first picture of any type. Nothing when the
+// tag holds none. Bytes beyond `limit` are not copied (see EmbeddedPicture).
+[[nodiscard]] std::optional<EmbeddedPicture> ReadId3v2Picture(std::span<const std::byte> tag,
+                                                              std::size_t limit);
 
 }  // namespace halyard::media

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "media/embedded_picture.h"
 #include "media/id3v1.h"
 #include "media/id3v2.h"
 #include "media/mp3_frame_walk.h"
@@ -39,13 +40,37 @@ std::optional<Id3v2Header> HeaderAt(FileEx& file, std::uint64_t position, bool f
   return ParseId3v2Header(bytes, footer);
 }
 
-// Reads the tag whose header is at `position`, bounded by the file.
-void ReadTagAt(FileEx& file, std::uint64_t position, std::uint32_t fileSize, Tags& tags) {
+// The bytes of the tag whose header is at `position`, bounded by the file.
+std::vector<std::byte> TagAt(FileEx& file, std::uint64_t position, std::uint32_t fileSize) {
   const auto header = HeaderAt(file, position, false);
-  if (!header || position >= fileSize) return;
+  if (!header || position >= fileSize) return {};
   const auto length =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(header->TotalSize(), fileSize - position));
-  ReadId3v2(ReadAt(file, position, length), tags);
+  return ReadAt(file, position, length);
+}
+
+void ReadTagAt(FileEx& file, std::uint64_t position, std::uint32_t fileSize, Tags& tags) {
+  ReadId3v2(TagAt(file, position, fileSize), tags);
+}
+
+// Where a 2.4 tag appended before `end` (the file's end, or ID3v1's start) begins: found by its
+// footer, within the bytes from `start` on.
+std::optional<std::uint64_t> AppendedTagStart(FileEx& file, std::uint64_t start,
+                                              std::uint64_t end) {
+  if (end < start + 2 * kId3v2HeaderSize) return std::nullopt;
+  const auto footer = HeaderAt(file, end - kId3v2HeaderSize, true);
+  if (!footer) return std::nullopt;
+  // Header, frames and this footer, whatever the footer's flags claim.
+  const std::uint64_t total = std::uint64_t{footer->size} + 2 * kId3v2HeaderSize;
+  if (total > end - start) return std::nullopt;
+  return end - total;
+}
+
+bool HasId3v1(FileEx& file, std::uint32_t fileSize, Tags& v1) {
+  if (fileSize < kId3v1Size) return false;
+  const auto block = ReadAt(file, fileSize - kId3v1Size, kId3v1Size);
+  return block.size() == kId3v1Size &&
+         ReadId3v1(std::span<const std::byte, kId3v1Size>(block.data(), kId3v1Size), v1);
 }
 
 struct Stream {
@@ -112,25 +137,13 @@ TagReading ReadMp3Tags(FileEx& file) {
 
   std::uint64_t audioEnd = fileSize;
   Tags v1;
-  if (fileSize >= kId3v1Size) {
-    const auto block = ReadAt(file, fileSize - kId3v1Size, kId3v1Size);
-    if (block.size() == kId3v1Size &&
-        ReadId3v1(std::span<const std::byte, kId3v1Size>(block.data(), kId3v1Size), v1)) {
-      audioEnd -= kId3v1Size;
-    }
-  }
-  // A 2.4 tag may stand at the end instead, found by its footer (before ID3v1, if any).
-  if (audioEnd >= audioStart + 2 * kId3v2HeaderSize) {
-    if (const auto footer = HeaderAt(file, audioEnd - kId3v2HeaderSize, true)) {
-      // Header, frames and this footer, whatever the footer's flags claim.
-      const std::uint64_t total = std::uint64_t{footer->size} + 2 * kId3v2HeaderSize;
-      if (total <= audioEnd - audioStart) {
-        Tags appended;
-        ReadTagAt(file, audioEnd - total, fileSize, appended);
-        FillMissing(reading.tags, appended);
-        audioEnd -= total;
-      }
-    }
+  if (HasId3v1(file, fileSize, v1)) audioEnd -= kId3v1Size;
+  // A 2.4 tag may stand at the end instead (before ID3v1, if any).
+  if (const auto appendedStart = AppendedTagStart(file, audioStart, audioEnd)) {
+    Tags appended;
+    ReadTagAt(file, *appendedStart, fileSize, appended);
+    FillMissing(reading.tags, appended);
+    audioEnd = *appendedStart;
   }
   FillMissing(reading.tags, v1);
 
@@ -147,6 +160,21 @@ TagReading ReadMp3Tags(FileEx& file) {
     reading.durationMs = RoundedMs(samples, stream->sampleRate);
   }
   return reading;
+}
+
+std::optional<EmbeddedPicture> ReadMp3Picture(FileEx& file, std::size_t limit) {
+  const std::uint32_t fileSize = file.Size();
+  if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return std::nullopt;
+  std::uint64_t audioStart = 0;
+  if (const auto header = HeaderAt(file, 0, false)) {
+    if (auto picture = ReadId3v2Picture(TagAt(file, 0, fileSize), limit)) return picture;
+    audioStart = header->TotalSize();
+  }
+  Tags v1;
+  const std::uint64_t end = HasId3v1(file, fileSize, v1) ? fileSize - kId3v1Size : fileSize;
+  const auto appendedStart = AppendedTagStart(file, audioStart, end);
+  if (!appendedStart) return std::nullopt;
+  return ReadId3v2Picture(TagAt(file, *appendedStart, fileSize), limit);
 }
 
 }  // namespace halyard::media

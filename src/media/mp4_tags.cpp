@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "media/embedded_picture.h"
 #include "media/id3_genres.h"
 #include "media/tag_reading.h"
 #include "media/tag_text.h"
@@ -63,6 +64,7 @@ constexpr std::uint32_t kMediaType = FourCc("stik", ByteOrder::BigEndian);
 constexpr std::uint32_t kSortTitle = FourCc("sonm", ByteOrder::BigEndian);
 constexpr std::uint32_t kSortArtist = FourCc("soar", ByteOrder::BigEndian);
 constexpr std::uint32_t kSortAlbum = FourCc("soal", ByteOrder::BigEndian);
+constexpr std::uint32_t kCover = FourCc("covr", ByteOrder::BigEndian);
 
 // data boxes: a type indicator (version byte, 24-bit type), a locale, then the value.
 constexpr std::uint32_t kDataHeader = 8;
@@ -389,7 +391,41 @@ std::uint64_t MovieTimeScale(BoxWalker& walker, const Box& moov) {
   return walker.Number(*mvhd, walker.Number(*mvhd, 0, 1) == 1 ? 20 : 12, 4);
 }
 
+// The item list of the file's moov/udta/meta.
+std::optional<Box> ItemList(BoxWalker& walker, std::uint32_t fileSize) {
+  Box top;
+  top.end = fileSize;
+  const auto moov = walker.Child(top, kMoov);
+  if (!moov) return std::nullopt;
+  const auto udta = walker.Child(*moov, kUdta);
+  if (!udta) return std::nullopt;
+  const auto meta = walker.Child(*udta, kMeta);
+  if (!meta) return std::nullopt;
+  return IlstOf(walker, *meta);
+}
+
 }  // namespace
+
+std::optional<EmbeddedPicture> ReadMp4Picture(FileEx& file, std::size_t limit) {
+  const std::uint32_t fileSize = file.Size();
+  if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return std::nullopt;
+  BoxWalker walker(file);
+  const auto ilst = ItemList(walker, fileSize);
+  if (!ilst) return std::nullopt;
+  const auto cover = walker.Child(*ilst, kCover);
+  if (!cover) return std::nullopt;
+  // Each data box of the item is one picture, the type indicator saying whether JPEG, PNG or
+  // BMP; the picture's own bytes say it too, and those are what the decoder goes by.
+  const auto data = walker.Child(*cover, kData);
+  if (!data || data->end - data->payload < kDataHeader) return std::nullopt;
+  EmbeddedPicture picture;
+  picture.size = data->end - data->payload - kDataHeader;
+  if (picture.size <= limit) {
+    picture.bytes = walker.Bytes(*data, kDataHeader, static_cast<std::uint32_t>(picture.size));
+    picture.size = picture.bytes.size();
+  }
+  return picture;
+}
 
 TagReading ReadMp4Tags(FileEx& file) {
   TagReading reading;

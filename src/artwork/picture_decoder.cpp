@@ -103,6 +103,10 @@ PictureReading DecodePicture(std::span<const std::byte> bytes) {
     reading.fault = PictureFault::TooLarge;
     return reading;
   }
+  if (header->cutShort) {
+    reading.fault = PictureFault::Damaged;
+    return reading;
+  }
 
   tBlockLimit = BlockLimit(*header, bytes.size());
   tOutOfMemory = false;

@@ -87,21 +87,35 @@ std::optional<PictureHeader> BmpHeader(Span bytes) {
   const std::uint32_t infoLength = Little32(bytes, kInfo);
   PictureHeader header;
   header.type = PictureType::Bmp;
+  std::uint32_t bitsPerPixel = 0;
+  std::uint32_t compression = 0;
   if (infoLength == 12) {  // the OS/2 core header: 16-bit sides
-    if (bytes.size() < kInfo + 8) return std::nullopt;
+    if (bytes.size() < kInfo + 12) return std::nullopt;
     header.width = Little16(bytes, kInfo + 4);
     header.height = Little16(bytes, kInfo + 6);
-    return header;
+    bitsPerPixel = Little16(bytes, kInfo + 10);
+  } else {
+    if (infoLength < 40 || bytes.size() < kInfo + 20) return std::nullopt;
+    const auto width = static_cast<std::int32_t>(Little32(bytes, kInfo + 4));
+    const auto height = static_cast<std::int32_t>(Little32(bytes, kInfo + 8));
+    if (width < 0) return std::nullopt;
+    header.width = static_cast<std::uint32_t>(width);
+    // A negative height is a top-down picture; its magnitude is taken without negating, which
+    // the lowest value would overflow.
+    header.height =
+        height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
+    bitsPerPixel = Little16(bytes, kInfo + 14);
+    compression = Little32(bytes, kInfo + 16);
   }
-  if (infoLength < 40 || bytes.size() < kInfo + 12) return std::nullopt;
-  const auto width = static_cast<std::int32_t>(Little32(bytes, kInfo + 4));
-  const auto height = static_cast<std::int32_t>(Little32(bytes, kInfo + 8));
-  if (width < 0) return std::nullopt;
-  header.width = static_cast<std::uint32_t>(width);
-  // A negative height is a top-down picture; its magnitude is taken without negating, which
-  // the lowest value would overflow.
-  header.height =
-      height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
+  // Uncompressed rows (plain or with bit fields) are whole 32-bit words each, from the offset
+  // the file header states; compressed ones are the decoder's to refuse.
+  constexpr std::uint32_t kPlain = 0;
+  constexpr std::uint32_t kBitFields = 3;
+  if (compression == kPlain || compression == kBitFields) {
+    const std::uint64_t rowBytes = (std::uint64_t{header.width} * bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t end = std::uint64_t{Little32(bytes, 10)} + rowBytes * header.height;
+    header.cutShort = end > bytes.size();
+  }
   return header;
 }
 

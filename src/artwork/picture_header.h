@@ -19,6 +19,9 @@ struct PictureHeader {
   std::uint32_t width = 0;
   std::uint32_t height = 0;  // of a bottom-up BMP too, whose header states it negative
   bool sixteenBit = false;   // a PNG of 16-bit samples, which take twice the memory to decode
+  // An uncompressed BMP whose data ends before its last row: the decoder would read the missing
+  // rows as black rather than fail.
+  bool cutShort = false;
 };
 
 // The header of the picture in `bytes`: a JPEG's frame header (the first SOF marker, found by

@@ -129,7 +129,8 @@ TEST_F(FfprobeCrossCheck, EveryMediaFileOfTheDataFolderIsListed) {
   for (const auto& entry : std::filesystem::directory_iterator(HALYARD_TEST_DATA)) {
     const std::string name = entry.path().filename().string();
     const std::string extension = entry.path().extension().string();
-    if (extension == ".sh" || extension == ".itdb") continue;  // the script, a database
+    // The script, a database, and the folder of pictures.
+    if (extension == ".sh" || extension == ".itdb" || !entry.is_regular_file()) continue;
     EXPECT_TRUE(listed.count(name) == 1) << name << " is not cross-checked";
   }
 }

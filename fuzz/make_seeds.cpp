@@ -2,8 +2,10 @@
 // the parsers read (MP3: the tag and the first frames; MP4: every box, with the media data
 // shortened), and device databases from the test database builder. The tag readers' seeds are
 // the same media files behind the byte that picks the container, the MP4 ones with a tag list
-// added to their moov.
+// added to their moov. The picture readers' seeds are small pictures of each format, the JPEGs of
+// tests/data/pictures, and an MP3 and an MP4 whose tags hold a picture.
 //   make_seeds <tests/data folder> <fuzz/corpus folder>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "shuffle/itunes_sd.h"
 #include "support/db_builder.h"
 #include "support/device_record_files.h"
+#include "support/picture_files.h"
 
 namespace fs = std::filesystem;
 using halyard::test::ByteVector;
@@ -142,6 +145,33 @@ ByteVector Prefixed(char container, const ByteVector& seed) {
   return Cat({ByteVector{static_cast<std::byte>(container)}, seed});
 }
 
+// An ID3v2.3 tag holding `picture` as the front cover (APIC), before the first frames of `mp3`.
+ByteVector WithCover(const ByteVector& picture, const ByteVector& mp3) {
+  const ByteVector frame = Cat({ByteVector{std::byte{0}}, Ascii("image/png"),
+                                ByteVector{std::byte{0}, std::byte{3}, std::byte{0}}, picture});
+  const auto size = static_cast<std::uint32_t>(frame.size());
+  ByteVector header = Ascii("APIC");
+  for (int shift = 24; shift >= 0; shift -= 8)
+    header.push_back(static_cast<std::byte>(size >> shift));
+  header.insert(header.end(), 2, std::byte{0});
+  const ByteVector body = Cat({header, frame});
+  const auto length = static_cast<std::uint32_t>(body.size());
+  ByteVector tag = Ascii("ID3");
+  tag.insert(tag.end(), {std::byte{3}, std::byte{0}, std::byte{0}});
+  for (int shift = 21; shift >= 0; shift -= 7)
+    tag.push_back(static_cast<std::byte>(length >> shift & 0x7F));
+  return Cat({tag, body,
+              ByteVector(mp3.begin(), mp3.begin() + static_cast<std::ptrdiff_t>(
+                                                        std::min<std::size_t>(mp3.size(), 1024)))});
+}
+
+// An MP4 of nothing but its tag list, whose covr item holds `picture` (type 14, PNG).
+ByteVector CoverItemFile(const ByteVector& picture) {
+  const ByteVector ftyp = Box("ftyp", Cat({Ascii("M4A "), ByteVector(4), Ascii("M4A mp42")}));
+  const ByteVector ilst = Box("ilst", Box("covr", DataBox(14, picture)));
+  return Cat({ftyp, Box("moov", Box("udta", Box("meta", Cat({ByteVector(4), ilst}))))});
+}
+
 std::vector<std::pair<std::string, ByteVector>> DatabaseSeeds() {
   using namespace halyard::test;
   std::vector<std::pair<std::string, ByteVector>> seeds;
@@ -243,6 +273,27 @@ int main(int argc, char** argv) {
       WriteAll(corpus / "mp4_fuzzer" / name, seed);
       WriteAll(corpus / "tags_fuzzer" / name, Prefixed('4', WithTagList(seed)));
     }
+  }
+  {
+    namespace test = halyard::test;
+    const ByteVector png = test::EncodePng(test::PatternPicture(9, 7, 4));
+    const std::pair<std::string, ByteVector> pictures[] = {
+        {"rgba.png", png},
+        {"grey.png", test::EncodePng(test::PatternPicture(5, 3, 1))},
+        {"rgb.bmp", test::EncodeBmp(test::PatternPicture(7, 5, 3))},
+        {"top-down.bmp", test::EncodeBmp(test::PatternPicture(4, 4, 4), true)},
+    };
+    for (const auto& [name, bytes] : pictures) {
+      WriteAll(corpus / "pictures_fuzzer" / name, Prefixed('P', bytes));
+    }
+    for (const auto& entry : fs::directory_iterator(data / "pictures")) {
+      if (entry.path().extension() != ".jpg") continue;
+      WriteAll(corpus / "pictures_fuzzer" / entry.path().filename(),
+               Prefixed('P', ReadAll(entry.path())));
+    }
+    WriteAll(corpus / "pictures_fuzzer" / "cover.mp3",
+             Prefixed('3', WithCover(png, ReadAll(data / "cbr128-stereo-plain.mp3"))));
+    WriteAll(corpus / "pictures_fuzzer" / "cover.m4a", Prefixed('4', CoverItemFile(png)));
   }
   for (const auto& [name, bytes] : DatabaseSeeds()) {
     for (const char* target : {"listing_fuzzer", "generation_fuzzer", "insertion_fuzzer",

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "artwork/jpeg_tables.h"
 #include "artwork/picture_header.h"
 
 // The decoder is Debian's stb_image (libstb-dev), compiled here with only what pictures need:
@@ -103,7 +104,7 @@ PictureReading DecodePicture(std::span<const std::byte> bytes) {
     reading.fault = PictureFault::TooLarge;
     return reading;
   }
-  if (header->cutShort) {
+  if (header->cutShort || (header->type == PictureType::Jpeg && !JpegHuffmanTablesFit(bytes))) {
     reading.fault = PictureFault::Damaged;
     return reading;
   }

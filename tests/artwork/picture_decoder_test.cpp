@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/jpeg_tables.h"
 #include "artwork/picture_decoder.h"
 #include "artwork/picture_header.h"
 #include "support/picture_files.h"
@@ -130,6 +131,60 @@ TEST(PictureDecoder, JpegsAgreeWithLibjpeg) {
     EXPECT_LT(double(total) / double(read), 0.5);
   }
 #endif
+}
+
+// The decoder fills arrays of 256 codes from each Huffman table's counts unchecked: a table
+// stating more is refused before it sees it, wherever a DHT marker stands, and every table of
+// the committed files passes.
+TEST(PictureDecoder, RefusesHuffmanTablesOfMoreThan256Codes) {
+  const Bytes jpeg = DataFile("pictures/baseline-420.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  for (const char* file :
+       {"pictures/baseline-420.jpg", "pictures/progressive-420.jpg", "pictures/grey.jpg"}) {
+    EXPECT_TRUE(halyard::artwork::JpegHuffmanTablesFit(DataFile(file))) << file;
+  }
+  // A table of 16 lengths of 17 codes: 272.
+  auto overfull = [](std::initializer_list<std::uint8_t> marker) {
+    Bytes segment;
+    for (const std::uint8_t b : marker) segment.push_back(std::byte{b});
+    for (const int b : {0x01, 0x13, 0x00}) segment.push_back(static_cast<std::byte>(b));
+    for (int i = 0; i < 16; ++i) segment.push_back(std::byte{17});
+    return segment;
+  };
+  std::size_t firstTable = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == std::byte{0xFF} && jpeg[i + 1] == std::byte{0xC4}) {
+      firstTable = i;
+      break;
+    }
+  }
+  ASSERT_NE(firstTable, 0u);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  auto inserted = [&](std::size_t at, const Bytes& part) {
+    Bytes out = jpeg;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), part.begin(), part.end());
+    return out;
+  };
+  const Case cases[] = {
+      {"before the first table", inserted(firstTable, overfull({0xFF, 0xC4}))},
+      {"after fill bytes", inserted(firstTable, overfull({0xFF, 0xFF, 0xFF, 0xC4}))},
+      {"inside the scan", inserted(jpeg.size() - 40, overfull({0xFF, 0xC4}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(halyard::artwork::JpegHuffmanTablesFit(c.bytes));
+    const PictureReading reading = DecodePicture(c.bytes);
+    EXPECT_FALSE(reading.picture);
+    EXPECT_EQ(reading.fault, PictureFault::Damaged);
+  }
+  // 256 codes is a full table, not an overfull one.
+  Bytes full = {std::byte{0xFF}, std::byte{0xC4}, std::byte{0x01}, std::byte{0x13},
+                std::byte{0x00}};
+  for (int i = 0; i < 16; ++i) full.push_back(std::byte{16});
+  EXPECT_TRUE(halyard::artwork::JpegHuffmanTablesFit(full));
 }
 
 TEST(PictureDecoder, RefusesWhatItCannotOrMustNotDecode) {

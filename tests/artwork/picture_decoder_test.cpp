@@ -187,6 +187,25 @@ TEST(PictureDecoder, RefusesHuffmanTablesOfMoreThan256Codes) {
   EXPECT_TRUE(halyard::artwork::JpegHuffmanTablesFit(full));
 }
 
+// Inputs the fuzz target found, kept as they were: each decodes to a picture of its header's
+// size or is refused, with no undefined arithmetic on the way (the sanitized build checks that).
+TEST(PictureDecoder, FuzzedInputsDecodeOrAreRefused) {
+  for (const char* file : {"pictures/overflowing-coefficients.jpg"}) {
+    SCOPED_TRACE(file);
+    const Bytes bytes = DataFile(file);
+    ASSERT_FALSE(bytes.empty());
+    const auto header = halyard::artwork::ReadPictureHeader(bytes);
+    ASSERT_TRUE(header);
+    const PictureReading reading = DecodePicture(bytes);
+    if (reading.picture) {
+      EXPECT_EQ(reading.picture->width, header->width);
+      EXPECT_EQ(reading.picture->height, header->height);
+    } else {
+      EXPECT_EQ(reading.fault, PictureFault::Damaged);
+    }
+  }
+}
+
 TEST(PictureDecoder, RefusesWhatItCannotOrMustNotDecode) {
   const Bytes png = EncodePng(PatternPicture(16, 16, 3));
   const Bytes bmp = EncodeBmp(PatternPicture(16, 16, 3));

@@ -60,6 +60,12 @@ std::optional<PictureHeader> JpegHeader(Span bytes) {
       header.type = PictureType::Jpeg;
       header.height = Big16(bytes, position + 3);
       header.width = Big16(bytes, position + 5);
+      // Every 8 x 8 block of the first component takes at least one bit of the first scan: a
+      // file shorter than that was cut, and the decoder would make the missing blocks up from
+      // zeros, at the cost of decoding a picture of the full size.
+      const std::uint64_t blocks =
+          std::uint64_t{(header.width + 7) / 8} * ((header.height + 7) / 8);
+      header.cutShort = blocks > std::uint64_t{bytes.size()} * 8;
       return header;
     }
     position += length;

@@ -19,8 +19,8 @@ struct PictureHeader {
   std::uint32_t width = 0;
   std::uint32_t height = 0;  // of a bottom-up BMP too, whose header states it negative
   bool sixteenBit = false;   // a PNG of 16-bit samples, which take twice the memory to decode
-  // An uncompressed BMP whose data ends before its last row: the decoder would read the missing
-  // rows as black rather than fail.
+  // An uncompressed BMP whose data ends before its last row, or a JPEG too short to hold a bit
+  // for each of its blocks: the decoder would read the missing part as black rather than fail.
   bool cutShort = false;
 };
 

@@ -222,6 +222,17 @@ TEST(PictureDecoder, RefusesWhatItCannotOrMustNotDecode) {
     }
     return out;
   };
+  // The committed JPEG stating 2,000 x 2,000 pixels: 62,500 blocks in 962 bytes.
+  Bytes stretched = jpeg;
+  for (std::size_t i = 0; i + 8 < stretched.size(); ++i) {
+    if (stretched[i] == std::byte{0xFF} && stretched[i + 1] == std::byte{0xC0}) {
+      for (const std::size_t at : {i + 5, i + 7}) {
+        stretched[at] = std::byte{2000 >> 8};
+        stretched[at + 1] = std::byte{2000 & 0xFF};
+      }
+      break;
+    }
+  }
   Bytes oversized = png;
   oversized.resize(kMaxPictureBytes + 1);  // a valid start, too long to be read at all
   struct Case {
@@ -248,6 +259,8 @@ TEST(PictureDecoder, RefusesWhatItCannotOrMustNotDecode) {
       {"JPEG cut before its frame header", cut(jpeg, 4), PictureFault::Damaged},
       {"JPEG cut in its scan", cut(jpeg, jpeg.size() / 2), PictureFault::Damaged},
       {"JPEG header, no scan", JpegHeaderOnly(8, 8), PictureFault::Damaged},
+      // The decoder would make up the missing blocks from zeros, after decoding them all.
+      {"JPEG of fewer bits than blocks", stretched, PictureFault::Damaged},
       // A 1 x 1 picture whose data inflates to 64 MiB: refused at the bound its header sets,
       // where an unbounded decoder would take all of it and then show the first byte.
       {"PNG inflating far past its size", InflatingPng(64u << 20), PictureFault::Damaged},

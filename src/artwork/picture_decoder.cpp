@@ -65,9 +65,11 @@ struct DecoderBlock {
 
 namespace detail {
 
+// Zeroed: the decoder leaves parts of what it allocates unset (the Huffman tables a JPEG never
+// defines), and reading them must give the same, harmless, values every time.
 void* DecoderAllocate(std::size_t size) {
   if (size > tBlockLimit) return nullptr;
-  void* block = std::malloc(size);
+  void* block = std::calloc(1, size);
   if (block == nullptr) tOutOfMemory = true;
   return block;
 }

@@ -190,7 +190,7 @@ TEST(PictureDecoder, RefusesHuffmanTablesOfMoreThan256Codes) {
 // Inputs the fuzz target found, kept as they were: each decodes to a picture of its header's
 // size or is refused, with no undefined arithmetic on the way (the sanitized build checks that).
 TEST(PictureDecoder, FuzzedInputsDecodeOrAreRefused) {
-  for (const char* file : {"pictures/overflowing-coefficients.jpg"}) {
+  for (const char* file : {"pictures/overflowing-coefficients.jpg", "pictures/empty-chunk.png"}) {
     SCOPED_TRACE(file);
     const Bytes bytes = DataFile(file);
     ASSERT_FALSE(bytes.empty());
@@ -203,6 +203,32 @@ TEST(PictureDecoder, FuzzedInputsDecodeOrAreRefused) {
     } else {
       EXPECT_EQ(reading.fault, PictureFault::Damaged);
     }
+  }
+}
+
+// A scan may name Huffman tables the file never defines; the decoder then reads tables it never
+// set. They read as empty, so the scan is refused the same way every time, whatever the memory
+// held before (a decoding of another picture, say).
+TEST(PictureDecoder, AScanOfUndefinedTablesIsRefusedAlike) {
+  Bytes jpeg = DataFile("pictures/baseline-420.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  std::size_t scan = 0;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == std::byte{0xFF} && jpeg[i + 1] == std::byte{0xDA}) {
+      scan = i;
+      break;
+    }
+  }
+  ASSERT_NE(scan, 0u);
+  // Marker, length, component count, then a selector and table byte per component: every
+  // component's tables become DC 3 and AC 3, which the file does not define.
+  const auto components = static_cast<std::size_t>(jpeg[scan + 4]);
+  for (std::size_t c = 0; c < components; ++c) jpeg[scan + 6 + 2 * c] = std::byte{0x33};
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(DecodePicture(DataFile("pictures/progressive-420.jpg")).picture);
+    const PictureReading reading = DecodePicture(jpeg);
+    EXPECT_FALSE(reading.picture);
+    EXPECT_EQ(reading.fault, PictureFault::Damaged);
   }
 }
 

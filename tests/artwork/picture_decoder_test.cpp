@@ -190,7 +190,8 @@ TEST(PictureDecoder, RefusesHuffmanTablesOfMoreThan256Codes) {
 // Inputs the fuzz target found, kept as they were: each decodes to a picture of its header's
 // size or is refused, with no undefined arithmetic on the way (the sanitized build checks that).
 TEST(PictureDecoder, FuzzedInputsDecodeOrAreRefused) {
-  for (const char* file : {"pictures/overflowing-coefficients.jpg", "pictures/empty-chunk.png"}) {
+  for (const char* file : {"pictures/overflowing-coefficients.jpg", "pictures/empty-chunk.png",
+                           "pictures/bit-reader-overrun.jpg"}) {
     SCOPED_TRACE(file);
     const Bytes bytes = DataFile(file);
     ASSERT_FALSE(bytes.empty());
@@ -206,27 +207,66 @@ TEST(PictureDecoder, FuzzedInputsDecodeOrAreRefused) {
   }
 }
 
-// A scan may name Huffman tables the file never defines; the decoder then reads tables it never
-// set. They read as empty, so the scan is refused the same way every time, whatever the memory
-// held before (a decoding of another picture, say).
-TEST(PictureDecoder, AScanOfUndefinedTablesIsRefusedAlike) {
-  Bytes jpeg = DataFile("pictures/baseline-420.jpg");
-  ASSERT_FALSE(jpeg.empty());
-  std::size_t scan = 0;
-  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
-    if (jpeg[i] == std::byte{0xFF} && jpeg[i + 1] == std::byte{0xDA}) {
-      scan = i;
-      break;
+// The committed baseline JPEG with its Huffman tables renumbered (0 to 2, 1 to 3, as they are
+// defined and as its scan names them), and the same without the segments that define them.
+struct Renumbered {
+  Bytes withTables;
+  Bytes withoutTables;
+};
+Renumbered RenumberedTables(const Bytes& jpeg) {
+  auto renumber = [](std::byte b) {
+    const auto value = static_cast<int>(b);
+    return static_cast<std::byte>((value & 0xF0) | ((value & 0x0F) + 2));
+  };
+  Renumbered out;
+  out.withTables.assign(jpeg.begin(), jpeg.begin() + 2);
+  out.withoutTables = out.withTables;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size()) {
+    const auto marker = static_cast<int>(jpeg[at + 1]);
+    const std::size_t length =
+        static_cast<std::size_t>(jpeg[at + 2]) << 8 | static_cast<std::size_t>(jpeg[at + 3]);
+    Bytes segment(
+        jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+        marker == 0xDA ? jpeg.end() : jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+    if (marker == 0xC4) {
+      for (std::size_t table = 4; table + 17 <= segment.size();) {
+        std::size_t codes = 0;
+        for (std::size_t k = 1; k <= 16; ++k) codes += static_cast<std::size_t>(segment[table + k]);
+        segment[table] = renumber(segment[table]);
+        table += 17 + codes;
+      }
     }
+    if (marker == 0xDA) {
+      const auto components = static_cast<std::size_t>(segment[4]);
+      // The DC table's number in the high half, the AC table's in the low one.
+      for (std::size_t c = 0; c < components; ++c) {
+        segment[6 + 2 * c] = static_cast<std::byte>(static_cast<int>(segment[6 + 2 * c]) + 0x22);
+      }
+    }
+    out.withTables.insert(out.withTables.end(), segment.begin(), segment.end());
+    if (marker != 0xC4)
+      out.withoutTables.insert(out.withoutTables.end(), segment.begin(), segment.end());
+    if (marker == 0xDA) break;
+    at += 2 + length;
   }
-  ASSERT_NE(scan, 0u);
-  // Marker, length, component count, then a selector and table byte per component: every
-  // component's tables become DC 3 and AC 3, which the file does not define.
-  const auto components = static_cast<std::size_t>(jpeg[scan + 4]);
-  for (std::size_t c = 0; c < components; ++c) jpeg[scan + 6 + 2 * c] = std::byte{0x33};
+  return out;
+}
+
+// A scan may name Huffman tables the file never defines; the decoder then reads tables it never
+// set, which the zeroed blocks it is given make empty: the scan is refused, also right after a
+// decoding that left those very tables in memory. Tables of numbers 2 and 3 decode as 0 and 1 do.
+TEST(PictureDecoder, AScanOfTablesTheFileNeverDefinesIsRefused) {
+  const Bytes jpeg = DataFile("pictures/baseline-420.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  const Renumbered files = RenumberedTables(jpeg);
+  ASSERT_LT(files.withoutTables.size(), files.withTables.size());
+  const auto defined = DecodePicture(files.withTables);
+  ASSERT_TRUE(defined.picture) << halyard::artwork::PictureFaultName(defined.fault);
+  EXPECT_EQ(defined.picture->samples, DecodePicture(jpeg).picture->samples);
   for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(DecodePicture(DataFile("pictures/progressive-420.jpg")).picture);
-    const PictureReading reading = DecodePicture(jpeg);
+    ASSERT_TRUE(DecodePicture(files.withTables).picture);
+    const PictureReading reading = DecodePicture(files.withoutTables);
     EXPECT_FALSE(reading.picture);
     EXPECT_EQ(reading.fault, PictureFault::Damaged);
   }

@@ -3,9 +3,10 @@
 # 4:2:0 chroma, the same made progressive by jpegtran, and a grey one of one component made by
 # cjpeg (both from libjpeg-turbo-progs). The files are committed; the tests read them and never
 # run this script. Made with ffmpeg 5.1 and libjpeg-turbo 2.1.5 (Debian 12); other versions give
-# other bytes. Two files are not made here: the fuzz target found them, and they are kept as they
-# were found: overflowing-coefficients.jpg (a JPEG whose coefficients overflow the decoder's
-# integer transform) and empty-chunk.png (a PNG with an empty chunk before its data).
+# other bytes. Three files are not made here: the fuzz target found them, and they are kept as
+# they were found: overflowing-coefficients.jpg (a JPEG whose coefficients overflow the decoder's
+# integer transform), bit-reader-overrun.jpg (one whose codes run the decoder's bit count below
+# zero) and empty-chunk.png (a PNG with an empty chunk before its data).
 #
 #   tests/data/pictures/make-pictures.sh [output-folder]     (default: the folder of this script)
 set -euo pipefail

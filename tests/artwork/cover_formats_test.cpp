@@ -82,7 +82,7 @@ TEST(CoverFormats, AListReadsFromItsEntriesAlone) {
         <key>RenderHeight</key><integer>8</integer></dict>
       <dict><key>RenderWidth</key><integer>5</integer><key>RenderHeight</key><integer>5</integer></dict>
     </array>
-    <key>ImageSpecifications</key><array><dict><key>FormatId</key><integer>9</integer>
+    <key>PhotoFormats</key><array><dict><key>FormatId</key><integer>9</integer>
       <key>RenderWidth</key><integer>5</integer><key>RenderHeight</key><integer>5</integer></dict>
     </array></dict></plist>)";
   const auto formats = ReadAlbumArt(BytesOf(kXml));

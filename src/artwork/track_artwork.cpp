@@ -7,8 +7,8 @@ namespace halyard::artwork {
 TrackLink LinkOf(const itdb::model::Record& track) {
   TrackLink link;
   link.dbid = track.U64(itdb::mhit::kDbId).value_or(0);
-  link.hasArt = track.U8(mhit_art::kHasArtwork) == mhit_art::kValueYes;
-  if (const auto id = track.U32(mhit_art::kImageId); id && *id != 0) link.imageId = *id;
+  link.hasArt = track.U8(itdb::mhit::kHasArtwork) == itdb::mhit::kValueHasArtwork;
+  if (const auto id = track.U32(itdb::mhit::kImageId); id && *id != 0) link.imageId = *id;
   return link;
 }
 
@@ -22,20 +22,20 @@ std::vector<TrackLink> LinksOf(const itdb::model::Database& database) {
 }
 
 bool LinkTrack(itdb::model::Record& track, std::uint32_t imageId, std::uint32_t sourceSize) {
-  if (track.header.size() <= mhit_art::kHasArtwork) return false;
-  track.SetU16(mhit_art::kArtworkCount, 1);
-  track.SetU32(mhit_art::kArtworkSize, sourceSize);
-  track.SetU8(mhit_art::kHasArtwork, mhit_art::kValueYes);
-  track.SetU32(mhit_art::kImageId, imageId);
+  if (track.header.size() <= itdb::mhit::kHasArtwork) return false;
+  track.SetU16(itdb::mhit::kArtworkCount, 1);
+  track.SetU32(itdb::mhit::kArtworkSize, sourceSize);
+  track.SetU8(itdb::mhit::kHasArtwork, itdb::mhit::kValueHasArtwork);
+  track.SetU32(itdb::mhit::kImageId, imageId);
   return true;
 }
 
 bool UnlinkTrack(itdb::model::Record& track) {
-  if (track.header.size() <= mhit_art::kHasArtwork) return false;
-  track.SetU16(mhit_art::kArtworkCount, 0);
-  track.SetU32(mhit_art::kArtworkSize, 0);
-  track.SetU8(mhit_art::kHasArtwork, mhit_art::kValueNo);
-  track.SetU32(mhit_art::kImageId, 0);
+  if (track.header.size() <= itdb::mhit::kHasArtwork) return false;
+  track.SetU16(itdb::mhit::kArtworkCount, 0);
+  track.SetU32(itdb::mhit::kArtworkSize, 0);
+  track.SetU8(itdb::mhit::kHasArtwork, itdb::mhit::kValueNoArtwork);
+  track.SetU32(itdb::mhit::kImageId, 0);
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The track record's side of cover art: the fields of a track (mhit) that say it has art and
-// which image is its own.
+// The track record's side of cover art: whether a track (mhit) has art and which image is its
+// own, through the fields of itdb/layout.h.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,6 @@
 #include "itdb/database_model.h"
 
 namespace halyard::artwork {
-
-namespace mhit_art {
-inline constexpr std::size_t kArtworkCount = 0x7C;  // 16-bit: 1 with art
-inline constexpr std::size_t kArtworkSize = 0x80;   // bytes of the source picture
-inline constexpr std::size_t kHasArtwork = 0xA4;    // byte: 1 yes, 2 no
-inline constexpr std::size_t kImageId = 0x160;      // the image's id (mhii 0x10)
-inline constexpr std::uint8_t kValueYes = 1;
-inline constexpr std::uint8_t kValueNo = 2;
-}  // namespace mhit_art
 
 // How `track` links to an image.
 [[nodiscard]] TrackLink LinkOf(const itdb::model::Record& track);

@@ -76,25 +76,29 @@ inline constexpr std::size_t kTrackCount = record::kListCount;
 namespace mhit {
 inline constexpr std::uint32_t kTag = FourCc("mhit", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
-inline constexpr std::size_t kUniqueId = 16;          // playlist items refer to the track by it
-inline constexpr std::size_t kVisible = 20;           // 1: shown on the device
-inline constexpr std::size_t kFileType = 24;          // four-character code, first letter highest
-inline constexpr std::size_t kModifiedTime = 32;      // seconds since 1904
-inline constexpr std::size_t kFileSize = 36;          // bytes of the media file
-inline constexpr std::size_t kDurationMs = 40;        // play time
-inline constexpr std::size_t kBitRate = 56;           // kbit/s
-inline constexpr std::size_t kSampleRateHigh = 62;    // 16-bit: Hz, the high half of Hz * 65536
-inline constexpr std::size_t kAddedTime = 104;        // seconds since 1904
-inline constexpr std::size_t kDbId = 112;             // 64-bit
-inline constexpr std::size_t kConstant124 = 124;      // 0xFFFF0000
-inline constexpr std::size_t kSampleRateFloat = 136;  // float32 Hz
-inline constexpr std::size_t kConstant144 = 144;      // 0x01000033
-inline constexpr std::size_t kConstant164 = 164;      // 0x00010102
-inline constexpr std::size_t kDbIdCopy = 168;         // 64-bit, same as dbId
-inline constexpr std::size_t kConstant176 = 176;      // 0x00020100
-inline constexpr std::size_t kMediaType = 208;        // 1 audio, 2 video
-inline constexpr std::size_t kExtendedFlag = 256;     // 16-bit 1, extended header only
-inline constexpr std::size_t kAlbumId = 288;          // extended header only: the album item's id
+inline constexpr std::size_t kUniqueId = 16;        // playlist items refer to the track by it
+inline constexpr std::size_t kVisible = 20;         // 1: shown on the device
+inline constexpr std::size_t kFileType = 24;        // four-character code, first letter highest
+inline constexpr std::size_t kModifiedTime = 32;    // seconds since 1904
+inline constexpr std::size_t kFileSize = 36;        // bytes of the media file
+inline constexpr std::size_t kDurationMs = 40;      // play time
+inline constexpr std::size_t kBitRate = 56;         // kbit/s
+inline constexpr std::size_t kSampleRateHigh = 62;  // 16-bit: Hz, the high half of Hz * 65536
+inline constexpr std::size_t kAddedTime = 104;      // seconds since 1904
+inline constexpr std::size_t kDbId = 112;           // 64-bit
+inline constexpr std::size_t kArtworkCount = 124;   // 16-bit: 1 with art
+inline constexpr std::size_t kConstant124 = kArtworkCount;  // 0xFFFF0000: no art, then 0xFFFF
+inline constexpr std::size_t kArtworkSize = 128;            // bytes of the source picture
+inline constexpr std::size_t kSampleRateFloat = 136;        // float32 Hz
+inline constexpr std::size_t kConstant144 = 144;            // 0x01000033
+inline constexpr std::size_t kHasArtwork = 164;             // byte: 1 yes, 2 no
+inline constexpr std::size_t kConstant164 = kHasArtwork;    // 0x00010102: no art, then 1, 1, 0
+inline constexpr std::size_t kDbIdCopy = 168;               // 64-bit, same as dbId
+inline constexpr std::size_t kConstant176 = 176;            // 0x00020100
+inline constexpr std::size_t kMediaType = 208;              // 1 audio, 2 video
+inline constexpr std::size_t kExtendedFlag = 256;           // 16-bit 1, extended header only
+inline constexpr std::size_t kAlbumId = 288;  // extended header only: the album item's id
+inline constexpr std::size_t kImageId = 352;  // the cover image's id (its mhii's 16)
 // The fields read from existing tracks end with fileType.
 inline constexpr std::uint32_t kMinHeader = 28;
 // Headers this library writes: without an album list, and the extended one with it.
@@ -112,6 +116,8 @@ inline constexpr std::uint16_t kSampleRateHz = 24000;               // every new
 inline constexpr std::uint32_t kSampleRateFloatBits = 0x46BB8000u;  // 24000.0f
 inline constexpr std::uint32_t kMediaTypeAudio = 1;
 inline constexpr std::uint32_t kMediaTypeVideo = 2;
+inline constexpr std::uint8_t kValueHasArtwork = 1;
+inline constexpr std::uint8_t kValueNoArtwork = 2;
 }  // namespace mhit
 
 // String record: a text, an item's data, or one of the master playlist's sort indexes and

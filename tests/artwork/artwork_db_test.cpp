@@ -377,8 +377,8 @@ TEST(ArtworkDbChanges, TrackRecordsCarryTheLink) {
       itdb::model::MakeRecord(itdb::model::Kind::Track, itdb::mhit::kTag, 0x248);
   track.SetU64(itdb::mhit::kDbId, 77);
   ASSERT_TRUE(LinkTrack(track, 123, 5000));
-  EXPECT_EQ(track.U16(mhit_art::kArtworkCount), 1u);
-  EXPECT_EQ(track.U32(mhit_art::kArtworkSize), 5000u);
+  EXPECT_EQ(track.U16(itdb::mhit::kArtworkCount), 1u);
+  EXPECT_EQ(track.U32(itdb::mhit::kArtworkSize), 5000u);
   const TrackLink linked = LinkOf(track);
   EXPECT_TRUE(linked.hasArt);
   EXPECT_EQ(linked.dbid, 77u);
@@ -386,7 +386,7 @@ TEST(ArtworkDbChanges, TrackRecordsCarryTheLink) {
   ASSERT_TRUE(UnlinkTrack(track));
   EXPECT_FALSE(LinkOf(track).hasArt);
   EXPECT_FALSE(LinkOf(track).imageId);
-  EXPECT_EQ(track.U8(mhit_art::kHasArtwork), mhit_art::kValueNo);
+  EXPECT_EQ(track.U8(itdb::mhit::kHasArtwork), itdb::mhit::kValueNoArtwork);
 
   // A header that ends before the image id links by dbid; one without the art flag not at all.
   itdb::model::Record older =

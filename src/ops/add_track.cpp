@@ -1,6 +1,5 @@
 #include "ops/add_track.h"
 
-#include <chrono>
 #include <optional>
 #include <random>
 #include <span>
@@ -22,6 +21,7 @@
 #include "ops/device_database.h"
 #include "ops/device_hold.h"
 #include "ops/device_info.h"
+#include "ops/device_time.h"
 #include "ops/replace_database.h"
 #include "ops/track_details.h"
 #include "platform/file.h"
@@ -35,8 +35,6 @@ namespace {
 static_assert(transfer::kCancelCopy == QO_CANCEL_COPY);
 
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
-// Seconds from 1904-01-01, the device's epoch, to 1970-01-01.
-constexpr std::int64_t kDeviceEpochOffset = 2082844800;
 constexpr std::uint32_t kBitsPerKilobit = 1000;
 
 std::u16string Text(const QoChar (&field)[256]) {
@@ -67,13 +65,6 @@ std::u16string BaseName(std::u16string_view path) {
 std::u16string FileTypeDescription(std::uint32_t fileType, bool video) {
   if (video) return u"MPEG-4 video file";
   return fileType == 0x4D503320u ? u"MPEG audio file" : u"AAC audio file";
-}
-
-std::uint32_t Now() {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
 }
 
 bool IsM4b(std::u16string_view extension) {
@@ -117,7 +108,7 @@ itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags,
                     : info.hasVideo != 0                         ? QO_MEDIA_KIND_MOVIE
                                                                  : QO_MEDIA_KIND_MUSIC;
   if (fileTags != nullptr && fileTags->mediaKind != 0) track.mediaKind = fileTags->mediaKind;
-  track.addedTime = Now();
+  track.addedTime = DeviceTimeNow();
   if (tags == nullptr) tags = fileTags;
   if (tags != nullptr) {
     track.title = Text(tags->title);
@@ -203,11 +194,12 @@ class AddOperation {
       log::Text(u"KvAddTrack error: another program is writing the device.\r");
       return QO_RESULT_DEVICE_BUSY;
     }
-    if (info.hasVideo != 0 && !MayPlayVideo(*root)) {
+    const DeviceFiles deviceFiles = ReadDeviceFiles(*root);
+    if (info.hasVideo != 0 && !MayPlayVideo(deviceFiles.merged)) {
       log::Text(u"KvAddTrack error: the device plays no video.\r");
       return QO_RESULT_CANNOT_PLAY;
     }
-    LoadOutcome loaded = LoadForWriting(*root);
+    LoadOutcome loaded = LoadForWriting(*root, deviceFiles);
     if (!loaded.database) {
       log::Format(u"KvAddTrack error: database refused with %d.\r", loaded.result);
       return loaded.result;

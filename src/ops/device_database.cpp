@@ -46,6 +46,10 @@ std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
 }
 
 LoadOutcome LoadForWriting(const DriveRoot& root) {
+  return LoadForWriting(root, ReadDeviceFiles(root));
+}
+
+LoadOutcome LoadForWriting(const DriveRoot& root, const DeviceFiles& files) {
   LoadOutcome outcome;
   LoadedDatabase loaded;
   if (!device::BuildDatabasePath(root, loaded.path)) return {QO_RESULT_NOT_READ, std::nullopt};
@@ -54,7 +58,7 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
   auto model = itdb::model::ParseDatabase(loaded.image);
   if (!model) return {QO_RESULT_DAMAGED, std::nullopt};
   // What the device needs, as KvGetDeviceInfo reports it: its model, else the header's hints.
-  const SigningCheck signing = CheckSigning(root, loaded.image.bytes());
+  const SigningCheck signing = CheckSigning(root, files, loaded.image.bytes());
   if (NeedsWhatIsNotWritten(signing.required)) {
     return {QO_RESULT_UNSUPPORTED, std::nullopt};
   }
@@ -67,7 +71,7 @@ LoadOutcome LoadForWriting(const DriveRoot& root) {
     (void)model->root.SetU32(itdb::record::kHeaderLength, kSignedHeaderLength);
   }
   loaded.model = std::move(*model);
-  loaded.shuffle = FindShuffle(root);
+  loaded.shuffle = FindShuffle(root, files.merged);
   loaded.recorded = DeviceRecords(root, loaded.shuffle);
   (void)loaded.recorded.MergeInto(loaded.model);
   outcome.database = std::move(loaded);

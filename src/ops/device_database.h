@@ -10,6 +10,7 @@
 
 #include "itdb/buffer.h"
 #include "itdb/database_model.h"
+#include "ops/device_info.h"
 #include "ops/device_records.h"
 #include "ops/shuffle_files.h"
 #include "signing/hash58.h"
@@ -43,6 +44,8 @@ struct LoadOutcome {
   std::optional<LoadedDatabase> database;
 };
 [[nodiscard]] LoadOutcome LoadForWriting(const DriveRoot& root);
+// As above, from what the device's SysInfo and SysInfoExtended were read to state.
+[[nodiscard]] LoadOutcome LoadForWriting(const DriveRoot& root, const DeviceFiles& files);
 
 // The stored location of the file at `path` on the device at `root`: the part after the root,
 // each '\' as ':', with a leading ':'. None when `path` does not start with the root.

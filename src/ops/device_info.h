@@ -19,6 +19,14 @@ namespace halyard::ops {
 // device there (or none is found). `info` is left as it was unless the result is 0.
 [[nodiscard]] std::int32_t GetDeviceInfo(const char16_t* drive, DeviceInfo* info);
 
+// What SysInfo and SysInfoExtended of a device state, each file read once for a whole call.
+struct DeviceFiles {
+  device::DeviceIdentity sysInfo;
+  device::DeviceIdentity extended;
+  device::DeviceIdentity merged;  // field by field the extended file's value where it states one
+};
+[[nodiscard]] DeviceFiles ReadDeviceFiles(const DriveRoot& root);
+
 // What SysInfo and SysInfoExtended of the device at `root` state, field by field the extended
 // file's value where it states one.
 [[nodiscard]] device::DeviceIdentity ReadDeviceIdentity(const DriveRoot& root);
@@ -30,9 +38,12 @@ namespace halyard::ops {
 // (NeedsWhatIsNotWritten), and sign hash58 (see CheckSigning).
 [[nodiscard]] device::Signature RequiredSignature(const DriveRoot& root,
                                                   std::span<const std::byte> image);
+// As above, from what the device's files were read to state.
+[[nodiscard]] device::Signature RequiredSignature(const device::DeviceIdentity& identity,
+                                                  std::span<const std::byte> image);
 
 // False for a device whose model is known to play no video; an unknown model may.
-[[nodiscard]] bool MayPlayVideo(const DriveRoot& root);
+[[nodiscard]] bool MayPlayVideo(const device::DeviceIdentity& identity);
 
 // True when `signature` is something the library does not write (it signs hash58 and writes a
 // shuffle's iTunesSD).

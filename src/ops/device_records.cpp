@@ -1,6 +1,5 @@
 #include "ops/device_records.h"
 
-#include <chrono>
 #include <random>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "itdb/device_record_merge.h"
 #include "itdb/on_the_go.h"
 #include "log/log.h"
+#include "ops/device_time.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "shuffle/itunes_stats.h"
@@ -24,15 +24,6 @@ constexpr char16_t kOnTheGoTail[] = u"iPod_Control\\iTunes\\OTGPlaylistInfo";
 constexpr std::uint32_t kRecordFileLimit = 16 * 1024 * 1024;
 // The numbered On-The-Go files looked for, at most.
 constexpr std::uint32_t kMaxOnTheGoFiles = 1000;
-// Seconds from 1904-01-01, the device's epoch, to 1970-01-01.
-constexpr std::int64_t kDeviceEpochOffset = 2082844800;
-
-std::uint32_t Now() {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
-}
 
 std::u16string Tail(std::uint32_t number) {
   std::u16string tail = kOnTheGoTail;
@@ -149,7 +140,7 @@ bool DeviceRecords::MergeInto(itdb::model::Database& database) {
   if (!lists.empty()) {
     std::mt19937_64 generator{std::random_device{}()};
     onTheGoMerged_ = itdb::AddOnTheGoPlaylists(
-        database, lists, [&] { return generator(); }, Now());
+        database, lists, [&] { return generator(); }, DeviceTimeNow());
   }
   return playCountsMerged_ || onTheGoMerged_ || statsMerged_;
 }

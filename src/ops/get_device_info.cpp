@@ -92,22 +92,32 @@ void Describe(const DriveRoot& root, DeviceInfo& out) {
 
 }  // namespace
 
-device::DeviceIdentity ReadDeviceIdentity(const DriveRoot& root) {
-  const auto sysInfo = device::ReadSysInfo(
+DeviceFiles ReadDeviceFiles(const DriveRoot& root) {
+  DeviceFiles files;
+  files.sysInfo = device::ReadSysInfo(
       device::ReadDeviceFile(root, device::kSysInfoTail, device::kSysInfoLimit));
-  const auto extended = device::ReadSysInfoExtended(
+  files.extended = device::ReadSysInfoExtended(
       device::ReadDeviceFile(root, device::kSysInfoExtendedTail, device::kSysInfoExtendedLimit));
-  return device::MergeIdentity(sysInfo, extended);
+  files.merged = device::MergeIdentity(files.sysInfo, files.extended);
+  return files;
+}
+
+device::DeviceIdentity ReadDeviceIdentity(const DriveRoot& root) {
+  return ReadDeviceFiles(root).merged;
 }
 
 Signature RequiredSignature(const DriveRoot& root, std::span<const std::byte> image) {
-  const auto identity = ReadDeviceIdentity(root);
+  return RequiredSignature(ReadDeviceIdentity(root), image);
+}
+
+Signature RequiredSignature(const device::DeviceIdentity& identity,
+                            std::span<const std::byte> image) {
   const auto header = itdb::ReadSignatureFields(itdb::ByteView(image));
   return SignatureOf(device::IdentifyDevice(identity), image.empty() ? nullptr : &header);
 }
 
-bool MayPlayVideo(const DriveRoot& root) {
-  const auto described = device::IdentifyDevice(ReadDeviceIdentity(root));
+bool MayPlayVideo(const device::DeviceIdentity& identity) {
+  const auto described = device::IdentifyDevice(identity);
   return described.family == device::Family::Unknown || described.video;
 }
 

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/device_paths.h"
 #include "itdb/database_model.h"
 #include "log/log.h"
-#include "ops/load_database.h"
+#include "ops/read_database.h"
 #include "ops/track_details.h"
 
 namespace halyard::ops {
@@ -31,20 +30,11 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
   if (device::CheckDeviceDatabase(drive, root) != device::DeviceCheck::Ready) {
     return QO_LIST_NOT_READ;
   }
-  DevicePath databasePath;
-  if (!device::BuildDatabasePath(root, databasePath)) {
-    log::Format(u"KvListTracks error: no database path under %s\r", root.c_str());
-    return QO_LIST_NOT_READ;
-  }
-  const itdb::Buffer image = LoadDatabase(databasePath.c_str());
-  if (image.empty()) {
-    log::Format(u"KvListTracks error: read DB file failed: %s\r", databasePath.c_str());
-    return QO_LIST_NOT_READ;
-  }
-  const auto database = itdb::model::ParseDatabase(image);
-  const itdb::model::Record* tracks = database ? itdb::model::TrackList(*database) : nullptr;
+  const ReadOutcome read = ReadForListing(root, u"KvListTracks");
+  if (!read.database) return read.failure;
+  const itdb::model::Record* tracks = itdb::model::TrackList(*read.database);
   if (tracks == nullptr) {
-    log::Format(u"KvListTracks error: the database is damaged: %s\r", databasePath.c_str());
+    log::Format(u"KvListTracks error: the database is damaged: %s\r", read.path.c_str());
     return QO_LIST_DAMAGED;
   }
 

@@ -12,21 +12,30 @@ ReadOutcome ReadForListing(const char16_t* drive, const char16_t* exportName) {
   const auto root = Length16(drive) > DriveRoot::kCapacity ? std::nullopt : DeviceRoot(drive);
   if (!root) {
     log::Format(u"%s error: no device.\r", exportName);
-    return {QO_LIST_NOT_READ, std::nullopt};
+    return {QO_LIST_NOT_READ, std::nullopt, {}};
   }
-  DevicePath path;
-  const itdb::Buffer image =
-      device::BuildDatabasePath(*root, path) ? LoadDatabase(path.c_str()) : itdb::Buffer();
+  return ReadForListing(*root, exportName);
+}
+
+ReadOutcome ReadForListing(const DriveRoot& root, const char16_t* exportName) {
+  ReadOutcome outcome;
+  if (!device::BuildDatabasePath(root, outcome.path)) {
+    log::Format(u"%s error: no database path under %s\r", exportName, root.c_str());
+    outcome.failure = QO_LIST_NOT_READ;
+    return outcome;
+  }
+  const itdb::Buffer image = LoadDatabase(outcome.path.c_str());
   if (image.empty()) {
-    log::Format(u"%s error: read DB file failed: %s\r", exportName, path.c_str());
-    return {QO_LIST_NOT_READ, std::nullopt};
+    log::Format(u"%s error: read DB file failed: %s\r", exportName, outcome.path.c_str());
+    outcome.failure = QO_LIST_NOT_READ;
+    return outcome;
   }
-  auto database = itdb::model::ParseDatabase(image);
-  if (!database) {
-    log::Format(u"%s error: the database is damaged: %s\r", exportName, path.c_str());
-    return {QO_LIST_DAMAGED, std::nullopt};
+  outcome.database = itdb::model::ParseDatabase(image);
+  if (!outcome.database) {
+    log::Format(u"%s error: the database is damaged: %s\r", exportName, outcome.path.c_str());
+    outcome.failure = QO_LIST_DAMAGED;
   }
-  return {0, std::move(database)};
+  return outcome;
 }
 
 }  // namespace halyard::ops

@@ -1,7 +1,5 @@
 #include "ops/rewrite_with.h"
 
-#include <chrono>
-
 #include "device/device.h"
 #include "log/log.h"
 #include "ops/device_database.h"
@@ -10,8 +8,6 @@
 
 namespace halyard::ops {
 namespace {
-
-constexpr std::int64_t kDeviceEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01
 
 std::int32_t NotRewritten(const char16_t* exportName) {
   log::Format(u"%s error: database not rewritten.\r", exportName);
@@ -62,13 +58,6 @@ std::int32_t RewriteWith(const char16_t* exportName, const char16_t* drive,
   } catch (...) {
     return NotRewritten(exportName);
   }
-}
-
-std::uint32_t DeviceTimeNow() {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  return static_cast<std::uint32_t>(seconds + kDeviceEpochOffset);
 }
 
 }  // namespace halyard::ops

@@ -20,7 +20,4 @@ using ModelChange = std::function<std::int32_t(itdb::model::Database&)>;
 [[nodiscard]] std::int32_t RewriteWith(const char16_t* exportName, const char16_t* drive,
                                        const ModelChange& change, DeviceSpace* space);
 
-// Now, in seconds since 1904-01-01 as the device keeps time.
-[[nodiscard]] std::uint32_t DeviceTimeNow();
-
 }  // namespace halyard::ops

@@ -45,7 +45,11 @@ std::optional<ShuffleDevice> OnTheDevice(const DriveRoot& root) {
 }  // namespace
 
 std::optional<ShuffleDevice> FindShuffle(const DriveRoot& root) {
-  const device::DeviceIdentity identity = ReadDeviceIdentity(root);
+  return FindShuffle(root, ReadDeviceIdentity(root));
+}
+
+std::optional<ShuffleDevice> FindShuffle(const DriveRoot& root,
+                                         const device::DeviceIdentity& identity) {
   const auto stated = shuffle::FormatFor(identity);
   const auto present = OnTheDevice(root);
   if (stated) {

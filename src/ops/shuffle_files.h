@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "device/device_identity.h"
 #include "shuffle/itunes_sd.h"
 #include "text/fixed_string.h"
 
@@ -31,6 +32,10 @@ struct ShuffleDevice {
 // model, or a shuffle of no known generation, the form of the iTunesSD on the device, when one
 // reads. A device whose files name a model that is not a shuffle is none, whatever it holds.
 [[nodiscard]] std::optional<ShuffleDevice> FindShuffle(const DriveRoot& root);
+
+// As above, from what the device's SysInfo and SysInfoExtended were read to state.
+[[nodiscard]] std::optional<ShuffleDevice> FindShuffle(const DriveRoot& root,
+                                                       const device::DeviceIdentity& identity);
 
 // The iTunesSD for the database `image` on `device`; none when the image does not parse or the
 // file cannot hold what it lists (a path too long for its entry).

@@ -34,9 +34,15 @@ SigningCheck CheckSigning(Signature required, const device::FirewireGuid& guid,
 }
 
 SigningCheck CheckSigning(const DriveRoot& root, std::span<const std::byte> image) {
-  const Signature required = RequiredSignature(root, image);
+  return CheckSigning(root, ReadDeviceFiles(root), image);
+}
+
+SigningCheck CheckSigning(const DriveRoot& root, const DeviceFiles& files,
+                          std::span<const std::byte> image) {
+  const Signature required = RequiredSignature(files.merged, image);
   if (!Needed(required)) return CheckSigning(required, {}, image);
-  return CheckSigning(required, device::FindFirewireGuid(root), image);
+  return CheckSigning(required, device::FindFirewireGuid(root, files.sysInfo, files.extended),
+                      image);
 }
 
 }  // namespace halyard::ops

@@ -8,6 +8,7 @@
 
 #include "device/firewire_guid.h"
 #include "device/model_table.h"
+#include "ops/device_info.h"
 #include "signing/hash58.h"
 #include "text/fixed_string.h"
 
@@ -33,5 +34,9 @@ struct SigningCheck {
 // The check for the database `image` read from the device at `root`: its required signature as
 // RequiredSignature finds it, the GUID looked up only when the database must be signed.
 [[nodiscard]] SigningCheck CheckSigning(const DriveRoot& root, std::span<const std::byte> image);
+
+// As above, from what the device's files were read to state.
+[[nodiscard]] SigningCheck CheckSigning(const DriveRoot& root, const DeviceFiles& files,
+                                        std::span<const std::byte> image);
 
 }  // namespace halyard::ops

@@ -4,6 +4,7 @@
 
 #include "itdb/playlist_edit.h"
 #include "log/log.h"
+#include "ops/device_time.h"
 #include "ops/playlist_edit_result.h"
 #include "ops/playlist_writers.h"
 #include "ops/rewrite_with.h"

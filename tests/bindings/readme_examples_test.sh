@@ -17,11 +17,7 @@ for program in mcs mono python3; do
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-readme.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 # example LANGUAGE: the README's first fenced block in that language, its indentation removed.
 example() {
@@ -32,7 +28,7 @@ example() {
 }
 example csharp >"$work/example.cs"
 example python >"$work/example.py"
-[[ -s "$work/example.cs" && -s "$work/example.py" ]] || { echo "FAIL: no examples in $readme" >&2; exit 1; }
+[[ -s "$work/example.cs" && -s "$work/example.py" ]] || stop "no examples in $readme"
 
 song="$work/song.mp3"
 cp "$HALYARD_TEST_DATA/vbr-joint-id3v2.mp3" "$song"
@@ -86,5 +82,4 @@ for run in song notes; do
   fi
 done
 
-if [[ $failures -ne 0 ]]; then exit 1; fi
-echo "ok: the README's C# and Python examples add a song with its tags and refuse a text file"
+finish "ok: the README's C# and Python examples add a song with its tags and refuse a text file"

@@ -17,23 +17,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-installed.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-# run NAME COMMAND...: runs the command and stops the test when it fails.
-run() {
-  local name="$1"
-  shift
-  if ! "$@" >"$work/log" 2>&1; then
-    cat "$work/log" >&2
-    echo "FAIL: $name" >&2
-    exit 1
-  fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
-run "cmake --install" cmake --install "$build" --prefix "$prefix"
+require "cmake --install" cmake --install "$build" --prefix "$prefix"
 for file in include/Qo_Halyard.h include/Qo_Halyard_version.h \
     lib/cmake/Qo_Halyard/Qo_HalyardConfig.cmake share/doc/Qo_Halyard/CHANGELOG.md; do
   [[ -f "$prefix/$file" ]] || fail "not installed: $file"
@@ -46,8 +32,8 @@ configure=(cmake -S "$source/tests/install" -B "$work/host"
            "-DHALYARD_EXAMPLES=$prefix/share/doc/Qo_Halyard/examples"
            "-DHALYARD_EXPECTED_VERSION=$version")
 if [[ -n "$toolchain" ]]; then configure+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain"); fi
-run "configure the host against the installed tree" "${configure[@]}"
-run "build the host against the installed tree" cmake --build "$work/host"
+require "configure the host against the installed tree" "${configure[@]}"
+require "build the host against the installed tree" cmake --build "$work/host"
 
 song="$data/cbr64-mono.mp3"
 expect_inspection() {  # NAME OUTPUT
@@ -64,7 +50,7 @@ if [[ -z "$toolchain" ]]; then
   export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
   [[ "$(pkg-config --modversion qo_halyard)" == "$version" ]] || fail "pkg-config: not $version"
   # shellcheck disable=SC2046
-  run "build with pkg-config" cc -std=c11 -o "$work/linked_host_pc" \
+  require "build with pkg-config" cc -std=c11 -o "$work/linked_host_pc" \
     "$prefix/share/doc/Qo_Halyard/examples/linked_host.c" $(pkg-config --cflags --libs qo_halyard)
   out="$(LD_LIBRARY_PATH="$prefix/lib" "$work/linked_host_pc" "$song" 2>&1)" ||
     fail "linked_host (pkg-config): exit status $?"
@@ -84,8 +70,4 @@ else
     fail "minimal_host on the installed DLLs: $(cat "$work/log")"
 fi
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

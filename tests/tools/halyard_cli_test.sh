@@ -12,28 +12,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-cli.XXXXXX")"
 shared=""  # a folder every user can reach, made when the test runs a step as nobody
 trap 'rm -rf "$work" ${shared:+"$shared"}' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# run NAME EXPECTED_STATUS COMMAND...: runs the command, keeps its output in $out and $err.
-run() {
-  local name="$1" expected="$2"
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  out="$(cat "$work/out")"
-  err="$(cat "$work/err")"
-  if [[ $status -ne $expected ]]; then
-    fail "$name: exit status $status, expected $expected (stderr: $err)"
-  fi
-}
-
-expect_text() {  # NAME HAYSTACK NEEDLE
-  if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 source "$(dirname "$0")/earlier_device.sh"
 
@@ -602,8 +581,4 @@ expect_text "doctor of a device that is no shuffle" "$out" '"itunesSd": "not a s
 run "device of a folder that is no device" 1 "$halyard" device --device "$work"
 expect_text "device of a folder that is no device" "$err" "KvGetDeviceInfo returned 4"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -11,28 +11,7 @@ gpod_dump="${3:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-edit.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# run NAME EXPECTED_STATUS COMMAND...: runs the command, keeps its output in $out and $err.
-run() {
-  local name="$1" expected="$2"
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  out="$(cat "$work/out")"
-  err="$(cat "$work/err")"
-  if [[ $status -ne $expected ]]; then
-    fail "$name: exit status $status, expected $expected (stderr: $err)"
-  fi
-}
-
-expect_text() {  # NAME HAYSTACK NEEDLE
-  if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 device="$work/device"
 database="$device/iPod_Control/iTunes/iTunesDB"
@@ -105,8 +84,4 @@ run "rate of a damaged database" 1 "$halyard" rate 1 2 --device "$device"
 expect_text "rate of a damaged database" "$err" "rate track 1: KvUpdateTrack returned 11"
 cmp -s <(head -c 30 "$work/before") "$database" || fail "the damaged database was changed"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -25,23 +25,7 @@ if ! mount -t tmpfs -o size=1m tmpfs "$device"; then
   exit 77
 fi
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-run() {  # NAME EXPECTED_STATUS COMMAND...: keeps the output in $out and $err
-  local name="$1" expected="$2"
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  out="$(cat "$work/out")"
-  err="$(cat "$work/err")"
-  [[ $status -eq $expected ]] || fail "$name: exit status $status, expected $expected ($err)"
-}
-expect_match() {  # NAME HAYSTACK REGEX (the free room depends on the file system's pages)
-  if [[ ! "$2" =~ $3 ]]; then fail "$1: /$3/ not in: $2"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 free_bytes() { echo $(($(stat -f -c '%a * %S' "$device"))); }
 fill_to() {  # BYTES: leaves that much free
   rm -f "$device/filler"
@@ -80,8 +64,4 @@ expect_match "delete with no room for the database" "$err" \
 run "count after the failed delete" 0 "$halyard" count --device "$device"
 [[ "$out" == 1* ]] || fail "delete with no room: the track went"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

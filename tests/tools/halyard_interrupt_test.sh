@@ -9,14 +9,11 @@ data="$2"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-interrupt.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 device="$work/device"
 mkdir "$device"
-"$halyard" init "$device" >/dev/null || fail "init"
+"$halyard" init "$device" >/dev/null || stop "init"
 cp "$device/iPod_Control/iTunes/iTunesDB" "$work/before"
 # Real frames, then enough of the file (sparse, so it costs no disk) that the copy runs long
 # after its first progress message.
@@ -30,7 +27,7 @@ pid=$!
 exec 3<"$work/progress"
 # The first percentage shows that the copy has begun; stopping the program while the signal
 # is sent keeps the rest of the copy from racing past it.
-IFS= read -r -d '%' -u 3 _ || fail "no progress before the end"
+IFS= read -r -d '%' -u 3 _ || stop "no progress before the end"
 kill -STOP "$pid"
 kill -INT "$pid"
 kill -CONT "$pid"
@@ -44,4 +41,4 @@ grep -q "cancelled" "$work/err" || fail "no word of the cancel: $(cat "$work/err
 copies="$(find "$device/iPod_Control/Music" -type f | wc -l)"
 [[ $copies -eq 0 ]] || fail "the partial copy is still there: $(find "$device/iPod_Control/Music" -type f)"
 cmp -s "$work/before" "$device/iPod_Control/iTunes/iTunesDB" || fail "the database changed"
-echo "all checks passed"
+finish

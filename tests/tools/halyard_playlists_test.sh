@@ -12,28 +12,7 @@ gpod_write="${4:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-playlists.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# run NAME EXPECTED_STATUS COMMAND...: runs the command, keeps its output in $out and $err.
-run() {
-  local name="$1" expected="$2"
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  out="$(cat "$work/out")"
-  err="$(cat "$work/err")"
-  if [[ $status -ne $expected ]]; then
-    fail "$name: exit status $status, expected $expected (stderr: $err)"
-  fi
-}
-
-expect_text() {  # NAME HAYSTACK NEEDLE
-  if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 # json_get NAME EXPRESSION: evaluates EXPRESSION (Python, over the document `d`) on $out.
 json_get() {
@@ -241,8 +220,4 @@ if [[ -n "$gpod_write" ]]; then
   fi
 fi
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

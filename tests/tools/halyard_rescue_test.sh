@@ -11,31 +11,7 @@ gpod_dump="${3:-}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-rescue.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# run NAME EXPECTED_STATUS COMMAND...: runs the command, keeps its output in $out and $err.
-run() {
-  local name="$1" expected="$2"
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  out="$(cat "$work/out")"
-  err="$(cat "$work/err")"
-  if [[ $status -ne $expected ]]; then
-    fail "$name: exit status $status, expected $expected (stdout: $out; stderr: $err)"
-  fi
-}
-
-expect_text() {  # NAME HAYSTACK NEEDLE
-  if [[ "$2" != *"$3"* ]]; then fail "$1: '$3' not in: $2"; fi
-}
-refuse_text() {  # NAME HAYSTACK NEEDLE
-  if [[ "$2" == *"$3"* ]]; then fail "$1: '$3' in: $2"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 # The titles the device lists, one a line, sorted: what must survive every rescue.
 titles() {
@@ -134,8 +110,4 @@ expect_text "doctor --fix through a linked music folder" "$err" "is a link to a 
 rm "$device/iPod_Control/Music"
 mv "$work/music-kept" "$device/iPod_Control/Music"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all rescue checks passed"
+finish "all rescue checks passed"

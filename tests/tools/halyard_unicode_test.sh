@@ -13,11 +13,7 @@ device="$(mktemp -d "${TMPDIR:-/tmp}/halyard-unicode.XXXXXX")"
 media="$(mktemp -d "${TMPDIR:-/tmp}/halyard-unicode-media.XXXXXX")"
 trap 'rm -rf "$device" "$media" "$device.err"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
 on_device() { "$wine_run" --prefix "$prefix" --drive "E=$device" "$@" 2>"$device.err"; }
 
 title="Ünïcödé 東京"
@@ -43,8 +39,4 @@ out="$(on_device "$halyard" playlist show "$title" --json --drive 'E:\')" ||
   fail "playlist show by a name beyond ASCII: $(cat "$device.err")"
 [[ "$out" == *'"trackIds": [1]'* ]] || fail "playlist show: $out"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

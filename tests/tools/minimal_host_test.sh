@@ -12,11 +12,7 @@ data="$5"
 device="$(mktemp -d "${TMPDIR:-/tmp}/halyard-host.XXXXXX")"
 trap 'rm -rf "$device"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
 # on_device PROGRAM ARGS...: runs a Windows program with the device folder as drive E:.
 on_device() { "$wine_run" --prefix "$prefix" --drive "E=$device" "$@" 2>"$device.err"; }
 
@@ -40,8 +36,4 @@ status=$?
 grep -q "KvGetMusicInfoEx returned -1" "$device.err" || fail "minimal_host H:\\: no -1 reported"
 rm -f "$device.err"
 
-if [[ $failures -ne 0 ]]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -12,13 +12,9 @@ realworld="$2"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-realworld.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
+source "$(dirname "$0")/../support/checks.sh"
 inspected=0
 listed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # check NAME COMMAND...: runs the command; a status of 128 or more (a signal) or a sanitizer's
 # report on standard error is a failure. Sets $status.
@@ -57,4 +53,4 @@ done
 ((inspected > 0)) || fail "no media file inspected"
 ((listed > 0)) || fail "no database listed"
 echo "inspected $inspected media files, listed $listed databases"
-((failures == 0))
+finish

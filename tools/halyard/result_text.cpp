@@ -1,6 +1,8 @@
 #include "result_text.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 
 #include "Qo_Halyard.h"
 
@@ -61,7 +63,26 @@ constexpr Meaning kCopyFile[] = {
     {1, false, "copied"},
 };
 
-// The extended exports share their codes; each table holds those the export returns.
+// The extended exports share their codes. The writers give the same results the same meaning:
+// their shared table, with each writer's own table (looked up first) holding its success and
+// only the results whose meaning differs or that it alone gives.
+constexpr const char* kBusyText = "another program is writing the device; nothing changed";
+constexpr const char* kNoSuchTrackText = "no track has this identifier; nothing changed";
+
+constexpr Meaning kWriterShared[] = {
+    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
+    {QO_RESULT_NO_DEVICE, true, "no device found"},
+    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
+    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
+    {QO_RESULT_UNSUPPORTED, true,
+     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
+    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
+    {QO_RESULT_KEY_UNKNOWN, true,
+     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
+     "signature on the device); nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, kBusyText},
+};
+
 constexpr Meaning kGetDeviceInfo[] = {
     {QO_RESULT_OK, false, "described"},
     {QO_RESULT_BAD_ARGUMENT, true,
@@ -70,55 +91,23 @@ constexpr Meaning kGetDeviceInfo[] = {
 };
 constexpr Meaning kAddTrack[] = {
     {QO_RESULT_OK, false, "added"},
-    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
     {QO_RESULT_NO_SPACE, true, "the device has too little free space for the file"},
     {QO_RESULT_COPY_FAILED, true, "the copy onto the device failed"},
-    {QO_RESULT_NO_DEVICE, true, "no device found"},
-    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
-    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
-    {QO_RESULT_UNSUPPORTED, true,
-     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
     {QO_RESULT_NOT_MEDIA, true, "the source is not a media file the library can inspect"},
     {QO_RESULT_TOO_LARGE, true, "the source is 4 GiB or larger"},
-    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
-    {QO_RESULT_KEY_UNKNOWN, true,
-     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
-     "signature on the device); nothing changed"},
     {QO_RESULT_CANNOT_PLAY, true, "the device cannot play video; nothing changed"},
     {QO_RESULT_CANCELLED, true, "cancelled; the partial copy was removed and nothing changed"},
-    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 constexpr Meaning kDeleteTrack[] = {
     {QO_RESULT_OK, false, "deleted"},
-    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
-    {QO_RESULT_NO_DEVICE, true, "no device found"},
-    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
-    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
-    {QO_RESULT_UNSUPPORTED, true,
-     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
-    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
-    {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
-    {QO_RESULT_KEY_UNKNOWN, true,
-     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
-     "signature on the device); nothing changed"},
-    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+    {QO_RESULT_NO_SUCH_TRACK, true, kNoSuchTrackText},
 };
 constexpr Meaning kUpdateTrack[] = {
     {QO_RESULT_OK, false, "updated"},
-    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
-    {QO_RESULT_NO_DEVICE, true, "no device found"},
-    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
-    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
-    {QO_RESULT_UNSUPPORTED, true,
-     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
-    {QO_RESULT_DAMAGED, true, "the database is damaged; nothing changed"},
-    {QO_RESULT_NO_SUCH_TRACK, true, "no track has this identifier; nothing changed"},
-    {QO_RESULT_KEY_UNKNOWN, true,
-     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
-     "signature on the device); nothing changed"},
-    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+    {QO_RESULT_NO_SUCH_TRACK, true, kNoSuchTrackText},
 };
 
+// KvInitDevice writes a database where there is none: its own table holds all its results.
 constexpr Meaning kInitDevice[] = {
     {QO_RESULT_OK, false, "set up"},
     {QO_RESULT_BAD_ARGUMENT, true, "no drive given, or a drive longer than a root"},
@@ -131,7 +120,7 @@ constexpr Meaning kInitDevice[] = {
     {QO_RESULT_KEY_UNKNOWN, true,
      "the device needs a signed database and its signing key (the FireWire GUID) is not found; "
      "nothing changed"},
-    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
+    {QO_RESULT_DEVICE_BUSY, true, kBusyText},
 };
 
 constexpr Meaning kListTracks[] = {
@@ -151,21 +140,10 @@ constexpr Meaning kGetPlaylistTracks[] = {
     {QO_LIST_NO_SUCH_PLAYLIST, true, "no playlist has this id"},
 };
 
-// The results the playlist writers share (the rewrite's); each writer's own table is looked up
-// first.
+// What the playlist writers share beside the writers' table; each one's own table comes first.
 constexpr Meaning kPlaylistWrite[] = {
     {QO_RESULT_OK, false, "done"},
-    {QO_RESULT_BAD_ARGUMENT, true, "a bad argument"},
-    {QO_RESULT_NO_DEVICE, true, "no device found"},
-    {QO_RESULT_NOT_REWRITTEN, true, "the database was not rewritten; the previous one is back"},
-    {QO_RESULT_NOT_READ, true, "the database is missing or was not read"},
-    {QO_RESULT_UNSUPPORTED, true,
-     "the device needs what the library does not write (hash72, hashAB or iTunesSD)"},
     {QO_RESULT_DAMAGED, true, "the database is damaged or holds no playlists; nothing changed"},
-    {QO_RESULT_KEY_UNKNOWN, true,
-     "the device's signing key is unknown (no FireWire GUID found, or it does not reproduce the "
-     "signature on the device); nothing changed"},
-    {QO_RESULT_DEVICE_BUSY, true, "another program is writing the device; nothing changed"},
 };
 constexpr Meaning kCreatePlaylist[] = {
     {QO_RESULT_NO_SUCH_TRACK, true, "a member names no track; nothing changed"},
@@ -184,60 +162,56 @@ constexpr Meaning kDeletePlaylist[] = {
      "changed"},
 };
 
-template <std::size_t N>
-const Meaning* Find(const Meaning (&table)[N], std::int32_t result) {
-  for (const auto& meaning : table) {
-    if (meaning.result == result) return &meaning;
+// The meaning of `result` in the first of `tables` that lists it.
+const Meaning* Find(std::initializer_list<std::span<const Meaning>> tables, std::int32_t result) {
+  for (const auto table : tables) {
+    for (const auto& meaning : table) {
+      if (meaning.result == result) return &meaning;
+    }
   }
   return nullptr;
-}
-
-template <std::size_t N>
-const Meaning* FindWrite(const Meaning (&own)[N], std::int32_t result) {
-  const Meaning* meaning = Find(own, result);
-  return meaning != nullptr ? meaning : Find(kPlaylistWrite, result);
 }
 
 const Meaning* Lookup(Export which, std::int32_t result) {
   switch (which) {
     case Export::GetMusicInfo:
-      return Find(kGetMusicInfo, result);
+      return Find({kGetMusicInfo}, result);
     case Export::DeleteMusic:
-      return Find(kDeleteMusic, result);
+      return Find({kDeleteMusic}, result);
     case Export::WriteMusic:
-      return Find(kWriteMusic, result);
+      return Find({kWriteMusic}, result);
     case Export::GetFileDuration:
-      return Find(kGetFileDuration, result);
+      return Find({kGetFileDuration}, result);
     case Export::CopyFile:
-      return Find(kCopyFile, result);
+      return Find({kCopyFile}, result);
     case Export::GetFileInfo:
-      return Find(kGetFileInfo, result);
+      return Find({kGetFileInfo}, result);
     case Export::GetIpodGeneration:
-      return Find(kGetIpodGeneration, result);
+      return Find({kGetIpodGeneration}, result);
     case Export::GetFileTags:
-      return Find(kGetFileTags, result);
+      return Find({kGetFileTags}, result);
     case Export::GetDeviceInfo:
-      return Find(kGetDeviceInfo, result);
+      return Find({kGetDeviceInfo}, result);
     case Export::AddTrack:
-      return Find(kAddTrack, result);
+      return Find({kAddTrack, kWriterShared}, result);
     case Export::DeleteTrack:
-      return Find(kDeleteTrack, result);
+      return Find({kDeleteTrack, kWriterShared}, result);
     case Export::UpdateTrack:
-      return Find(kUpdateTrack, result);
+      return Find({kUpdateTrack, kWriterShared}, result);
     case Export::ListTracks:
-      return Find(kListTracks, result);
+      return Find({kListTracks}, result);
     case Export::ListPlaylists:
-      return Find(kListPlaylists, result);
+      return Find({kListPlaylists}, result);
     case Export::GetPlaylistTracks:
-      return Find(kGetPlaylistTracks, result);
+      return Find({kGetPlaylistTracks}, result);
     case Export::CreatePlaylist:
-      return FindWrite(kCreatePlaylist, result);
+      return Find({kCreatePlaylist, kPlaylistWrite, kWriterShared}, result);
     case Export::UpdatePlaylist:
-      return FindWrite(kUpdatePlaylist, result);
+      return Find({kUpdatePlaylist, kPlaylistWrite, kWriterShared}, result);
     case Export::DeletePlaylist:
-      return FindWrite(kDeletePlaylist, result);
+      return Find({kDeletePlaylist, kPlaylistWrite, kWriterShared}, result);
     case Export::InitDevice:
-      return Find(kInitDevice, result);
+      return Find({kInitDevice}, result);
   }
   return nullptr;
 }

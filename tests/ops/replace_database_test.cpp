@@ -3,8 +3,8 @@
 // Faults are limited to the database's own files (iTunesDB and iTunesDB.bak).
 #include <set>
 
-#include "device_fixture.h"
-#include "gpod_expect.h"
+#include "itdb/device_fixture.h"
+#include "itdb/gpod_expect.h"
 #include "ops/add_to_device.h"
 #include "ops/operations.h"
 #include "ops/replace_database.h"

@@ -1,8 +1,8 @@
 #include <functional>
 
-#include "device_fixture.h"
-#include "gpod_expect.h"
-#include "image_walk.h"
+#include "itdb/device_fixture.h"
+#include "itdb/gpod_expect.h"
+#include "itdb/image_walk.h"
 #include "ops/add_to_device.h"
 #include "ops/operations.h"
 #include "support/fault_platform.h"

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "device_fixture.h"
+#include "itdb/device_fixture.h"
 #include "ops/operations.h"
 #include "support/fault_platform.h"
 #include "support/gpod_peer.h"

@@ -1,4 +1,4 @@
-#include "device_fixture.h"
+#include "itdb/device_fixture.h"
 #include "ops/operations.h"
 #include "text/utf8.h"
 

@@ -107,7 +107,7 @@ std::optional<MasterPlaylist> CheckPlaylists(const Record& dataSet, const ListHe
 }  // namespace
 
 IndexKind KindOfIndex(const Record& string) {
-  const auto type = string.bytes.I32LE(mhod::kStringType);
+  const auto type = string.bytes.U32LE(mhod::kStringType);
   if (type == mhod::kTypeJumpTable) return IndexKind::JumpTable;
   if (type == mhod::kTypeSortIndex) return IndexKind::SortIndex;
   const auto entries = string.bytes.U32LE(mhod::kEntryCount);

@@ -12,18 +12,16 @@
 namespace halyard::itdb::model {
 namespace {
 
-constexpr std::uint32_t kMhli = FourCc("mhli", ByteOrder::LittleEndian);
-constexpr std::uint32_t kMhii = FourCc("mhii", ByteOrder::LittleEndian);
-
 // Shortest headers: through the fields the parse reads and serialising writes.
 constexpr std::uint32_t kMinDatabaseHeader = mhbd::kMinHeader;  // through dataSetCount
 constexpr std::uint32_t kMinDataSetHeader = mhsd::kMinHeader;   // through dataSetType
 constexpr std::uint32_t kMinStringsHeader = 16;                 // through stringCount
 constexpr std::uint32_t kMinPlaylistHeader = mhyp::kMinHeader;  // through itemCount
 constexpr std::uint32_t kMinItemHeader = mhip::kMinHeader;      // through trackId
-constexpr std::size_t kStringCount = 12;  // mhit, mhip, mhia, mhii; and mhyp's strings
+// The same offset in mhit, mhip, mhia and mhii; and mhyp's strings.
+constexpr std::size_t kStringCount = mhit::kStringCount;
 constexpr std::size_t kItemCount = mhyp::kItemCount;
-constexpr std::size_t kMasterFlag = 20;  // mhyp: 1 on the master playlist
+constexpr std::size_t kMasterFlag = mhyp::kMasterFlag;
 // Lists and playlists have room for one more record, so that adding a track moves none of the
 // records already there.
 constexpr std::size_t kRoomToAdd = 1;
@@ -201,7 +199,7 @@ std::optional<ListKind> ListKindOf(std::uint32_t dataSetType) {
     case data_set::kAlbums:
       return ListKind{mhla::kTag, mhia::kTag, Kind::Album, kMinStringsHeader};
     case data_set::kArtists:
-      return ListKind{kMhli, kMhii, Kind::Artist, kMinStringsHeader};
+      return ListKind{mhli::kTag, mhii::kTag, Kind::Artist, kMinStringsHeader};
     default:
       return std::nullopt;
   }

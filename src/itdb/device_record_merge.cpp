@@ -8,15 +8,12 @@
 
 #include "itdb/layout.h"
 #include "itdb/new_playlist.h"
-#include "itdb/track_fields.h"
 
 namespace halyard::itdb {
 namespace {
 
 using model::Kind;
 using model::Record;
-namespace tf = fields::track;
-namespace pf = fields::playlist;
 
 constexpr std::u16string_view kOnTheGoName = u"On-The-Go ";
 constexpr std::uint32_t kHighestRating = 100;
@@ -30,21 +27,21 @@ std::uint32_t AddSaturating(std::uint32_t a, std::uint32_t b) {
 
 void Merge(Record& track, const PlayCountEntry& entry) {
   // Every store below is refused past the track's header: such a track's era had no field.
-  if (const auto plays = track.U32(tf::kPlayCount)) {
-    track.SetU32(tf::kPlayCount, AddSaturating(*plays, entry.plays));
+  if (const auto plays = track.U32(mhit::kPlayCount)) {
+    track.SetU32(mhit::kPlayCount, AddSaturating(*plays, entry.plays));
   }
-  if (entry.lastPlayed != 0) track.SetU32(tf::kLastPlayed, entry.lastPlayed);
-  if (entry.bookmarkMs != 0) track.SetU32(tf::kBookmarkMs, entry.bookmarkMs);
-  if (const auto skips = track.U32(tf::kSkipCount)) {
-    track.SetU32(tf::kSkipCount, AddSaturating(*skips, entry.skips));
+  if (entry.lastPlayed != 0) track.SetU32(mhit::kLastPlayed, entry.lastPlayed);
+  if (entry.bookmarkMs != 0) track.SetU32(mhit::kBookmarkMs, entry.bookmarkMs);
+  if (const auto skips = track.U32(mhit::kSkipCount)) {
+    track.SetU32(mhit::kSkipCount, AddSaturating(*skips, entry.skips));
   }
-  if (entry.lastSkipped != 0) track.SetU32(tf::kLastSkipped, entry.lastSkipped);
-  const auto rating = track.U8(tf::kRating);
+  if (entry.lastSkipped != 0) track.SetU32(mhit::kLastSkipped, entry.lastSkipped);
+  const auto rating = track.U8(mhit::kRating);
   if (entry.rating && *entry.rating <= kHighestRating && rating && *rating != *entry.rating) {
-    track.SetU8(tf::kAppRating, *rating);
-    track.SetU8(tf::kRating, static_cast<std::uint8_t>(*entry.rating));
+    track.SetU8(mhit::kAppRating, *rating);
+    track.SetU8(mhit::kRating, static_cast<std::uint8_t>(*entry.rating));
   }
-  if (entry.plays > 0) track.SetU8(tf::kPlayedMark, 1);
+  if (entry.plays > 0) track.SetU8(mhit::kPlayedMark, 1);
 }
 
 // The playlist lists of the playlist data sets, in file order.
@@ -117,9 +114,8 @@ bool AddOnTheGoPlaylists(model::Database& database,
   for (const Record* list : playlistLists) {
     for (const Record& playlist : list->children) {
       if (playlist.kind != Kind::Playlist) continue;
-      highest =
-          std::max(highest, OnTheGoNumber(model::ChildText(playlist, fields::string_type::kTitle)));
-      if (const auto id = playlist.U64(pf::kPlaylistId)) ids.insert(*id);
+      highest = std::max(highest, OnTheGoNumber(model::ChildText(playlist, mhod::kTypeTitle)));
+      if (const auto id = playlist.U64(mhyp::kPlaylistId)) ids.insert(*id);
     }
   }
 
@@ -127,7 +123,7 @@ bool AddOnTheGoPlaylists(model::Database& database,
     std::vector<std::uint32_t> trackIds;
     for (const std::uint32_t position : positions) {
       if (position >= tracks->children.size()) continue;
-      trackIds.push_back(tracks->children[position].U32(tf::kUniqueId).value_or(0));
+      trackIds.push_back(tracks->children[position].U32(mhit::kUniqueId).value_or(0));
     }
     if (trackIds.empty()) continue;
     const std::u16string name = NameOf(++highest);

@@ -6,18 +6,13 @@
 #include <set>
 
 #include "itdb/layout.h"
-#include "itdb/track_fields.h"
 
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
 using model::Kind;
 using model::Record;
 
-constexpr std::uint32_t kMhlp = FourCc("mhlp", ByteOrder::LittleEndian);
-constexpr std::uint32_t kMhla = FourCc("mhla", ByteOrder::LittleEndian);
-constexpr std::uint32_t kMhli = FourCc("mhli", ByteOrder::LittleEndian);
 constexpr std::uint32_t kMaxTrackId = std::numeric_limits<std::int32_t>::max();
 // Fewest tries at a database id that no track has before giving up on the source.
 constexpr int kDatabaseIdTries = 64;
@@ -43,7 +38,7 @@ std::vector<Record*> ListsTagged(model::Database& database, std::uint32_t tag) {
 // Every master playlist of every playlist data set.
 std::vector<Record*> MasterPlaylists(model::Database& database) {
   std::vector<Record*> masters;
-  for (Record* list : ListsTagged(database, kMhlp)) {
+  for (Record* list : ListsTagged(database, mhlp::kTag)) {
     for (Record& playlist : list->children) {
       if (playlist.kind == Kind::Playlist && model::IsMaster(playlist))
         masters.push_back(&playlist);
@@ -62,7 +57,7 @@ std::uint32_t NextItemPosition(const Record& playlist) {
   const auto items = model::PlaylistItems(playlist);
   if (items.empty()) return 0;
   for (const Record& string : items.back().children) {
-    if (model::StringType(string) == st::kItemData) {
+    if (model::StringType(string) == mhod::kTypeItemData) {
       if (const auto position = string.U32(mhod::kItemPosition)) return *position + 1;
     }
   }
@@ -78,21 +73,21 @@ std::uint32_t AlbumItemFor(Record& albums, const NewTrack& track) {
   const std::u16string& artist = track.albumArtist.empty() ? track.artist : track.albumArtist;
   std::uint32_t largest = 0;
   for (const Record& album : albums.children) {
-    const std::uint32_t id = U32Or0(album, fields::album_item::kAlbumId);
+    const std::uint32_t id = U32Or0(album, mhia::kAlbumId);
     largest = std::max(largest, id);
     if (album.kind == Kind::Album &&
-        SameText(model::ChildText(album, st::kAlbumItemAlbum), track.album) &&
-        SameText(model::ChildText(album, st::kAlbumItemArtist), artist)) {
+        SameText(model::ChildText(album, mhod::kTypeAlbumItemAlbum), track.album) &&
+        SameText(model::ChildText(album, mhod::kTypeAlbumItemArtist), artist)) {
       return id;
     }
   }
-  Record album = model::MakeRecord(Kind::Album, mhia::kTag, fields::album_item::kHeaderSize);
+  Record album = model::MakeRecord(Kind::Album, mhia::kTag, mhia::kSize);
   const std::uint32_t id = largest + 1;
-  album.SetU32(fields::album_item::kAlbumId, id);
-  album.SetU32(fields::album_item::kConstant28, fields::album_item::kValue28);
-  AddText(album, st::kAlbumItemAlbum, track.album);
-  AddText(album, st::kAlbumItemArtist, artist);
-  AddText(album, st::kAlbumItemSortArtist, track.sortArtist);
+  album.SetU32(mhia::kAlbumId, id);
+  album.SetU32(mhia::kConstant28, mhia::kValue28);
+  AddText(album, mhod::kTypeAlbumItemAlbum, track.album);
+  AddText(album, mhod::kTypeAlbumItemArtist, artist);
+  AddText(album, mhod::kTypeAlbumItemSortArtist, track.sortArtist);
   albums.children.push_back(std::move(album));
   return id;
 }
@@ -101,19 +96,18 @@ std::uint32_t AlbumItemFor(Record& albums, const NewTrack& track) {
 std::uint32_t ArtistItemFor(Record& artists, const NewTrack& track) {
   std::uint32_t largest = 0;
   for (const Record& artist : artists.children) {
-    const std::uint32_t id = U32Or0(artist, fields::artist_item::kArtistId);
+    const std::uint32_t id = U32Or0(artist, mhii::kArtistId);
     largest = std::max(largest, id);
     if (artist.kind == Kind::Artist &&
-        SameText(model::ChildText(artist, st::kArtistItemName), track.artist)) {
+        SameText(model::ChildText(artist, mhod::kTypeArtistItemName), track.artist)) {
       return id;
     }
   }
-  Record artist =
-      model::MakeRecord(Kind::Artist, fields::artist_item::kTag, fields::artist_item::kHeaderSize);
+  Record artist = model::MakeRecord(Kind::Artist, mhii::kTag, mhii::kHeaderSize);
   const std::uint32_t id = largest + 1;
-  artist.SetU32(fields::artist_item::kArtistId, id);
-  artist.SetU32(fields::artist_item::kConstant28, fields::artist_item::kValue28);
-  AddText(artist, st::kArtistItemName, track.artist);
+  artist.SetU32(mhii::kArtistId, id);
+  artist.SetU32(mhii::kConstant28, mhii::kValue28);
+  AddText(artist, mhod::kTypeArtistItemName, track.artist);
   artists.children.push_back(std::move(artist));
   return id;
 }
@@ -122,7 +116,7 @@ std::uint32_t ArtistItemFor(Record& artists, const NewTrack& track) {
 std::optional<std::uint64_t> UniqueDatabaseId(const Record& tracks, const RandomSource& random) {
   std::set<std::uint64_t> taken;
   for (const Record& track : tracks.children) {
-    if (const auto id = track.U64(fields::track::kDbId)) taken.insert(*id);
+    if (const auto id = track.U64(mhit::kDbId)) taken.insert(*id);
   }
   for (int i = 0; i < kDatabaseIdTries; ++i) {
     const std::uint64_t id = random();
@@ -133,70 +127,67 @@ std::optional<std::uint64_t> UniqueDatabaseId(const Record& tracks, const Random
 
 Record MakeTrack(std::uint32_t headerLength, const NewTrack& track, std::uint32_t id,
                  std::uint64_t databaseId) {
-  namespace tf = fields::track;
   Record record = model::MakeRecord(Kind::Track, mhit::kTag, headerLength);
   // Fields past the end of a short header are left out, as the device software of that era did.
-  record.SetU32(tf::kUniqueId, id);
-  record.SetU32(tf::kVisible, mhit::kValueVisible);
-  record.SetU32(tf::kFileType, track.fileType);
-  record.SetU8(tf::kCompilation, track.compilation ? 1 : 0);
-  record.SetU32(tf::kModifiedTime, track.addedTime);
-  record.SetU32(tf::kFileSize, track.fileSize);
-  record.SetU32(tf::kDurationMs, track.durationMs);
-  record.SetU32(tf::kTrackNumber, static_cast<std::uint32_t>(track.trackNumber));
-  record.SetU32(tf::kTrackCount, static_cast<std::uint32_t>(track.trackCount));
-  record.SetU32(tf::kYear, static_cast<std::uint32_t>(track.year));
-  record.SetU32(tf::kBitRate, track.bitRate);
-  record.SetU32(tf::kSampleRate, track.sampleRate << 16);
-  record.SetU32(tf::kDiscNumber, static_cast<std::uint32_t>(track.discNumber));
-  record.SetU32(tf::kDiscCount, static_cast<std::uint32_t>(track.discCount));
-  record.SetU32(tf::kAddedTime, track.addedTime);
-  record.SetU64(tf::kDbId, databaseId);
-  record.SetU16(tf::kBpm, static_cast<std::uint16_t>(std::clamp(track.bpm, 0, 0xFFFF)));
-  record.SetU32(tf::kSampleRateFloat,
+  record.SetU32(mhit::kUniqueId, id);
+  record.SetU32(mhit::kVisible, mhit::kValueVisible);
+  record.SetU32(mhit::kFileType, track.fileType);
+  record.SetU8(mhit::kCompilation, track.compilation ? 1 : 0);
+  record.SetU32(mhit::kModifiedTime, track.addedTime);
+  record.SetU32(mhit::kFileSize, track.fileSize);
+  record.SetU32(mhit::kDurationMs, track.durationMs);
+  record.SetU32(mhit::kTrackNumber, static_cast<std::uint32_t>(track.trackNumber));
+  record.SetU32(mhit::kTrackCount, static_cast<std::uint32_t>(track.trackCount));
+  record.SetU32(mhit::kYear, static_cast<std::uint32_t>(track.year));
+  record.SetU32(mhit::kBitRate, track.bitRate);
+  record.SetU32(mhit::kSampleRate, track.sampleRate << 16);
+  record.SetU32(mhit::kDiscNumber, static_cast<std::uint32_t>(track.discNumber));
+  record.SetU32(mhit::kDiscCount, static_cast<std::uint32_t>(track.discCount));
+  record.SetU32(mhit::kAddedTime, track.addedTime);
+  record.SetU64(mhit::kDbId, databaseId);
+  record.SetU16(mhit::kBpm, static_cast<std::uint16_t>(std::clamp(track.bpm, 0, 0xFFFF)));
+  record.SetU32(mhit::kSampleRateFloat,
                 std::bit_cast<std::uint32_t>(static_cast<float>(track.sampleRate)));
-  record.SetU64(tf::kDbIdCopy, databaseId);
-  record.SetU32(tf::kMediaKind, track.mediaKind);
+  record.SetU64(mhit::kDbIdCopy, databaseId);
+  record.SetU32(mhit::kMediaType, track.mediaKind);
 
-  AddText(record, st::kTitle, track.title);
-  AddText(record, st::kLocation, track.location);
-  AddText(record, st::kAlbum, track.album);
-  AddText(record, st::kArtist, track.artist);
-  AddText(record, st::kGenre, track.genre);
-  AddText(record, st::kFileTypeDescription, track.fileTypeDescription);
-  AddText(record, st::kComment, track.comment);
-  AddText(record, st::kComposer, track.composer);
-  AddText(record, st::kAlbumArtist, track.albumArtist);
-  AddText(record, st::kSortArtist, track.sortArtist);
-  AddText(record, st::kSortTitle, track.sortTitle);
-  AddText(record, st::kSortAlbum, track.sortAlbum);
+  AddText(record, mhod::kTypeTitle, track.title);
+  AddText(record, mhod::kTypeLocation, track.location);
+  AddText(record, mhod::kTypeAlbum, track.album);
+  AddText(record, mhod::kTypeArtist, track.artist);
+  AddText(record, mhod::kTypeGenre, track.genre);
+  AddText(record, mhod::kTypeDescription, track.fileTypeDescription);
+  AddText(record, mhod::kTypeComment, track.comment);
+  AddText(record, mhod::kTypeComposer, track.composer);
+  AddText(record, mhod::kTypeAlbumArtist, track.albumArtist);
+  AddText(record, mhod::kTypeSortArtist, track.sortArtist);
+  AddText(record, mhod::kTypeSortTitle, track.sortTitle);
+  AddText(record, mhod::kTypeSortAlbum, track.sortAlbum);
   return record;
 }
 
 // A sort index of `old`'s header with `order` as its entries.
 Record RebuiltSortIndex(const Record& old, std::span<const std::uint32_t> order) {
   Record index = old;
-  index.header.resize(fields::sort_index::kEntries, std::byte{0});
-  index.SetU32(fields::sort_index::kEntryCount, static_cast<std::uint32_t>(order.size()));
-  index.header.resize(fields::sort_index::kEntries + fields::sort_index::kEntrySize * order.size(),
-                      std::byte{0});
+  index.header.resize(mhod::kSortEntries, std::byte{0});
+  index.SetU32(mhod::kEntryCount, static_cast<std::uint32_t>(order.size()));
+  index.header.resize(mhod::kSortEntries + mhod::kSortEntrySize * order.size(), std::byte{0});
   for (std::size_t i = 0; i < order.size(); ++i) {
-    index.SetU32(fields::sort_index::kEntries + fields::sort_index::kEntrySize * i, order[i]);
+    index.SetU32(mhod::kSortEntries + mhod::kSortEntrySize * i, order[i]);
   }
   return index;
 }
 
 Record RebuiltJumpTable(const Record& old, std::span<const JumpEntry> entries) {
-  namespace jt = fields::jump_table;
   Record table = old;
-  table.header.resize(jt::kEntries, std::byte{0});
-  table.SetU32(jt::kEntryCount, static_cast<std::uint32_t>(entries.size()));
-  table.header.resize(jt::kEntries + jt::kEntrySize * entries.size(), std::byte{0});
+  table.header.resize(mhod::kJumpEntries, std::byte{0});
+  table.SetU32(mhod::kEntryCount, static_cast<std::uint32_t>(entries.size()));
+  table.header.resize(mhod::kJumpEntries + mhod::kJumpEntrySize * entries.size(), std::byte{0});
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t at = jt::kEntries + jt::kEntrySize * i;
-    table.SetU16(at, static_cast<std::uint16_t>(entries[i].letter));
-    table.SetU32(at + 4, entries[i].start);
-    table.SetU32(at + 8, entries[i].count);
+    const std::size_t at = mhod::kJumpEntries + mhod::kJumpEntrySize * i;
+    table.SetU16(at + mhod::kJumpLetter, static_cast<std::uint16_t>(entries[i].letter));
+    table.SetU32(at + mhod::kJumpStart, entries[i].start);
+    table.SetU32(at + mhod::kJumpLength, entries[i].count);
   }
   return table;
 }
@@ -207,10 +198,9 @@ Record RebuiltJumpTable(const Record& old, std::span<const JumpEntry> entries) {
 std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCount,
                                         ListChange change, std::uint32_t removedPosition) {
   std::vector<std::uint32_t> order;
-  const std::uint32_t count = U32Or0(old, fields::sort_index::kEntryCount);
+  const std::uint32_t count = U32Or0(old, mhod::kEntryCount);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const auto entry =
-        old.U32(fields::sort_index::kEntries + std::size_t{fields::sort_index::kEntrySize} * i);
+    const auto entry = old.U32(mhod::kSortEntries + std::size_t{mhod::kSortEntrySize} * i);
     if (!entry) break;
     std::uint32_t position = *entry;
     if (change == ListChange::Removed) {
@@ -225,10 +215,9 @@ std::vector<std::uint32_t> CarriedOrder(const Record& old, std::uint32_t trackCo
 
 // The place in the sort index `index` that names `position`; none when no entry does.
 std::optional<std::uint32_t> PlaceOf(const Record& index, std::uint32_t position) {
-  const std::uint32_t count = U32Or0(index, fields::sort_index::kEntryCount);
+  const std::uint32_t count = U32Or0(index, mhod::kEntryCount);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const auto entry =
-        index.U32(fields::sort_index::kEntries + std::size_t{fields::sort_index::kEntrySize} * i);
+    const auto entry = index.U32(mhod::kSortEntries + std::size_t{mhod::kSortEntrySize} * i);
     if (!entry) break;
     if (*entry == position) return i;
   }
@@ -239,14 +228,13 @@ std::optional<std::uint32_t> PlaceOf(const Record& index, std::uint32_t position
 // the run holding the removed place one shorter (and gone when empty), the runs after it moved
 // up; or the last run one longer for the track appended at the index's end.
 Record CarriedJumpTable(const Record& old, bool removal, std::optional<std::uint32_t> place) {
-  namespace jt = fields::jump_table;
   std::vector<JumpEntry> entries;
-  const std::uint32_t count = U32Or0(old, jt::kEntryCount);
+  const std::uint32_t count = U32Or0(old, mhod::kEntryCount);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = jt::kEntries + std::size_t{jt::kEntrySize} * i;
-    const auto letter = old.U16(at);
-    const auto start = old.U32(at + 4);
-    const auto length = old.U32(at + 8);
+    const std::size_t at = mhod::kJumpEntries + std::size_t{mhod::kJumpEntrySize} * i;
+    const auto letter = old.U16(at + mhod::kJumpLetter);
+    const auto start = old.U32(at + mhod::kJumpStart);
+    const auto length = old.U32(at + mhod::kJumpLength);
     if (!letter || !start || !length) break;
     entries.push_back(JumpEntry{static_cast<char16_t>(*letter), *start, *length});
   }
@@ -272,12 +260,12 @@ Record CarriedJumpTable(const Record& old, bool removal, std::optional<std::uint
 }  // namespace
 
 Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position, std::uint32_t timeStamp) {
-  Record item = model::MakeRecord(Kind::Item, mhip::kTag, fields::item::kHeaderSize);
-  item.SetU32(fields::item::kTrackId, trackId);
-  item.SetU32(fields::item::kTimeStamp, timeStamp);
+  Record item = model::MakeRecord(Kind::Item, mhip::kTag, mhip::kHeaderSize);
+  item.SetU32(mhip::kTrackId, trackId);
+  item.SetU32(mhip::kTimeStamp, timeStamp);
   Record data = model::MakeRecord(Kind::String, mhod::kTag, mhod::kHeaderSize);
   data.header.resize(mhod::kItemDataSize, std::byte{0});
-  data.SetU32(mhod::kStringType, st::kItemData);
+  data.SetU32(mhod::kStringType, mhod::kTypeItemData);
   data.SetU32(mhod::kItemPosition, position);
   item.children.push_back(std::move(data));
   return item;
@@ -286,13 +274,13 @@ Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position, std::uint
 void LinkLibraryItems(model::Database& database, Record& track, const NewTrack& texts, bool album,
                       bool artist) {
   if (album) {
-    for (Record* albums : ListsTagged(database, kMhla)) {
-      track.SetU32(fields::track::kAlbumId, AlbumItemFor(*albums, texts));
+    for (Record* albums : ListsTagged(database, mhla::kTag)) {
+      track.SetU32(mhit::kAlbumId, AlbumItemFor(*albums, texts));
     }
   }
   if (artist) {
-    for (Record* artists : ListsTagged(database, kMhli)) {
-      track.SetU32(fields::track::kArtistId, ArtistItemFor(*artists, texts));
+    for (Record* artists : ListsTagged(database, mhli::kTag)) {
+      track.SetU32(mhit::kArtistId, ArtistItemFor(*artists, texts));
     }
   }
 }
@@ -303,8 +291,8 @@ void DropUnusedLibraryItems(model::Database& database, std::uint32_t albumId,
   bool artistUsed = false;
   if (const Record* tracks = model::TrackList(database)) {
     for (const Record& track : tracks->children) {
-      albumUsed = albumUsed || U32Or0(track, fields::track::kAlbumId) == albumId;
-      artistUsed = artistUsed || U32Or0(track, fields::track::kArtistId) == artistId;
+      albumUsed = albumUsed || U32Or0(track, mhit::kAlbumId) == albumId;
+      artistUsed = artistUsed || U32Or0(track, mhit::kArtistId) == artistId;
     }
   }
   const auto dropItem = [](std::vector<Record*> lists, std::size_t idOffset, std::uint32_t id) {
@@ -317,10 +305,10 @@ void DropUnusedLibraryItems(model::Database& database, std::uint32_t albumId,
   };
   // An id of 0 names no item: tracks of software that keeps no such lists carry 0 there.
   if (albumId != 0 && !albumUsed) {
-    dropItem(ListsTagged(database, kMhla), fields::album_item::kAlbumId, albumId);
+    dropItem(ListsTagged(database, mhla::kTag), mhia::kAlbumId, albumId);
   }
   if (artistId != 0 && !artistUsed) {
-    dropItem(ListsTagged(database, kMhli), fields::artist_item::kArtistId, artistId);
+    dropItem(ListsTagged(database, mhli::kTag), mhii::kArtistId, artistId);
   }
 }
 
@@ -335,31 +323,31 @@ SortKeys SortKeysOf(const Record& track) {
   for (const Record& string : track.children) {
     if (string.kind != Kind::String) continue;
     switch (model::StringType(string)) {
-      case st::kTitle:
+      case mhod::kTypeTitle:
         take(keys.title, string);
         break;
-      case st::kAlbum:
+      case mhod::kTypeAlbum:
         take(keys.album, string);
         break;
-      case st::kArtist:
+      case mhod::kTypeArtist:
         take(keys.artist, string);
         break;
-      case st::kGenre:
+      case mhod::kTypeGenre:
         take(keys.genre, string);
         break;
-      case st::kComposer:
+      case mhod::kTypeComposer:
         take(keys.composer, string);
         break;
-      case st::kSortTitle:
+      case mhod::kTypeSortTitle:
         take(sortTitle, string);
         break;
-      case st::kSortAlbum:
+      case mhod::kTypeSortAlbum:
         take(sortAlbum, string);
         break;
-      case st::kSortArtist:
+      case mhod::kTypeSortArtist:
         take(sortArtist, string);
         break;
-      case st::kSortComposer:
+      case mhod::kTypeSortComposer:
         take(sortComposer, string);
         break;
       default:
@@ -370,8 +358,8 @@ SortKeys SortKeysOf(const Record& track) {
   if (!sortAlbum.empty()) keys.album = std::move(sortAlbum);
   if (!sortArtist.empty()) keys.artist = std::move(sortArtist);
   if (!sortComposer.empty()) keys.composer = std::move(sortComposer);
-  keys.discNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kDiscNumber));
-  keys.trackNumber = static_cast<std::int32_t>(U32Or0(track, fields::track::kTrackNumber));
+  keys.discNumber = static_cast<std::int32_t>(U32Or0(track, mhit::kDiscNumber));
+  keys.trackNumber = static_cast<std::int32_t>(U32Or0(track, mhit::kTrackNumber));
   return keys;
 }
 
@@ -391,10 +379,11 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
   const auto masters = MasterPlaylists(database);
   if (!masters.empty()) {
     for (const Record& string : masters.front()->children) {
-      if (string.kind != Kind::String || model::StringType(string) != st::kSortIndex) continue;
+      if (string.kind != Kind::String || model::StringType(string) != mhod::kTypeSortIndex)
+        continue;
       auto order = CarriedOrder(string, trackCount, change, removedPosition);
       if (change == ListChange::Added && !order.empty()) order.pop_back();
-      held.push_back({U32Or0(string, fields::sort_index::kSortType), std::move(order)});
+      held.push_back({U32Or0(string, mhod::kSortType), std::move(order)});
     }
   }
   // Every master playlist holds an index and a jump table of each order: each order is sorted
@@ -406,8 +395,8 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> removedPlaces;
     if (change == ListChange::Removed) {
       for (const Record& string : master->children) {
-        if (string.kind == Kind::String && model::StringType(string) == st::kSortIndex) {
-          removedPlaces.emplace_back(U32Or0(string, fields::sort_index::kSortType),
+        if (string.kind == Kind::String && model::StringType(string) == mhod::kTypeSortIndex) {
+          removedPlaces.emplace_back(U32Or0(string, mhod::kSortType),
                                      PlaceOf(string, removedPosition));
         }
       }
@@ -415,13 +404,13 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
     for (Record& string : master->children) {
       if (string.kind != Kind::String) continue;
       const std::uint32_t type = model::StringType(string);
-      if (type != st::kSortIndex && type != st::kJumpTable) continue;
-      const std::uint32_t sortType = U32Or0(string, fields::sort_index::kSortType);
+      if (type != mhod::kTypeSortIndex && type != mhod::kTypeJumpTable) continue;
+      const std::uint32_t sortType = U32Or0(string, mhod::kSortType);
       if (!IsKnownSortType(sortType)) {
         // An order this library cannot compute: the index keeps its order and its jump table
         // its runs, with the track list's change applied.
         if (change == ListChange::None) continue;
-        if (type == st::kSortIndex) {
+        if (type == mhod::kTypeSortIndex) {
           string =
               RebuiltSortIndex(string, CarriedOrder(string, trackCount, change, removedPosition));
         } else {
@@ -434,7 +423,7 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
         continue;
       }
       const std::vector<std::uint32_t>& order = orders.Of(sortType);
-      string = type == st::kSortIndex
+      string = type == mhod::kTypeSortIndex
                    ? RebuiltSortIndex(string, order)
                    : RebuiltJumpTable(string, JumpEntries(sortType, keys, order));
     }
@@ -459,7 +448,7 @@ std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& tr
 
   std::uint32_t largest = 0;
   for (const Record& existing : tracks->children) {
-    largest = std::max(largest, U32Or0(existing, fields::track::kUniqueId));
+    largest = std::max(largest, U32Or0(existing, mhit::kUniqueId));
   }
   if (largest >= kMaxTrackId) return std::nullopt;
   const std::uint32_t id = largest + 1;
@@ -467,9 +456,8 @@ std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& tr
   if (!databaseId) return std::nullopt;
 
   const std::uint32_t headerLength =
-      tracks->children.empty()
-          ? fields::track::HeaderLengthForVersion(U32Or0(database.root, fields::database::kVersion))
-          : static_cast<std::uint32_t>(tracks->children.front().header.size());
+      tracks->children.empty() ? mhit::HeaderLengthForVersion(U32Or0(database.root, mhbd::kVersion))
+                               : static_cast<std::uint32_t>(tracks->children.front().header.size());
   Record record = MakeTrack(headerLength, track, id, *databaseId);
 
   LinkLibraryItems(database, record, track, true, true);
@@ -486,25 +474,25 @@ std::optional<RemovedTrack> DeleteTrack(model::Database& database, std::int32_t 
   Record* tracks = model::TrackList(database);
   if (tracks == nullptr) return std::nullopt;
   const auto wanted = static_cast<std::uint32_t>(trackId);
-  const auto found = std::find_if(
-      tracks->children.begin(), tracks->children.end(),
-      [&](const Record& track) { return U32Or0(track, fields::track::kUniqueId) == wanted; });
+  const auto found =
+      std::find_if(tracks->children.begin(), tracks->children.end(),
+                   [&](const Record& track) { return U32Or0(track, mhit::kUniqueId) == wanted; });
   if (found == tracks->children.end()) return std::nullopt;
 
   const auto position = static_cast<std::uint32_t>(found - tracks->children.begin());
   RemovedTrack removed;
-  removed.location = model::ChildText(*found, st::kLocation);
-  const std::uint32_t albumId = U32Or0(*found, fields::track::kAlbumId);
-  const std::uint32_t artistId = U32Or0(*found, fields::track::kArtistId);
+  removed.location = model::ChildText(*found, mhod::kTypeLocation);
+  const std::uint32_t albumId = U32Or0(*found, mhit::kAlbumId);
+  const std::uint32_t artistId = U32Or0(*found, mhit::kArtistId);
   tracks->children.erase(found);
 
-  for (Record* list : ListsTagged(database, kMhlp)) {
+  for (Record* list : ListsTagged(database, mhlp::kTag)) {
     for (Record& playlist : list->children) {
       auto& children = playlist.children;
       children.erase(std::remove_if(children.begin(), children.end(),
                                     [&](const Record& child) {
                                       return child.kind == Kind::Item &&
-                                             U32Or0(child, fields::item::kTrackId) == wanted;
+                                             U32Or0(child, mhip::kTrackId) == wanted;
                                     }),
                      children.end());
     }

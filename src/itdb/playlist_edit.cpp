@@ -7,13 +7,10 @@
 #include "itdb/layout.h"
 #include "itdb/new_playlist.h"
 #include "itdb/playlists.h"
-#include "itdb/track_fields.h"
 
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
-namespace pf = fields::playlist;
 using model::Kind;
 using model::Record;
 
@@ -55,7 +52,7 @@ bool AllTracksExist(const model::Database& database, std::span<const std::int32_
   if (tracks == nullptr) return members.empty();
   std::set<std::uint32_t> ids;
   for (const Record& track : tracks->children) {
-    if (const auto id = track.U32(fields::track::kUniqueId)) ids.insert(*id);
+    if (const auto id = track.U32(mhit::kUniqueId)) ids.insert(*id);
   }
   return std::all_of(members.begin(), members.end(), [&](std::int32_t member) {
     return member > 0 && ids.count(static_cast<std::uint32_t>(member)) != 0;
@@ -88,18 +85,18 @@ void SetMembers(Record& playlist, std::span<const std::int32_t> members, std::ui
 }
 
 void SetTitle(Record& playlist, std::u16string_view name) {
-  Record title = model::MakeTextString(st::kTitle, name);
+  Record title = model::MakeTextString(mhod::kTypeTitle, name);
   const auto strings = model::FirstItemIndex(playlist);
   // The last title record is the one the device reads; it is the one replaced.
   for (std::size_t i = strings; i-- > 0;) {
-    if (model::StringType(playlist.children[i]) == st::kTitle) {
+    if (model::StringType(playlist.children[i]) == mhod::kTypeTitle) {
       playlist.children[i] = std::move(title);
       return;
     }
   }
   playlist.children.insert(playlist.children.begin(), std::move(title));
-  if (const auto count = playlist.U16(pf::kStringCount16)) {
-    playlist.SetU16(pf::kStringCount16, static_cast<std::uint16_t>(*count + 1));
+  if (const auto count = playlist.U16(mhyp::kStringCount16)) {
+    playlist.SetU16(mhyp::kStringCount16, static_cast<std::uint16_t>(*count + 1));
   }
 }
 
@@ -108,7 +105,7 @@ const Record* MasterSettings(const Record& list) {
   for (const Record& playlist : list.children) {
     if (playlist.kind != Kind::Playlist || !model::IsMaster(playlist)) continue;
     for (const Record& string : model::PlaylistStrings(playlist)) {
-      if (model::StringType(string) == st::kItemData) return &string;
+      if (model::StringType(string) == mhod::kTypeItemData) return &string;
     }
   }
   return nullptr;

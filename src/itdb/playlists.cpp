@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
-namespace pf = fields::playlist;
 using model::Kind;
 using model::Record;
 
@@ -21,27 +19,27 @@ const Record* ShownPlaylists(const model::Database& database) {
 
 PlaylistKind KindOf(const Record& playlist) {
   if (model::IsMaster(playlist)) return PlaylistKind::Master;
-  if (playlist.U16(pf::kPodcastFlag).value_or(0) == 1) return PlaylistKind::Podcasts;
+  if (playlist.U16(mhyp::kPodcastFlag).value_or(0) == 1) return PlaylistKind::Podcasts;
   const auto strings = model::PlaylistStrings(playlist);
   const bool smart = std::any_of(strings.begin(), strings.end(), [](const Record& string) {
     const std::uint32_t type = model::StringType(string);
-    return type == st::kSmartRules || type == st::kSmartRuleList;
+    return type == mhod::kTypeSmartRules || type == mhod::kTypeSmartRuleList;
   });
   return smart ? PlaylistKind::Smart : PlaylistKind::Normal;
 }
 
 std::optional<std::uint64_t> PlaylistIdOf(const Record& playlist) {
-  return playlist.U64(pf::kPlaylistId);
+  return playlist.U64(mhyp::kPlaylistId);
 }
 
 std::u16string PlaylistName(const Record& playlist) {
-  return model::ChildText(playlist, st::kTitle);
+  return model::ChildText(playlist, mhod::kTypeTitle);
 }
 
 std::vector<std::uint32_t> MemberIds(const Record& playlist) {
   std::vector<std::uint32_t> ids;
   for (const Record& item : model::PlaylistItems(playlist)) {
-    if (item.kind == Kind::Item) ids.push_back(item.U32(fields::item::kTrackId).value_or(0));
+    if (item.kind == Kind::Item) ids.push_back(item.U32(mhip::kTrackId).value_or(0));
   }
   return ids;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 
 namespace halyard::itdb {
 namespace {
@@ -28,15 +28,15 @@ std::span<const Field> TiesOf(std::uint32_t sortType) {
   static constexpr Field kGenre[] = {Genre, Artist, Album, Disc, Track, Title};
   static constexpr Field kComposer[] = {Composer, Album, Disc, Track, Title};
   switch (sortType) {
-    case fields::sort_type::kTitle:
+    case sort_type::kTitle:
       return kTitle;
-    case fields::sort_type::kAlbum:
+    case sort_type::kAlbum:
       return kAlbum;
-    case fields::sort_type::kArtist:
+    case sort_type::kArtist:
       return kArtist;
-    case fields::sort_type::kGenre:
+    case sort_type::kGenre:
       return kGenre;
-    case fields::sort_type::kComposer:
+    case sort_type::kComposer:
       return kComposer;
     default:
       return {};
@@ -229,13 +229,13 @@ char16_t JumpLetter(std::u16string_view text) {
 
 std::u16string_view PrimaryText(std::uint32_t sortType, const SortKeys& keys) {
   switch (sortType) {
-    case fields::sort_type::kAlbum:
+    case sort_type::kAlbum:
       return keys.album;
-    case fields::sort_type::kArtist:
+    case sort_type::kArtist:
       return keys.artist;
-    case fields::sort_type::kGenre:
+    case sort_type::kGenre:
       return keys.genre;
-    case fields::sort_type::kComposer:
+    case sort_type::kComposer:
       return keys.composer;
     default:
       return keys.title;

@@ -46,13 +46,13 @@ std::uint32_t TextRecordLength(std::size_t units) {
 }
 
 // Writes a text record at `offset`; returns its length.
-std::uint32_t PutTextRecord(std::span<std::byte> out, std::size_t offset, std::int32_t type,
+std::uint32_t PutTextRecord(std::span<std::byte> out, std::size_t offset, std::uint32_t type,
                             std::u16string_view text) {
   const std::uint32_t length = TextRecordLength(text.size());
   PutU32LE(out, offset + record::kTag, mhod::kTag);
   PutU32LE(out, offset + record::kHeaderLength, mhod::kHeaderSize);
   PutU32LE(out, offset + record::kTotalLength, length);
-  PutU32LE(out, offset + mhod::kStringType, static_cast<std::uint32_t>(type));
+  PutU32LE(out, offset + mhod::kStringType, type);
   PutU32LE(out, offset + mhod::kTextEncoding, mhod::kValueEncodingUtf16);
   PutU32LE(out, offset + mhod::kStringLength, length - mhod::kTextHeaderSize);
   PutU32LE(out, offset + mhod::kTextFlag, mhod::kValueTextFlag);
@@ -139,7 +139,7 @@ Buffer BuildPlaylistItem(std::int32_t uniqueId) {
   PutU32LE(out, data + record::kTag, mhod::kTag);
   PutU32LE(out, data + record::kHeaderLength, mhod::kHeaderSize);
   PutU32LE(out, data + record::kTotalLength, mhod::kItemDataSize);
-  PutU32LE(out, data + mhod::kStringType, static_cast<std::uint32_t>(mhod::kTypeItemData));
+  PutU32LE(out, data + mhod::kStringType, mhod::kTypeItemData);
   PutU32LE(out, data + mhod::kItemPosition, mhod::kValueItemPosition);
   return buffer;
 }

@@ -45,7 +45,7 @@ struct TrackTexts {
 // others turned into '\'. Other types are ignored; a later record of a type replaces an earlier
 // one. False when a text record's text does not lie inside it.
 bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& texts) {
-  const auto type = string.bytes.I32LE(mhod::kStringType);
+  const auto type = string.bytes.U32LE(mhod::kStringType);
   if (!type) return false;
   if (*type != mhod::kTypeTitle && *type != mhod::kTypeLocation) return true;
   const auto length = string.bytes.U32LE(mhod::kStringLength);

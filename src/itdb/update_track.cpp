@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "itdb/extended_writer.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
-namespace tf = fields::track;
 using model::Kind;
 using model::Record;
 
@@ -42,10 +40,10 @@ void StoreU32(Record& track, std::size_t offset, const std::optional<std::int32_
 // The texts that name the track's album and artist items, as the track holds them now.
 NewTrack LibraryTexts(const Record& track) {
   NewTrack texts;
-  texts.album = model::ChildText(track, st::kAlbum);
-  texts.artist = model::ChildText(track, st::kArtist);
-  texts.albumArtist = model::ChildText(track, st::kAlbumArtist);
-  texts.sortArtist = model::ChildText(track, st::kSortArtist);
+  texts.album = model::ChildText(track, mhod::kTypeAlbum);
+  texts.artist = model::ChildText(track, mhod::kTypeArtist);
+  texts.albumArtist = model::ChildText(track, mhod::kTypeAlbumArtist);
+  texts.sortArtist = model::ChildText(track, mhod::kTypeSortArtist);
   return texts;
 }
 
@@ -58,43 +56,43 @@ std::optional<std::size_t> UpdateTrack(model::Database& database, std::int32_t t
   const auto wanted = static_cast<std::uint32_t>(trackId);
   const auto found = std::find_if(
       tracks->children.begin(), tracks->children.end(),
-      [&](const Record& track) { return track.U32(tf::kUniqueId).value_or(0) == wanted; });
+      [&](const Record& track) { return track.U32(mhit::kUniqueId).value_or(0) == wanted; });
   if (found == tracks->children.end()) return std::nullopt;
   const auto place = static_cast<std::size_t>(found - tracks->children.begin());
   Record& track = *found;
 
   const std::pair<const std::optional<std::u16string>*, std::uint32_t> texts[] = {
-      {&edit.title, st::kTitle},
-      {&edit.artist, st::kArtist},
-      {&edit.albumArtist, st::kAlbumArtist},
-      {&edit.album, st::kAlbum},
-      {&edit.genre, st::kGenre},
-      {&edit.composer, st::kComposer},
-      {&edit.comment, st::kComment},
-      {&edit.sortTitle, st::kSortTitle},
-      {&edit.sortArtist, st::kSortArtist},
-      {&edit.sortAlbum, st::kSortAlbum},
+      {&edit.title, mhod::kTypeTitle},
+      {&edit.artist, mhod::kTypeArtist},
+      {&edit.albumArtist, mhod::kTypeAlbumArtist},
+      {&edit.album, mhod::kTypeAlbum},
+      {&edit.genre, mhod::kTypeGenre},
+      {&edit.composer, mhod::kTypeComposer},
+      {&edit.comment, mhod::kTypeComment},
+      {&edit.sortTitle, mhod::kTypeSortTitle},
+      {&edit.sortArtist, mhod::kTypeSortArtist},
+      {&edit.sortAlbum, mhod::kTypeSortAlbum},
   };
   for (const auto& [text, type] : texts) {
     if (*text) StoreText(track, type, **text);
   }
-  StoreU32(track, tf::kYear, edit.year);
-  StoreU32(track, tf::kTrackNumber, edit.trackNumber);
-  StoreU32(track, tf::kTrackCount, edit.trackCount);
-  StoreU32(track, tf::kDiscNumber, edit.discNumber);
-  StoreU32(track, tf::kDiscCount, edit.discCount);
+  StoreU32(track, mhit::kYear, edit.year);
+  StoreU32(track, mhit::kTrackNumber, edit.trackNumber);
+  StoreU32(track, mhit::kTrackCount, edit.trackCount);
+  StoreU32(track, mhit::kDiscNumber, edit.discNumber);
+  StoreU32(track, mhit::kDiscCount, edit.discCount);
   if (edit.bpm)
-    track.SetU16(tf::kBpm, static_cast<std::uint16_t>(std::clamp(*edit.bpm, 0, 0xFFFF)));
-  if (edit.compilation) track.SetU8(tf::kCompilation, *edit.compilation ? 1 : 0);
-  if (edit.mediaKind) track.SetU32(tf::kMediaKind, *edit.mediaKind);
-  if (edit.rating) track.SetU8(tf::kRating, static_cast<std::uint8_t>(*edit.rating / 20 * 20));
+    track.SetU16(mhit::kBpm, static_cast<std::uint16_t>(std::clamp(*edit.bpm, 0, 0xFFFF)));
+  if (edit.compilation) track.SetU8(mhit::kCompilation, *edit.compilation ? 1 : 0);
+  if (edit.mediaKind) track.SetU32(mhit::kMediaType, *edit.mediaKind);
+  if (edit.rating) track.SetU8(mhit::kRating, static_cast<std::uint8_t>(*edit.rating / 20 * 20));
 
   // An album is its name with its album artist (else its artist); an artist its name.
   const bool album = edit.album || edit.albumArtist || edit.artist;
   const bool artist = edit.artist.has_value();
   if (album || artist) {
-    const std::uint32_t oldAlbum = track.U32(tf::kAlbumId).value_or(0);
-    const std::uint32_t oldArtist = track.U32(tf::kArtistId).value_or(0);
+    const std::uint32_t oldAlbum = track.U32(mhit::kAlbumId).value_or(0);
+    const std::uint32_t oldArtist = track.U32(mhit::kArtistId).value_or(0);
     LinkLibraryItems(database, track, LibraryTexts(track), album, artist);
     DropUnusedLibraryItems(database, album ? oldAlbum : 0, artist ? oldArtist : 0);
   }

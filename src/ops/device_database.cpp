@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t kSignedHeaderLength = 0xF4;
 
 char16_t Lower(char16_t unit) {
   return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
@@ -66,9 +65,9 @@ LoadOutcome LoadForWriting(const DriveRoot& root, const DeviceFiles& files) {
   loaded.signingKey = signing.key;
   // A header too short for the signature (databases of older software) grows, with zeros, to
   // the length the desktop software writes: every other record follows it by its own length.
-  if (loaded.signingKey && model->root.header.size() < kSignedHeaderLength) {
-    model->root.header.resize(kSignedHeaderLength, std::byte{0});
-    (void)model->root.SetU32(itdb::record::kHeaderLength, kSignedHeaderLength);
+  if (loaded.signingKey && model->root.header.size() < itdb::mhbd::kHeaderSize) {
+    model->root.header.resize(itdb::mhbd::kHeaderSize, std::byte{0});
+    (void)model->root.SetU32(itdb::record::kHeaderLength, itdb::mhbd::kHeaderSize);
   }
   loaded.model = std::move(*model);
   loaded.shuffle = FindShuffle(root, files.merged);

@@ -3,14 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "text/cut_text.h"
 
 namespace halyard::ops {
 namespace {
 
-namespace tf = itdb::fields::track;
-namespace st = itdb::fields::string_type;
 constexpr std::uint32_t kSampleRateShift = 16;
 
 // As the first listing gives it: the root, then the location without its leading ':' and with
@@ -32,28 +30,29 @@ void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
   std::memset(&details, 0, sizeof details);
   details.structSize = structSize;
   const auto u32 = [&](std::size_t offset) { return track.U32(offset).value_or(0); };
-  details.trackId = static_cast<std::int32_t>(u32(tf::kUniqueId));
-  details.databaseId = track.U64(tf::kDbId).value_or(0);
-  details.fileSize = static_cast<std::int32_t>(u32(tf::kFileSize));
-  details.durationMs = u32(tf::kDurationMs);
-  details.bitRate = u32(tf::kBitRate);
-  details.sampleRate = u32(tf::kSampleRate) >> kSampleRateShift;
-  details.mediaKind = u32(tf::kMediaKind);
-  details.fileType = u32(tf::kFileType);
-  details.year = static_cast<std::int32_t>(u32(tf::kYear));
-  details.trackNumber = static_cast<std::int32_t>(u32(tf::kTrackNumber));
-  details.trackCount = static_cast<std::int32_t>(u32(tf::kTrackCount));
-  details.discNumber = static_cast<std::int32_t>(u32(tf::kDiscNumber));
-  details.discCount = static_cast<std::int32_t>(u32(tf::kDiscCount));
-  details.playCount = u32(tf::kPlayCount);
-  details.rating = track.U8(tf::kRating).value_or(0);
-  CopyCut(details.title, itdb::model::ChildText(track, st::kTitle));
-  CopyCut(details.artist, itdb::model::ChildText(track, st::kArtist));
-  CopyCut(details.albumArtist, itdb::model::ChildText(track, st::kAlbumArtist));
-  CopyCut(details.album, itdb::model::ChildText(track, st::kAlbum));
-  CopyCut(details.genre, itdb::model::ChildText(track, st::kGenre));
-  CopyCut(details.composer, itdb::model::ChildText(track, st::kComposer));
-  CopyCut(details.devicePath, DevicePathOf(root, itdb::model::ChildText(track, st::kLocation)));
+  details.trackId = static_cast<std::int32_t>(u32(itdb::mhit::kUniqueId));
+  details.databaseId = track.U64(itdb::mhit::kDbId).value_or(0);
+  details.fileSize = static_cast<std::int32_t>(u32(itdb::mhit::kFileSize));
+  details.durationMs = u32(itdb::mhit::kDurationMs);
+  details.bitRate = u32(itdb::mhit::kBitRate);
+  details.sampleRate = u32(itdb::mhit::kSampleRate) >> kSampleRateShift;
+  details.mediaKind = u32(itdb::mhit::kMediaType);
+  details.fileType = u32(itdb::mhit::kFileType);
+  details.year = static_cast<std::int32_t>(u32(itdb::mhit::kYear));
+  details.trackNumber = static_cast<std::int32_t>(u32(itdb::mhit::kTrackNumber));
+  details.trackCount = static_cast<std::int32_t>(u32(itdb::mhit::kTrackCount));
+  details.discNumber = static_cast<std::int32_t>(u32(itdb::mhit::kDiscNumber));
+  details.discCount = static_cast<std::int32_t>(u32(itdb::mhit::kDiscCount));
+  details.playCount = u32(itdb::mhit::kPlayCount);
+  details.rating = track.U8(itdb::mhit::kRating).value_or(0);
+  CopyCut(details.title, itdb::model::ChildText(track, itdb::mhod::kTypeTitle));
+  CopyCut(details.artist, itdb::model::ChildText(track, itdb::mhod::kTypeArtist));
+  CopyCut(details.albumArtist, itdb::model::ChildText(track, itdb::mhod::kTypeAlbumArtist));
+  CopyCut(details.album, itdb::model::ChildText(track, itdb::mhod::kTypeAlbum));
+  CopyCut(details.genre, itdb::model::ChildText(track, itdb::mhod::kTypeGenre));
+  CopyCut(details.composer, itdb::model::ChildText(track, itdb::mhod::kTypeComposer));
+  CopyCut(details.devicePath,
+          DevicePathOf(root, itdb::model::ChildText(track, itdb::mhod::kTypeLocation)));
 }
 
 }  // namespace halyard::ops

@@ -4,32 +4,12 @@
 #include <unordered_map>
 
 #include "device/identify_device.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 
 namespace halyard::shuffle {
 namespace {
 
 namespace model = itdb::model;
-namespace field = itdb::fields::track;
-
-// Track fields the shuffle's file takes beyond those the writers name.
-namespace mhit {
-constexpr std::size_t kVolume = 0x40;  // signed, -255..255
-constexpr std::size_t kStartMs = 0x44;
-constexpr std::size_t kStopMs = 0x48;
-constexpr std::size_t kSkipWhenShuffling = 0xA5;  // 8-bit
-constexpr std::size_t kRememberPosition = 0xA6;   // 8-bit
-constexpr std::size_t kPregap = 0xB8;
-constexpr std::size_t kSampleCount = 0xBC;  // 64-bit; the file keeps the low half
-constexpr std::size_t kPostgap = 0xC8;
-constexpr std::size_t kGaplessData = 0xF8;
-constexpr std::size_t kGaplessAlbum = 0x102;  // 16-bit
-// Media kind bits.
-constexpr std::uint32_t kPodcast = 0x04;
-constexpr std::uint32_t kAudiobook = 0x08;
-}  // namespace mhit
-
-constexpr std::size_t kPodcastFlag = 42;  // mhyp, 8-bit: 1 on the podcast list
 
 // The file type codes the firmware knows, from the database's four-character code (first
 // letter highest), else from the extension; MP3 when neither tells.
@@ -62,29 +42,29 @@ SdTrack TrackOf(const model::Record& record) {
   const auto u32 = [&](std::size_t at) { return record.U32(at).value_or(0); };
   const auto u8 = [&](std::size_t at) { return record.U8(at).value_or(0); };
   SdTrack track;
-  for (const char16_t unit : model::ChildText(record, itdb::fields::string_type::kLocation)) {
+  for (const char16_t unit : model::ChildText(record, itdb::mhod::kTypeLocation)) {
     track.path += unit == u':' ? u'/' : unit;
   }
-  track.startMs = u32(mhit::kStartMs);
-  track.stopMs = u32(mhit::kStopMs);
-  track.volume = static_cast<std::int32_t>(u32(mhit::kVolume));
-  track.fileType = FileTypeOf(u32(field::kFileType), track.path);
-  track.bookmarkMs = u32(field::kBookmarkMs);
-  track.playInShuffle = u8(mhit::kSkipWhenShuffling) == 0;
-  track.rememberPosition = u8(mhit::kRememberPosition) != 0;
-  track.gaplessAlbum = record.U16(mhit::kGaplessAlbum).value_or(0) != 0;
-  track.pregap = u32(mhit::kPregap);
-  track.postgap = u32(mhit::kPostgap);
-  track.sampleCount = static_cast<std::uint32_t>(record.U64(mhit::kSampleCount).value_or(0));
-  track.gaplessData = u32(mhit::kGaplessData);
-  track.albumId = u32(field::kAlbumId);
-  track.trackNumber = static_cast<std::uint16_t>(u32(field::kTrackNumber));
-  track.discNumber = static_cast<std::uint16_t>(u32(field::kDiscNumber));
-  track.dbId = record.U64(field::kDbId).value_or(0);
-  track.artistId = u32(field::kArtistId);
-  const std::uint32_t kind = u32(field::kMediaKind);
-  track.podcast = (kind & mhit::kPodcast) != 0;
-  track.audiobook = (kind & mhit::kAudiobook) != 0;
+  track.startMs = u32(itdb::mhit::kStartMs);
+  track.stopMs = u32(itdb::mhit::kStopMs);
+  track.volume = static_cast<std::int32_t>(u32(itdb::mhit::kVolume));
+  track.fileType = FileTypeOf(u32(itdb::mhit::kFileType), track.path);
+  track.bookmarkMs = u32(itdb::mhit::kBookmarkMs);
+  track.playInShuffle = u8(itdb::mhit::kSkipWhenShuffling) == 0;
+  track.rememberPosition = u8(itdb::mhit::kRememberPosition) != 0;
+  track.gaplessAlbum = record.U16(itdb::mhit::kGaplessAlbum).value_or(0) != 0;
+  track.pregap = u32(itdb::mhit::kPregap);
+  track.postgap = u32(itdb::mhit::kPostgap);
+  track.sampleCount = static_cast<std::uint32_t>(record.U64(itdb::mhit::kSampleCount).value_or(0));
+  track.gaplessData = u32(itdb::mhit::kGaplessData);
+  track.albumId = u32(itdb::mhit::kAlbumId);
+  track.trackNumber = static_cast<std::uint16_t>(u32(itdb::mhit::kTrackNumber));
+  track.discNumber = static_cast<std::uint16_t>(u32(itdb::mhit::kDiscNumber));
+  track.dbId = record.U64(itdb::mhit::kDbId).value_or(0);
+  track.artistId = u32(itdb::mhit::kArtistId);
+  const std::uint32_t kind = u32(itdb::mhit::kMediaType);
+  track.podcast = (kind & itdb::mhit::kMediaTypePodcast) != 0;
+  track.audiobook = (kind & itdb::mhit::kMediaTypeAudiobook) != 0;
   return track;
 }
 
@@ -96,7 +76,7 @@ SdContent ContentOf(const model::Database& database) {
   if (const model::Record* tracks = model::TrackList(database)) {
     for (const model::Record& record : tracks->children) {
       if (record.kind != model::Kind::Track) continue;
-      placeOf.emplace(record.U32(field::kUniqueId).value_or(0),
+      placeOf.emplace(record.U32(itdb::mhit::kUniqueId).value_or(0),
                       static_cast<std::uint32_t>(content.tracks.size()));
       content.tracks.push_back(TrackOf(record));
     }
@@ -110,12 +90,13 @@ SdContent ContentOf(const model::Database& database) {
     if (model::IsMaster(record)) {
       playlist.type = sd_playlist_type::kMaster;
     } else {
-      playlist.type = record.U8(kPodcastFlag).value_or(0) == 1 ? sd_playlist_type::kPodcasts
-                                                               : sd_playlist_type::kNormal;
-      playlist.id = record.U64(itdb::fields::playlist::kPlaylistId).value_or(0);
+      playlist.type = record.U8(itdb::mhyp::kPodcastFlag).value_or(0) == 1
+                          ? sd_playlist_type::kPodcasts
+                          : sd_playlist_type::kNormal;
+      playlist.id = record.U64(itdb::mhyp::kPlaylistId).value_or(0);
     }
     for (const model::Record& item : model::PlaylistItems(record)) {
-      const auto found = placeOf.find(item.U32(itdb::fields::item::kTrackId).value_or(0));
+      const auto found = placeOf.find(item.U32(itdb::mhip::kTrackId).value_or(0));
       if (found != placeOf.end()) playlist.tracks.push_back(found->second);
     }
     if (playlist.tracks.empty()) continue;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "itdb/layout.h"
 #include "itdb/on_the_go.h"
 #include "itdb/play_counts.h"
-#include "itdb/track_fields.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/device_record_files.h"
@@ -22,7 +22,6 @@
 namespace halyard::itdb {
 namespace {
 
-namespace tf = fields::track;
 using test::ByteVector;
 using test::PlayCountFields;
 
@@ -130,10 +129,10 @@ ByteVector WithHistory(test::DatabaseShape shape) {
   const test::BuiltDatabase built = test::BuildDatabase(shape);
   ByteVector bytes = built.bytes;
   const std::size_t track = built.at.tracks[0];
-  test::SetU32(bytes, track + tf::kPlayCount, 5);
-  bytes[track + tf::kRating] = std::byte{40};
-  test::SetU32(bytes, track + tf::kSkipCount, 1);
-  test::SetU32(bytes, track + tf::kLastPlayed, 0xC0000000u);
+  test::SetU32(bytes, track + mhit::kPlayCount, 5);
+  bytes[track + mhit::kRating] = std::byte{40};
+  test::SetU32(bytes, track + mhit::kSkipCount, 1);
+  test::SetU32(bytes, track + mhit::kLastPlayed, 0xC0000000u);
   return bytes;
 }
 
@@ -153,25 +152,25 @@ TEST(PlayCountsMerge, AddsCountsTakesTimesAndBookmarksAndMovesAChangedRating) {
   ASSERT_TRUE(MergePlayCounts(database, entries));
   const auto& tracks = model::TrackList(database)->children;
 
-  EXPECT_EQ(U32(tracks[0], tf::kPlayCount), 7u);
-  EXPECT_EQ(U32(tracks[0], tf::kLastPlayed), 0xCAFE0001u);
-  EXPECT_EQ(U32(tracks[0], tf::kBookmarkMs), 4500u);
-  EXPECT_EQ(U32(tracks[0], tf::kSkipCount), 4u);
-  EXPECT_EQ(U32(tracks[0], tf::kLastSkipped), 0xCAFE0002u);
-  EXPECT_EQ(tracks[0].U8(tf::kRating), 100);
-  EXPECT_EQ(tracks[0].U8(tf::kAppRating), 40);
-  EXPECT_EQ(tracks[0].U8(tf::kPlayedMark), 1);
+  EXPECT_EQ(U32(tracks[0], mhit::kPlayCount), 7u);
+  EXPECT_EQ(U32(tracks[0], mhit::kLastPlayed), 0xCAFE0001u);
+  EXPECT_EQ(U32(tracks[0], mhit::kBookmarkMs), 4500u);
+  EXPECT_EQ(U32(tracks[0], mhit::kSkipCount), 4u);
+  EXPECT_EQ(U32(tracks[0], mhit::kLastSkipped), 0xCAFE0002u);
+  EXPECT_EQ(tracks[0].U8(mhit::kRating), 100);
+  EXPECT_EQ(tracks[0].U8(mhit::kAppRating), 40);
+  EXPECT_EQ(tracks[0].U8(mhit::kPlayedMark), 1);
 
-  EXPECT_EQ(U32(tracks[1], tf::kPlayCount), 0u);
-  EXPECT_EQ(U32(tracks[1], tf::kLastPlayed), 0u);
-  EXPECT_EQ(U32(tracks[1], tf::kSkipCount), 4u);
-  EXPECT_EQ(U32(tracks[1], tf::kLastSkipped), 0xCAFE0003u);
-  EXPECT_EQ(tracks[1].U8(tf::kPlayedMark), 0);
+  EXPECT_EQ(U32(tracks[1], mhit::kPlayCount), 0u);
+  EXPECT_EQ(U32(tracks[1], mhit::kLastPlayed), 0u);
+  EXPECT_EQ(U32(tracks[1], mhit::kSkipCount), 4u);
+  EXPECT_EQ(U32(tracks[1], mhit::kLastSkipped), 0xCAFE0003u);
+  EXPECT_EQ(tracks[1].U8(mhit::kPlayedMark), 0);
 
-  EXPECT_EQ(U32(tracks[2], tf::kPlayCount), 1u);
-  EXPECT_EQ(tracks[2].U8(tf::kRating), 0);
-  EXPECT_EQ(tracks[2].U8(tf::kAppRating), 0);
-  EXPECT_EQ(U32(tracks[2], tf::kBookmarkMs), 0u);
+  EXPECT_EQ(U32(tracks[2], mhit::kPlayCount), 1u);
+  EXPECT_EQ(tracks[2].U8(mhit::kRating), 0);
+  EXPECT_EQ(tracks[2].U8(mhit::kAppRating), 0);
+  EXPECT_EQ(U32(tracks[2], mhit::kBookmarkMs), 0u);
 }
 
 TEST(PlayCountsMerge, WritesNothingPastATracksHeader) {
@@ -183,9 +182,9 @@ TEST(PlayCountsMerge, WritesNothingPastATracksHeader) {
   const ByteVector after = Bytes(database);
   ASSERT_EQ(after.size(), before.size());
   const auto& tracks = model::TrackList(database)->children;
-  EXPECT_EQ(U32(tracks[2], tf::kPlayCount), 1u);
-  EXPECT_EQ(tracks[2].U8(tf::kRating), 60);
-  EXPECT_FALSE(tracks[2].U32(tf::kSkipCount));
+  EXPECT_EQ(U32(tracks[2], mhit::kPlayCount), 1u);
+  EXPECT_EQ(tracks[2].U8(mhit::kRating), 60);
+  EXPECT_FALSE(tracks[2].U32(mhit::kSkipCount));
   EXPECT_TRUE(test::CheckDatabase(after).Consistent()) << test::CheckDatabase(after).Report();
 }
 
@@ -216,8 +215,7 @@ TEST(OnTheGoMerge, EachListBecomesAPlaylistNumberedOnInEveryPlaylistDataSet) {
   EXPECT_EQ(check.playlists[5].items, (std::vector<std::int32_t>{11}));
   const auto& playlists = model::FindList(database, model::data_set::kPlaylists)->children;
   EXPECT_FALSE(model::IsMaster(playlists[4]));
-  EXPECT_NE(playlists[4].U64(fields::playlist::kPlaylistId),
-            playlists[5].U64(fields::playlist::kPlaylistId));
+  EXPECT_NE(playlists[4].U64(mhyp::kPlaylistId), playlists[5].U64(mhyp::kPlaylistId));
 
   if (test::Gpod::Available()) {
     const auto gpod = test::Gpod::Parse(after);
@@ -286,8 +284,8 @@ TEST(PlayCountsMerge, TheRealDevicesPlayCountsMergeIntoItsDatabaseAsLibgpodReads
   model::Database database = Parse(image);
   ASSERT_EQ(model::TrackList(database)->children.size(), 142u);
   ASSERT_TRUE(MergePlayCounts(database, *entries));
-  EXPECT_EQ(U32(model::TrackList(database)->children[120], tf::kPlayCount),
-            U32(model::TrackList(Parse(image))->children[120], tf::kPlayCount) + 1);
+  EXPECT_EQ(U32(model::TrackList(database)->children[120], mhit::kPlayCount),
+            U32(model::TrackList(Parse(image))->children[120], mhit::kPlayCount) + 1);
   if (test::Gpod::Available()) ExpectSameAsLibgpod(image, playCounts);
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "itdb/database_model.h"
+#include "itdb/layout.h"
 #include "itdb/real_indexes.h"
-#include "itdb/track_fields.h"
 #include "support/db_builder.h"
 #include "support/db_checker.h"
 #include "support/gpod_peer.h"
@@ -25,7 +25,6 @@
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
 using model::Kind;
 using model::Record;
 using test::ByteVector;
@@ -112,7 +111,7 @@ bool SameHeader(const Record& a, const Record& b) {
 }
 
 std::uint32_t IdOf(const Record& track) {
-  return track.U32(fields::track::kUniqueId).value_or(0);
+  return track.U32(mhit::kUniqueId).value_or(0);
 }
 
 // Every track of `before` keeps its bytes in `after`; every playlist that is not a master
@@ -155,7 +154,7 @@ void ExpectUntouched(const model::Database& before, const model::Database& after
       Record expected = playlist;
       if (dropped) {
         std::erase_if(expected.children, [&](const Record& child) {
-          return child.kind == Kind::Item && child.U32(fields::item::kTrackId) == *dropped;
+          return child.kind == Kind::Item && child.U32(mhip::kTrackId) == *dropped;
         });
       }
       EXPECT_TRUE(SameRecord(expected, listB->children[p])) << "data set " << s << " list " << p;
@@ -230,10 +229,9 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
 
     const std::size_t headerLength = model::TrackList(database)->children.back().header.size();
     const auto& tracks = model::TrackList(original)->children;
-    EXPECT_EQ(headerLength, tracks.empty()
-                                ? fields::track::HeaderLengthForVersion(
-                                      original.root.U32(fields::database::kVersion).value_or(0))
-                                : tracks.front().header.size());
+    EXPECT_EQ(headerLength, tracks.empty() ? mhit::HeaderLengthForVersion(
+                                                 original.root.U32(mhbd::kVersion).value_or(0))
+                                           : tracks.front().header.size());
 
     const auto id = static_cast<std::uint32_t>(added->trackId);
     auto gone = DeleteTrack(database, added->trackId);
@@ -272,7 +270,7 @@ TEST(ExtendedWriter, AddThenDeleteOnEveryLayout) {
                  track->year, track->bitrate, track->samplerate, track->mediatype),
         std::make_tuple(123456u, 201000, 3, 9, 1, 2, 2024, 192, 44100u,
                         // Headers of the first eras end before the media kind.
-                        headerLength > fields::track::kMediaKind ? 1u : 0u));
+                        headerLength > mhit::kMediaType ? 1u : 0u));
     for (const auto& playlist : withTrack->playlists) {
       const bool member = std::count(playlist.members.begin(), playlist.members.end(), id) == 1;
       EXPECT_EQ(member, playlist.master) << playlist.name;
@@ -292,13 +290,13 @@ std::vector<std::uint32_t> IndexOrder(const model::Database& database, std::uint
     for (const Record& playlist : list->children) {
       if (!model::IsMaster(playlist)) continue;
       for (const Record& string : model::PlaylistStrings(playlist)) {
-        if (model::StringType(string) != st::kSortIndex ||
-            string.U32(fields::sort_index::kSortType) != sortType) {
+        if (model::StringType(string) != mhod::kTypeSortIndex ||
+            string.U32(mhod::kSortType) != sortType) {
           continue;
         }
-        const std::uint32_t count = string.U32(fields::sort_index::kEntryCount).value_or(0);
+        const std::uint32_t count = string.U32(mhod::kEntryCount).value_or(0);
         for (std::uint32_t i = 0; i < count; ++i) {
-          const auto position = string.U32(fields::sort_index::kEntries + 4 * i);
+          const auto position = string.U32(mhod::kSortEntries + 4 * i);
           if (!position || *position >= tracks.size()) return {};
           ids.push_back(IdOf(tracks[*position]));
         }
@@ -340,14 +338,13 @@ TEST(ExtendedWriter, IndexesInTheOrderLibgpodWrites) {
     std::vector<std::u16string> out;
     for (const std::uint32_t id : ids) {
       for (const Record& t : model::TrackList(db)->children) {
-        if (IdOf(t) == id) out.push_back(model::ChildText(t, st::kTitle));
+        if (IdOf(t) == id) out.push_back(model::ChildText(t, mhod::kTypeTitle));
       }
     }
     return out;
   };
-  for (const std::uint32_t sortType :
-       {fields::sort_type::kTitle, fields::sort_type::kAlbum, fields::sort_type::kArtist,
-        fields::sort_type::kGenre, fields::sort_type::kComposer}) {
+  for (const std::uint32_t sortType : {sort_type::kTitle, sort_type::kAlbum, sort_type::kArtist,
+                                       sort_type::kGenre, sort_type::kComposer}) {
     const auto mine = titles(database, IndexOrder(database, sortType));
     EXPECT_EQ(mine.size(), 6u) << sortType;
     EXPECT_EQ(mine, titles(rewritten, IndexOrder(rewritten, sortType))) << sortType;
@@ -370,7 +367,7 @@ TEST(ExtendedWriter, IdentifiersAlbumsAndArtists) {
   const std::size_t albumCount = albums()->children.size();
   const std::size_t artistCount = artists()->children.size();
   const std::uint64_t takenDbId =
-      model::TrackList(database)->children.front().U64(fields::track::kDbId).value_or(0);
+      model::TrackList(database)->children.front().U64(mhit::kDbId).value_or(0);
 
   // The same album and artist in another case: no new items, the track refers to the old ones.
   NewTrack same = SampleTrack();
@@ -386,8 +383,8 @@ TEST(ExtendedWriter, IdentifiersAlbumsAndArtists) {
   EXPECT_EQ(artists()->children.size(), artistCount);
   const Record& firstRecord = model::TrackList(database)->children.back();
   const Record& neighbour = model::TrackList(database)->children.front();
-  EXPECT_EQ(firstRecord.U32(fields::track::kAlbumId), neighbour.U32(fields::track::kAlbumId));
-  EXPECT_EQ(firstRecord.U32(fields::track::kArtistId), neighbour.U32(fields::track::kArtistId));
+  EXPECT_EQ(firstRecord.U32(mhit::kAlbumId), neighbour.U32(mhit::kAlbumId));
+  EXPECT_EQ(firstRecord.U32(mhit::kArtistId), neighbour.U32(mhit::kArtistId));
 
   // A new album and artist: one new item each, dropped again with the track.
   const auto second = AddTrack(database, SampleTrack(), Counting(500));
@@ -395,8 +392,8 @@ TEST(ExtendedWriter, IdentifiersAlbumsAndArtists) {
   EXPECT_EQ(second->trackId, first->trackId + 1);
   EXPECT_EQ(albums()->children.size(), albumCount + 1);
   EXPECT_EQ(artists()->children.size(), artistCount + 1);
-  EXPECT_EQ(model::ChildText(albums()->children.back(), st::kAlbumItemAlbum), u"Écume");
-  EXPECT_EQ(model::ChildText(artists()->children.back(), st::kArtistItemName), u"Mer Calme");
+  EXPECT_EQ(model::ChildText(albums()->children.back(), mhod::kTypeAlbumItemAlbum), u"Écume");
+  EXPECT_EQ(model::ChildText(artists()->children.back(), mhod::kTypeArtistItemName), u"Mer Calme");
   ASSERT_TRUE(DeleteTrack(database, second->trackId));
   EXPECT_EQ(albums()->children.size(), albumCount);
   EXPECT_EQ(artists()->children.size(), artistCount);

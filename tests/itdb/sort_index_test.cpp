@@ -6,15 +6,13 @@
 
 #include "itdb/database_model.h"
 #include "itdb/extended_writer.h"
+#include "itdb/layout.h"
 #include "itdb/real_indexes.h"
-#include "itdb/track_fields.h"
 #include "support/test_data.h"
 #include "text/utf8.h"
 
 namespace halyard::itdb {
 namespace {
-
-namespace sort = fields::sort_type;
 
 // Positions 0..5; the texts differ in case where the order must ignore it.
 const std::vector<SortKeys> kTracks = {
@@ -35,15 +33,15 @@ TEST(SortOrder, EachOrderWithItsTies) {
   const Case cases[] = {
       // Equal titles ignoring case keep their track-list order (1 before 4); no title comes
       // last.
-      {sort::kTitle, {1, 4, 3, 2, 0, 5}},
+      {sort_type::kTitle, {1, 4, 3, 2, 0, 5}},
       // Album, then disc, then track number.
-      {sort::kAlbum, {3, 2, 1, 0, 4, 5}},
+      {sort_type::kAlbum, {3, 2, 1, 0, 4, 5}},
       // Artist, then album, disc, track.
-      {sort::kArtist, {1, 0, 4, 3, 2, 5}},
+      {sort_type::kArtist, {1, 0, 4, 3, 2, 5}},
       // Genre, then artist, album, disc, track.
-      {sort::kGenre, {1, 0, 4, 3, 2, 5}},
+      {sort_type::kGenre, {1, 0, 4, 3, 2, 5}},
       // Composer, then album, disc, track; the tracks without one after the others, by album.
-      {sort::kComposer, {3, 2, 0, 1, 4, 5}},
+      {sort_type::kComposer, {3, 2, 0, 1, 4, 5}},
       // An order this library does not know keeps the track list's.
       {0x1D, {0, 1, 2, 3, 4, 5}},
   };
@@ -107,11 +105,11 @@ TEST(SortOrder, TiesOfTitlesAndOfTracksWithoutAnAlbum) {
       {u"When", u"", u"All Shall Perish", {}, {}, 0, 0},          // 4
   };
   // Equal titles by artist before album.
-  EXPECT_EQ(SortOrder(sort::kTitle, tracks), (std::vector<std::uint32_t>{3, 1, 0, 4, 2}));
+  EXPECT_EQ(SortOrder(sort_type::kTitle, tracks), (std::vector<std::uint32_t>{3, 1, 0, 4, 2}));
   // The tracks without an album by artist, then title.
-  EXPECT_EQ(SortOrder(sort::kAlbum, tracks), (std::vector<std::uint32_t>{0, 1, 4, 3, 2}));
+  EXPECT_EQ(SortOrder(sort_type::kAlbum, tracks), (std::vector<std::uint32_t>{0, 1, 4, 3, 2}));
   // Not so the composer index's tracks without album and composer: by title.
-  EXPECT_EQ(SortOrder(sort::kComposer, tracks), (std::vector<std::uint32_t>{0, 3, 1, 4, 2}));
+  EXPECT_EQ(SortOrder(sort_type::kComposer, tracks), (std::vector<std::uint32_t>{0, 3, 1, 4, 2}));
 }
 
 TEST(SortOrder, NumbersCompareAsTheDatabasesOwnIndexesDo) {
@@ -121,19 +119,19 @@ TEST(SortOrder, NumbersCompareAsTheDatabasesOwnIndexesDo) {
       {u"Alpha", {}, {}, {}, {}, 0, 0},       // 2
       {u"25 to 5", {}, {}, {}, {}, 0, 0},     // 3
   };
-  EXPECT_EQ(SortOrder(sort::kTitle, tracks), (std::vector<std::uint32_t>{2, 0, 3, 1}));
-  EXPECT_EQ(SortOrder(sort::kTitle, tracks, DigitOrder::OneByOne),
+  EXPECT_EQ(SortOrder(sort_type::kTitle, tracks), (std::vector<std::uint32_t>{2, 0, 3, 1}));
+  EXPECT_EQ(SortOrder(sort_type::kTitle, tracks, DigitOrder::OneByOne),
             (std::vector<std::uint32_t>{2, 1, 3, 0}));
 
-  const HeldIndex oneByOne[] = {{sort::kTitle, {2, 1, 3, 0}}};
-  const HeldIndex byValue[] = {{sort::kTitle, {2, 0, 3, 1}}};
+  const HeldIndex oneByOne[] = {{sort_type::kTitle, {2, 1, 3, 0}}};
+  const HeldIndex byValue[] = {{sort_type::kTitle, {2, 0, 3, 1}}};
   // An index that says nothing of numbers, or one of an order this library does not know.
-  const HeldIndex silent[] = {{sort::kTitle, {2, 1}}, {0x1D, {1, 3, 0}}};
+  const HeldIndex silent[] = {{sort_type::kTitle, {2, 1}}, {0x1D, {1, 3, 0}}};
   EXPECT_EQ(OrdersLike(tracks, oneByOne).digits(), DigitOrder::OneByOne);
   EXPECT_EQ(OrdersLike(tracks, byValue).digits(), DigitOrder::ByValue);
   EXPECT_EQ(OrdersLike(tracks, silent).digits(), DigitOrder::ByValue);
   // Positions past the track list tell nothing.
-  const HeldIndex stale[] = {{sort::kTitle, {2, 1, 9, 3, 0}}};
+  const HeldIndex stale[] = {{sort_type::kTitle, {2, 1, 9, 3, 0}}};
   EXPECT_EQ(OrdersLike(tracks, stale).digits(), DigitOrder::OneByOne);
 }
 
@@ -158,11 +156,11 @@ TEST(SortOrder, RealDatabasesIndexesAreInOurOrder) {
         if (!model::IsMaster(playlist)) continue;
         std::vector<HeldIndex> held;
         for (const model::Record& string : model::PlaylistStrings(playlist)) {
-          if (model::StringType(string) != fields::string_type::kSortIndex) continue;
-          HeldIndex index{string.U32(fields::sort_index::kSortType).value_or(0), {}};
-          const auto count = string.U32(fields::sort_index::kEntryCount).value_or(0);
+          if (model::StringType(string) != mhod::kTypeSortIndex) continue;
+          HeldIndex index{string.U32(mhod::kSortType).value_or(0), {}};
+          const auto count = string.U32(mhod::kEntryCount).value_or(0);
           for (std::uint32_t i = 0; i < count; ++i) {
-            const auto position = string.U32(fields::sort_index::kEntries + 4 * i);
+            const auto position = string.U32(mhod::kSortEntries + 4 * i);
             ASSERT_TRUE(position && *position < keys.size());
             index.order.push_back(*position);
           }
@@ -210,8 +208,8 @@ TEST(JumpTable, LettersAndTheirRuns) {
 
   // Over the title order 1, 4, 3, 2, 0, 5: Alpha, alpha (A), Bravo (B), charlie (C), delta (D),
   // and the track without a title (0).
-  const auto order = SortOrder(sort::kTitle, kTracks);
-  const auto entries = JumpEntries(sort::kTitle, kTracks, order);
+  const auto order = SortOrder(sort_type::kTitle, kTracks);
+  const auto entries = JumpEntries(sort_type::kTitle, kTracks, order);
   const std::vector<std::tuple<char16_t, std::uint32_t, std::uint32_t>> expected = {
       {u'A', 0, 2}, {u'B', 2, 1}, {u'C', 3, 1}, {u'D', 4, 1}, {0, 5, 1}};
   ASSERT_EQ(entries.size(), expected.size());
@@ -227,7 +225,7 @@ TEST(TrackHeader, LengthFollowsTheDatabaseVersion) {
       {0x01, 156}, {0x0B, 156}, {0x0C, 244}, {0x12, 244}, {0x13, 328},
       {0x14, 388}, {0x2A, 388}, {0x2B, 584}, {0x4F, 584}, {0x75, 624}};
   for (const auto& [version, length] : cases) {
-    EXPECT_EQ(fields::track::HeaderLengthForVersion(version), length) << version;
+    EXPECT_EQ(mhit::HeaderLengthForVersion(version), length) << version;
   }
 }
 

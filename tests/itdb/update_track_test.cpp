@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "itdb/database_model.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "support/db_builder.h"
 #include "support/gpod_peer.h"
 #include "support/library_check.h"
@@ -20,7 +20,6 @@
 namespace halyard::itdb {
 namespace {
 
-namespace st = fields::string_type;
 using model::Kind;
 using model::Record;
 using test::ByteVector;
@@ -52,7 +51,7 @@ std::vector<std::pair<std::string, ByteVector>> Layouts() {
 }
 
 std::uint32_t IdOf(const Record& track) {
-  return track.U32(fields::track::kUniqueId).value_or(0);
+  return track.U32(mhit::kUniqueId).value_or(0);
 }
 
 std::size_t StringsOfType(const Record& track, std::uint32_t type) {
@@ -107,8 +106,8 @@ TEST(UpdateTrack, OnEveryLayoutTheTrackReadsBackEditedAndTheRestAsBefore) {
     const auto after = model::Serialize(*database);
     ASSERT_TRUE(after);
     const Record& edited = model::TrackList(*database)->children.front();
-    EXPECT_EQ(StringsOfType(edited, st::kGenre), 0u);
-    EXPECT_EQ(StringsOfType(edited, st::kTitle), 1u);
+    EXPECT_EQ(StringsOfType(edited, mhod::kTypeGenre), 0u);
+    EXPECT_EQ(StringsOfType(edited, mhod::kTypeTitle), 1u);
     EXPECT_EQ(NewProblems(bytes, *after), std::vector<std::string>{});
 
     if (!test::Gpod::Available()) continue;
@@ -171,25 +170,25 @@ TEST(UpdateTrack, TheAlbumAndArtistItemsFollowTheTexts) {
   album.album = u"Solo";
   ASSERT_TRUE(UpdateTrack(*database, static_cast<std::int32_t>(first), album));
   EXPECT_EQ(albums()->children.size(), albumCount + 1) << "a new album gets an item";
-  EXPECT_NE(ids(fields::track::kAlbumId)[0], ids(fields::track::kAlbumId)[1]);
-  EXPECT_EQ(model::ChildText(albums()->children.back(), st::kAlbumItemAlbum), u"Solo");
+  EXPECT_NE(ids(mhit::kAlbumId)[0], ids(mhit::kAlbumId)[1]);
+  EXPECT_EQ(model::ChildText(albums()->children.back(), mhod::kTypeAlbumItemAlbum), u"Solo");
   // The other track follows in another case: the old album is left to no track and goes.
   album.album = u"SOLO";
   ASSERT_TRUE(UpdateTrack(*database, static_cast<std::int32_t>(second), album));
   EXPECT_EQ(albums()->children.size(), albumCount);
-  EXPECT_EQ(ids(fields::track::kAlbumId)[0], ids(fields::track::kAlbumId)[1]);
+  EXPECT_EQ(ids(mhit::kAlbumId)[0], ids(mhit::kAlbumId)[1]);
 
   TrackEdit artist;
   artist.artist = u"Abba";
   ASSERT_TRUE(UpdateTrack(*database, static_cast<std::int32_t>(first), artist));
   EXPECT_EQ(artists()->children.size(), artistCount + 1);
-  EXPECT_EQ(model::ChildText(artists()->children.back(), st::kArtistItemName), u"Abba");
+  EXPECT_EQ(model::ChildText(artists()->children.back(), mhod::kTypeArtistItemName), u"Abba");
   // A change that names neither leaves the references alone.
-  const auto albumIds = ids(fields::track::kAlbumId);
+  const auto albumIds = ids(mhit::kAlbumId);
   TrackEdit rating;
   rating.rating = 40;
   ASSERT_TRUE(UpdateTrack(*database, static_cast<std::int32_t>(first), rating));
-  EXPECT_EQ(ids(fields::track::kAlbumId), albumIds);
+  EXPECT_EQ(ids(mhit::kAlbumId), albumIds);
 
   const auto bytes = model::Serialize(*database);
   ASSERT_TRUE(bytes);

@@ -10,7 +10,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/database_model.h"
 #include "itdb/device_fixture.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "reliability/qo_text.h"
 #include "support/db_checker.h"
 #include "support/device_record_files.h"
@@ -39,7 +39,7 @@ class DeviceRecordsTest : public DeviceTest, public ::testing::WithParamInterfac
     shape.playlists = {{u"On-The-Go 1", {1}}};
     const BuiltDatabase built = BuildDatabase(shape);
     ByteVector bytes = built.bytes;
-    SetU32(bytes, built.at.tracks[0] + itdb::fields::track::kPlayCount, kPlaysBefore);
+    SetU32(bytes, built.at.tracks[0] + itdb::mhit::kPlayCount, kPlaysBefore);
     Install(bytes);
     for (const auto& track : shape.tracks) media_.push_back(PutMedia(*track.location, 100));
     source_ = Join(sourceRoot_, u"song.mp3");
@@ -76,7 +76,7 @@ class DeviceRecordsTest : public DeviceTest, public ::testing::WithParamInterfac
     if (!database) return 0;
     return itdb::model::TrackList(*database)
         ->children.front()
-        .U32(itdb::fields::track::kPlayCount)
+        .U32(itdb::mhit::kPlayCount)
         .value_or(0);
   }
 
@@ -136,10 +136,8 @@ TEST_P(DeviceRecordsTest, APlayCountsFileThatDoesNotFitIsKeptUnmergedAndLogged) 
 }
 
 const Writer kWriters[] = {
-    {"KvWriteMusicEx", QO_WRITE_OK, false},
-    {"KvDeleteMusicEx", QO_DELETE_OK, true},
-    {"KvAddTrack", QO_RESULT_OK, false},
-    {"KvDeleteTrack", QO_RESULT_OK, true},
+    {"KvWriteMusicEx", QO_WRITE_OK, false}, {"KvDeleteMusicEx", QO_DELETE_OK, true},
+    {"KvAddTrack", QO_RESULT_OK, false},    {"KvDeleteTrack", QO_RESULT_OK, true},
     {"KvUpdateTrack", QO_RESULT_OK, false},
 };
 

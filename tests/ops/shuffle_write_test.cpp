@@ -11,7 +11,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/database_model.h"
 #include "itdb/device_fixture.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "reliability/qo_text.h"
 #include "shuffle/itunes_sd.h"
 #include "shuffle/itunes_stats.h"
@@ -170,7 +170,7 @@ class ShuffleWrite : public DeviceTest {
   std::uint64_t MixId() const {
     const auto model = itdb::model::ParseDatabase(Database());
     const auto* list = itdb::model::FindList(*model, itdb::model::data_set::kPlaylists);
-    return list->children.at(1).U64(itdb::fields::playlist::kPlaylistId).value_or(0);
+    return list->children.at(1).U64(itdb::mhyp::kPlaylistId).value_or(0);
   }
 
   // The paths the shuffle's file must name: the locations of the database's tracks, in order.
@@ -179,8 +179,7 @@ class ShuffleWrite : public DeviceTest {
     const auto model = itdb::model::ParseDatabase(Database());
     for (const auto& record : itdb::model::TrackList(*model)->children) {
       std::u16string path;
-      for (const char16_t unit :
-           itdb::model::ChildText(record, itdb::fields::string_type::kLocation)) {
+      for (const char16_t unit : itdb::model::ChildText(record, itdb::mhod::kTypeLocation)) {
         path += unit == u':' ? u'/' : unit;
       }
       paths.push_back(path);
@@ -276,13 +275,13 @@ struct Played {
 };
 
 std::vector<Played> PlaysOf(const ByteVector& image) {
-  namespace field = itdb::fields::track;
   std::vector<Played> played;
   const auto model = itdb::model::ParseDatabase(image);
   for (const auto& record : itdb::model::TrackList(*model)->children) {
-    played.push_back(
-        {record.U32(field::kPlayCount).value_or(0), record.U32(field::kSkipCount).value_or(0),
-         record.U32(field::kBookmarkMs).value_or(0), record.U32(field::kLastPlayed).value_or(0)});
+    played.push_back({record.U32(itdb::mhit::kPlayCount).value_or(0),
+                      record.U32(itdb::mhit::kSkipCount).value_or(0),
+                      record.U32(itdb::mhit::kBookmarkMs).value_or(0),
+                      record.U32(itdb::mhit::kLastPlayed).value_or(0)});
   }
   return played;
 }
@@ -466,7 +465,7 @@ TEST_F(ShuffleWrite, ARealShuffleTakesAnAddWithItsOwnSettings) {
   EXPECT_EQ(read->content.tracks.back().dbId,
             itdb::model::TrackList(*itdb::model::ParseDatabase(Database()))
                 ->children.back()
-                .U64(itdb::fields::track::kDbId)
+                .U64(itdb::mhit::kDbId)
                 .value_or(0));
   EXPECT_TRUE(read->content.tracks.back().playInShuffle);
   ASSERT_FALSE(read->content.playlists.empty());

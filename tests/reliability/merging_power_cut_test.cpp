@@ -11,7 +11,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/database_model.h"
 #include "itdb/device_fixture.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "reliability/qo_text.h"
 #include "support/db_checker.h"
 #include "support/device_record_files.h"
@@ -107,8 +107,7 @@ class MergingPowerCut : public DeviceTest, public ::testing::WithParamInterface<
     const auto ids = check.TrackIds();
     state.changed = GetParam().add ? ids.size() == 4
                                    : std::find(ids.begin(), ids.end(), kDeletedId) == ids.end();
-    const auto plays =
-        itdb::model::TrackList(*model)->children.front().U32(itdb::fields::track::kPlayCount);
+    const auto plays = itdb::model::TrackList(*model)->children.front().U32(itdb::mhit::kPlayCount);
     state.playsMerged = plays == kPlays;
     for (const CheckedPlaylist& playlist : check.playlists) {
       if (playlist.name == u"On-The-Go 1") {

@@ -14,7 +14,7 @@
 #include "Qo_Halyard.h"
 #include "itdb/database_model.h"
 #include "itdb/device_fixture.h"
-#include "itdb/track_fields.h"
+#include "itdb/layout.h"
 #include "reliability/qo_text.h"
 #include "shuffle/itunes_sd.h"
 #include "shuffle/shuffle_content.h"
@@ -184,8 +184,7 @@ class ShufflePowerCut : public DeviceTest, public ::testing::WithParamInterface<
   // The database holds the plays of iTunesStats.
   static bool Merged(const ByteVector& image) {
     const auto model = itdb::model::ParseDatabase(image);
-    return itdb::model::TrackList(*model)->children.front().U32(itdb::fields::track::kPlayCount) ==
-           kPlays;
+    return itdb::model::TrackList(*model)->children.front().U32(itdb::mhit::kPlayCount) == kPlays;
   }
 
   std::u16string sourceRoot_ = env.Mount('H', platform::DriveType::Fixed);

@@ -11,6 +11,9 @@
 #include <span>
 #include <utility>
 
+#include "itdb/byte_view.h"
+#include "text/little_endian.h"
+
 namespace halyard::itdb {
 
 class Buffer {
@@ -70,20 +73,6 @@ class Buffer {
   std::size_t size_ = 0;
 };
 
-// Stores a little-endian value at `offset` of `bytes`; false (and nothing stored) when it does
-// not fit.
-inline bool PutU16LE(std::span<std::byte> bytes, std::size_t offset, std::uint16_t value) {
-  if (offset > bytes.size() || bytes.size() - offset < 2) return false;
-  bytes[offset] = static_cast<std::byte>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::byte>(value >> 8);
-  return true;
-}
-inline bool PutU32LE(std::span<std::byte> bytes, std::size_t offset, std::uint32_t value) {
-  if (offset > bytes.size() || bytes.size() - offset < 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::byte>(value >> (8 * i));
-  return true;
-}
-
 // A new image assembled front to back from block copies, with a few fields patched afterwards.
 // Nothing is ever written outside the buffer: an append or patch that would leave it marks the
 // writer failed (sticky), and every later call does nothing.
@@ -120,16 +109,13 @@ class ImageWriter {
   }
   // Adds `delta` to an int32 field written earlier, wrapping as the field's 32 bits do.
   void AddToI32LE(std::size_t position, std::int64_t delta) {
-    if (!ok_ || position > size_ || size_ - position < 4) {
+    if (!ok_) return;
+    const auto value = ByteView(bytes()).U32LE(position);
+    if (!value) {
       ok_ = false;
       return;
     }
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-      value = value << 8 |
-              static_cast<std::uint32_t>(buffer_.data()[position + static_cast<std::size_t>(i)]);
-    }
-    SetU32LE(position, value + static_cast<std::uint32_t>(delta));
+    SetU32LE(position, *value + static_cast<std::uint32_t>(delta));
   }
 
   // Marks the image failed, for a step that found something it cannot copy.

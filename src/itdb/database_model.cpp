@@ -7,6 +7,7 @@
 
 #include "itdb/byte_view.h"
 #include "itdb/layout.h"
+#include "text/little_endian.h"
 #include "text/utf8.h"
 
 namespace halyard::itdb::model {
@@ -263,10 +264,6 @@ std::uint32_t LoadU32(const std::byte* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-void PutU32(std::span<std::byte> out, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::byte>(value >> (8 * i));
-}
-
 std::uint32_t CountOf(const Record& record, Kind kind) {
   return static_cast<std::uint32_t>(
       std::count_if(record.children.begin(), record.children.end(),
@@ -344,7 +341,7 @@ class Writer {
   // Stores `value` at `position` of the file, which is before position().
   void Patch(std::size_t position, std::uint32_t value) {
     if (position + 4 > out_.size()) Flush();
-    PutU32(out_, position, value);
+    PutU32LE(out_, position, value);
   }
 
   void Flush() {
@@ -418,22 +415,15 @@ bool Record::SetU8(std::size_t offset, std::uint8_t value) {
 }
 bool Record::SetU16(std::size_t offset, std::uint16_t value) {
   if (offset > header.size() || header.size() - offset < 2) return false;
-  const auto bytes = header.Mutable();
-  bytes[offset] = static_cast<std::byte>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::byte>(value >> 8);
-  return true;
+  return PutU16LE(header.Mutable(), offset, value);
 }
 bool Record::SetU32(std::size_t offset, std::uint32_t value) {
   if (offset > header.size() || header.size() - offset < 4) return false;
-  PutU32(header.Mutable(), offset, value);
-  return true;
+  return PutU32LE(header.Mutable(), offset, value);
 }
 bool Record::SetU64(std::size_t offset, std::uint64_t value) {
   if (offset > header.size() || header.size() - offset < 8) return false;
-  const auto bytes = header.Mutable();
-  PutU32(bytes, offset, static_cast<std::uint32_t>(value));
-  PutU32(bytes, offset + 4, static_cast<std::uint32_t>(value >> 32));
-  return true;
+  return PutU64LE(header.Mutable(), offset, value);
 }
 
 std::size_t Record::SerializedSize() const {

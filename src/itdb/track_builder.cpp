@@ -5,6 +5,7 @@
 
 #include "itdb/layout.h"
 #include "text/fixed_string.h"
+#include "text/little_endian.h"
 
 namespace halyard::itdb {
 namespace {
@@ -62,11 +63,6 @@ std::uint32_t PutTextRecord(std::span<std::byte> out, std::size_t offset, std::u
   return length;
 }
 
-void PutU64(std::span<std::byte> out, std::size_t offset, std::uint64_t value) {
-  PutU32LE(out, offset, static_cast<std::uint32_t>(value));
-  PutU32LE(out, offset + 4, static_cast<std::uint32_t>(value >> 32));
-}
-
 }  // namespace
 
 std::uint32_t TrackBitRate(std::uint32_t fileSize, std::uint32_t durationMs) {
@@ -105,12 +101,12 @@ Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bo
   PutU32LE(out, mhit::kBitRate, TrackBitRate(fileSize, durationMs));
   PutU16LE(out, mhit::kSampleRateHigh, mhit::kSampleRateHz);
   PutU32LE(out, mhit::kAddedTime, kFixedTimeStamp);
-  PutU64(out, mhit::kDbId, kFixedDbId);
+  PutU64LE(out, mhit::kDbId, kFixedDbId);
   PutU32LE(out, mhit::kConstant124, mhit::kValue124);
   PutU32LE(out, mhit::kSampleRateFloat, mhit::kSampleRateFloatBits);
   PutU32LE(out, mhit::kConstant144, mhit::kValue144);
   PutU32LE(out, mhit::kConstant164, mhit::kValue164);
-  PutU64(out, mhit::kDbIdCopy, kFixedDbId);
+  PutU64LE(out, mhit::kDbIdCopy, kFixedDbId);
   PutU32LE(out, mhit::kConstant176, mhit::kValue176);
   PutU32LE(out, mhit::kMediaType, kind.mediaType);
   if (withAlbumList) {

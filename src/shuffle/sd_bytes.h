@@ -8,14 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "text/little_endian.h"
+
 namespace halyard::shuffle::bytes {
 
 // Stores into `out` at `offset`; the caller has sized `out` to hold the field.
 inline void PutLe(std::vector<std::byte>& out, std::size_t offset, std::uint64_t value,
                   std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    out[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-  }
+  (void)PutLE(out, offset, value, width);
 }
 inline void PutBe(std::vector<std::byte>& out, std::size_t offset, std::uint64_t value,
                   std::size_t width) {

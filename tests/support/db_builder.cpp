@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/little_endian.h"
+
 namespace halyard::test {
 namespace {
 
@@ -33,11 +35,12 @@ class Writer {
     return start;
   }
   void U16(std::uint16_t value) {
-    bytes_.push_back(static_cast<std::byte>(value & 0xFF));
-    bytes_.push_back(static_cast<std::byte>(value >> 8));
+    bytes_.resize(bytes_.size() + 2);
+    PutU16LE(bytes_, bytes_.size() - 2, value);
   }
   void U32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::byte>((value >> (8 * i)) & 0xFF));
+    bytes_.resize(bytes_.size() + 4);
+    PutU32LE(bytes_, bytes_.size() - 4, value);
   }
   void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, std::byte{0}); }
   // Zeros up to `length` bytes after `start`.
@@ -367,10 +370,7 @@ std::uint16_t U16At(const ByteVector& bytes, std::size_t offset) {
 }
 
 void SetU32(ByteVector& bytes, std::size_t offset, std::uint32_t value) {
-  if (offset > bytes.size() || bytes.size() - offset < 4) OutOfRange(offset, bytes.size());
-  for (int i = 0; i < 4; ++i) {
-    bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
-  }
+  if (!PutU32LE(bytes, offset, value)) OutOfRange(offset, bytes.size());
 }
 
 std::u16string Utf16At(const ByteVector& bytes, std::size_t offset, std::size_t byteLength) {

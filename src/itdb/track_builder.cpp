@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "device/stored_location.h"
 #include "itdb/layout.h"
 #include "text/fixed_string.h"
 #include "text/little_endian.h"
@@ -35,9 +36,9 @@ FileKind KindOf(std::uint32_t fileType) {
 bool MakeLocation(std::u16string_view path, FixedString<256>& location) {
   const std::size_t colon = path.find(u':');
   const std::size_t start = colon == std::u16string_view::npos ? 0 : colon + 2;
-  if (!location.Append(u':')) return false;
+  if (!location.Append(device::kLocationSeparator)) return false;
   for (std::size_t i = start; i < path.size(); ++i) {
-    if (!location.Append(path[i] == u'\\' ? u':' : path[i])) return false;
+    if (!location.Append(device::LocationUnitOf(path[i]))) return false;
   }
   return true;
 }

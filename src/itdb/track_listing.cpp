@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/stored_location.h"
 #include "itdb/database.h"
 #include "itdb/layout.h"
 
@@ -63,7 +64,7 @@ bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& text
   std::size_t i = first;
   for (; i < units && text.size() < EntryText::kCapacity; ++i) {
     char16_t unit = static_cast<char16_t>(*string.bytes.U16LE(mhod::kText + 2 * i));
-    if (*type == mhod::kTypeLocation && unit == u':') unit = u'\\';
+    if (*type == mhod::kTypeLocation) unit = device::PathUnitOf(unit);
     (void)text.Append(unit);
   }
   // A cut between the two halves of a surrogate pair drops the first half too: the host gets

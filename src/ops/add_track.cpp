@@ -9,6 +9,7 @@
 #include "device/device.h"
 #include "device/device_files.h"
 #include "device/device_links.h"
+#include "device/stored_location.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "itdb/track_builder.h"
@@ -220,7 +221,7 @@ class AddOperation {
       const std::int32_t copied = Copy(sourcePath, *root, model, progressWindow, *size);
       if (copied != QO_RESULT_OK) return copied;
       track = DescribeSource(sourcePath, tags, info, *size);
-      const auto location = LocationOf(*root, destination_.view());
+      const auto location = device::LocationOfPath(root->view(), destination_.view());
       if (!location) {
         log::Format(u"KvAddTrack error: the copy is not on the device: %s\r", destination_.c_str());
         return QO_RESULT_COPY_FAILED;

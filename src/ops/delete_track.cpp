@@ -4,6 +4,7 @@
 
 #include "device/device.h"
 #include "device/device_links.h"
+#include "device/stored_location.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
 #include "log/log.h"
@@ -53,7 +54,7 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
   // decides it; any other is kept. The track is gone with the database replaced: a deciding that
   // runs out of memory keeps the file and the call still succeeds.
   try {
-    const auto path = PathOfLocation(*root, removed->location);
+    const auto path = device::PathOfLocation(root->view(), removed->location);
     if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage) &&
         device::StaysOnDevice(root->view(), path->view())) {
       platform::Current().DeleteFile(path->c_str());

@@ -19,18 +19,6 @@ namespace {
 constexpr std::u16string_view kMusicFolder = u"iPod_Control\\Music";
 constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
 
-char16_t Lower(char16_t unit) {
-  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 0x20) : unit;
-}
-
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<DriveRoot> DeviceRoot(const char16_t* drive) {
@@ -75,25 +63,6 @@ LoadOutcome LoadForWriting(const DriveRoot& root, const DeviceFiles& files) {
   (void)loaded.recorded.MergeInto(loaded.model);
   outcome.database = std::move(loaded);
   return outcome;
-}
-
-std::optional<std::u16string> LocationOf(const DriveRoot& root, std::u16string_view path) {
-  if (path.size() <= root.size() || !SameIgnoringCase(path.substr(0, root.size()), root.view())) {
-    return std::nullopt;
-  }
-  std::u16string location = u":";
-  for (const char16_t unit : path.substr(root.size())) location += unit == u'\\' ? u':' : unit;
-  return location;
-}
-
-std::optional<DevicePath> PathOfLocation(const DriveRoot& root, std::u16string_view location) {
-  if (location.empty() || location[0] != u':') return std::nullopt;
-  DevicePath path;
-  if (!path.Append(root.view())) return std::nullopt;
-  for (const char16_t unit : location.substr(1)) {
-    if (!path.Append(unit == u':' || unit == u'/' ? u'\\' : unit)) return std::nullopt;
-  }
-  return path;
 }
 
 std::optional<DevicePath> ChooseMusicFolder(const DriveRoot& root) {

@@ -47,17 +47,6 @@ struct LoadOutcome {
 // As above, from what the device's SysInfo and SysInfoExtended were read to state.
 [[nodiscard]] LoadOutcome LoadForWriting(const DriveRoot& root, const DeviceFiles& files);
 
-// The stored location of the file at `path` on the device at `root`: the part after the root,
-// each '\' as ':', with a leading ':'. None when `path` does not start with the root.
-[[nodiscard]] std::optional<std::u16string> LocationOf(const DriveRoot& root,
-                                                       std::u16string_view path);
-
-// The path on the device that a stored location spells: the root, then the location after its
-// leading ':' with each ':' or '/' as '\'. None without the leading ':'. Whether that path is a
-// file a deletion may remove is for itdb::IsDeletableMediaFile to say.
-[[nodiscard]] std::optional<DevicePath> PathOfLocation(const DriveRoot& root,
-                                                       std::u16string_view location);
-
 // The music folder a new copy goes into: of the folders F00, F01, ... under iPod_Control\Music,
 // the one holding the fewest files (the lowest number among equals), path ending in '\'. With
 // no such folder, iPod_Control\Music\F00 is made. None when a folder cannot be made.

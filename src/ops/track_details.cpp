@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "device/stored_location.h"
 #include "itdb/layout.h"
 #include "text/cut_text.h"
 
@@ -10,17 +11,6 @@ namespace halyard::ops {
 namespace {
 
 constexpr std::uint32_t kSampleRateShift = 16;
-
-// As the first listing gives it: the root, then the location without its leading ':' and with
-// every other ':' made '\'; empty for a track without a location. A location without the
-// leading ':' keeps its first character.
-std::u16string DevicePathOf(const DriveRoot& root, std::u16string_view location) {
-  if (location.empty()) return {};
-  if (location[0] == u':') location.remove_prefix(1);
-  std::u16string path(root.view());
-  for (const char16_t unit : location) path.push_back(unit == u':' ? u'\\' : unit);
-  return path;
-}
 
 }  // namespace
 
@@ -52,7 +42,8 @@ void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
   CopyCut(details.genre, itdb::model::ChildText(track, itdb::mhod::kTypeGenre));
   CopyCut(details.composer, itdb::model::ChildText(track, itdb::mhod::kTypeComposer));
   CopyCut(details.devicePath,
-          DevicePathOf(root, itdb::model::ChildText(track, itdb::mhod::kTypeLocation)));
+          device::ShownPathOfLocation(root.view(),
+                                      itdb::model::ChildText(track, itdb::mhod::kTypeLocation)));
 }
 
 }  // namespace halyard::ops

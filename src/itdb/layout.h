@@ -67,8 +67,8 @@ inline constexpr std::uint32_t kTag = FourCc("mhla", ByteOrder::LittleEndian);
 inline constexpr std::size_t kAlbumCount = record::kListCount;
 }  // namespace mhla
 
-// Album item in the album list: its id, then its string records (album, artist, sort artist).
-// As the first writers make it: 88 bytes, no string records.
+// Album item in the album list: an 88-byte header with its id, then its string records (album,
+// artist, sort artist); the first writers make it without any.
 namespace mhia {
 inline constexpr std::uint32_t kTag = FourCc("mhia", ByteOrder::LittleEndian);
 inline constexpr std::size_t kStringCount = 12;
@@ -292,8 +292,8 @@ inline constexpr std::size_t kMasterFlag = 20;  // 8-bit: 1 on the master playli
 inline constexpr std::size_t kCreatedTime = 24;
 inline constexpr std::size_t kPlaylistId = 28;     // 64-bit
 inline constexpr std::size_t kStringCount16 = 40;  // 16-bit: its text records
-inline constexpr std::size_t kSortOrder = 44;      // 1: manual
 inline constexpr std::size_t kPodcastFlag = 42;    // 16-bit: 1 on the podcasts playlist
+inline constexpr std::size_t kSortOrder = 44;      // 1: manual
 inline constexpr std::uint32_t kMinHeader = 20;    // through itemCount
 // A new playlist copies the header length of its list's first; this when that one is too short.
 inline constexpr std::uint32_t kHeaderSize = 108;

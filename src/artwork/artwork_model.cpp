@@ -5,6 +5,7 @@
 
 #include "artwork/artwork_layout.h"
 #include "itdb/byte_view.h"
+#include "text/little_endian.h"
 
 namespace halyard::artwork {
 namespace {
@@ -163,10 +164,6 @@ std::optional<Record> ReadDataSet(Reader& file) {
 
 // --- serialising ---
 
-void PutU32(Bytes& out, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::byte>(value >> (8 * i));
-}
-
 struct Patch {
   std::size_t offset;
   std::uint32_t value;
@@ -209,7 +206,7 @@ bool Write(const Record& record, Bytes& out) {
   const std::size_t count = Patches(record, static_cast<std::uint32_t>(size), patches);
   for (std::size_t i = 0; i < count; ++i) {
     if (patches[i].offset + 4 > record.header.size()) return false;
-    PutU32(out, start + patches[i].offset, patches[i].value);
+    PutU32LE(out, start + patches[i].offset, patches[i].value);
   }
   for (const Record& child : record.children) {
     if (!Write(child, out)) return false;
@@ -246,21 +243,13 @@ bool Record::SetU8(std::size_t offset, std::uint8_t value) {
   return true;
 }
 bool Record::SetU16(std::size_t offset, std::uint16_t value) {
-  if (offset > header.size() || header.size() - offset < 2) return false;
-  header[offset] = static_cast<std::byte>(value & 0xFF);
-  header[offset + 1] = static_cast<std::byte>(value >> 8);
-  return true;
+  return PutU16LE(header, offset, value);
 }
 bool Record::SetU32(std::size_t offset, std::uint32_t value) {
-  if (offset > header.size() || header.size() - offset < 4) return false;
-  PutU32(header, offset, value);
-  return true;
+  return PutU32LE(header, offset, value);
 }
 bool Record::SetU64(std::size_t offset, std::uint64_t value) {
-  if (offset > header.size() || header.size() - offset < 8) return false;
-  PutU32(header, offset, static_cast<std::uint32_t>(value));
-  PutU32(header, offset + 4, static_cast<std::uint32_t>(value >> 32));
-  return true;
+  return PutU64LE(header, offset, value);
 }
 
 std::size_t Record::SerializedSize() const {

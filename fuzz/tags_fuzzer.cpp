@@ -8,8 +8,8 @@
 #include "Qo_Halyard.h"
 #include "harness.h"
 #include "media/file_ex.h"
-#include "media/id3v2.h"
-#include "media/tag_reading.h"
+#include "media/tags/id3v2.h"
+#include "media/tags/tag_reading.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "media/extension_code.h"
 #include "media/file_ex.h"
 #include "media/media_file_parser.h"
-#include "media/mp4_parser.h"
-#include "media/tag_reading.h"
+#include "media/mp4/mp4_parser.h"
+#include "media/tags/tag_reading.h"
 #include "text/cut_text.h"
 
 namespace halyard::media {

@@ -5,8 +5,8 @@
 #include "log/log.h"
 #include "media/codes.h"
 #include "media/extension_code.h"
-#include "media/mp3_parser.h"
-#include "media/mp4_parser.h"
+#include "media/mp3/mp3_parser.h"
+#include "media/mp4/mp4_parser.h"
 
 namespace halyard::media {
 

@@ -17,7 +17,7 @@
 #include "log/log.h"
 #include "media/file_tags.h"
 #include "media/inspect.h"
-#include "media/mp4_parser.h"
+#include "media/mp4/mp4_parser.h"
 #include "ops/describe_copy.h"
 #include "ops/device_database.h"
 #include "ops/device_hold.h"

@@ -1,4 +1,4 @@
-#include "media/mp3_header.h"
+#include "media/mp3/mp3_header.h"
 
 #include <gtest/gtest.h>
 

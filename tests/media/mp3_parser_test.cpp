@@ -1,6 +1,6 @@
 // The MP3 frame walk over files built frame by frame. Frame lengths are given by hand: 417 and
 // 418 bytes for MPEG 1 Layer III at 128 kbit/s and 44.1 kHz, unpadded and padded.
-#include "media/mp3_parser.h"
+#include "media/mp3/mp3_parser.h"
 
 #include <gtest/gtest.h>
 

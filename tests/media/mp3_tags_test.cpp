@@ -2,7 +2,7 @@
 // damaged tags, and the exact duration from the Xing/Info frame or the frames.
 #include <gtest/gtest.h>
 
-#include "media/tag_text.h"
+#include "media/tags/tag_text.h"
 #include "tags_test.h"
 
 namespace halyard::test::media {

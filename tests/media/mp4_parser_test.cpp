@@ -1,5 +1,5 @@
 // The MP4 box walk over files composed box by box (see media_bytes.h for the builders).
-#include "media/mp4_parser.h"
+#include "media/mp4/mp4_parser.h"
 
 #include <gtest/gtest.h>
 

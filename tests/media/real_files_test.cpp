@@ -7,8 +7,8 @@
 
 #include "Qo_Halyard.h"
 #include "media/codes.h"
-#include "media/mp3_parser.h"
-#include "media/mp4_parser.h"
+#include "media/mp3/mp3_parser.h"
+#include "media/mp4/mp4_parser.h"
 #include "media_test.h"
 #include "support/log_capture.h"
 #include "text/utf8.h"

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "media/tag_text.h"
+#include "media/tags/tag_text.h"
 #include "support/test_data.h"
 #include "tags_test.h"
 

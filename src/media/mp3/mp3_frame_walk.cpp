@@ -1,13 +1,13 @@
-#include "media/mp3_frame_walk.h"
+#include "media/mp3/mp3_frame_walk.h"
 
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "media/id3v1.h"
-#include "media/id3v2.h"
-#include "media/mpeg_info_frame.h"
+#include "media/mp3/mpeg_info_frame.h"
+#include "media/tags/id3v1.h"
+#include "media/tags/id3v2.h"
 
 namespace halyard::media::mp3 {
 

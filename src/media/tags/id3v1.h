@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "media/tags.h"
+#include "media/tags/tags.h"
 
 namespace halyard::media {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "media/embedded_picture.h"
-#include "media/tags.h"
+#include "media/tags/tags.h"
 
 namespace halyard::media {
 

@@ -1,4 +1,4 @@
-#include "media/id3_genres.h"
+#include "media/tags/id3_genres.h"
 
 #include <array>
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "media/file_ex.h"
-#include "media/mp3_header.h"
+#include "media/mp3/mp3_header.h"
 
 namespace halyard::media::mp3 {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "media/embedded_picture.h"
-#include "media/id3_genres.h"
-#include "media/tag_reading.h"
-#include "media/tag_text.h"
+#include "media/tags/id3_genres.h"
+#include "media/tags/tag_reading.h"
+#include "media/tags/tag_text.h"
 #include "text/four_cc.h"
 
 namespace halyard::media {

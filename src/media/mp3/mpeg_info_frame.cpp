@@ -1,4 +1,4 @@
-#include "media/mpeg_info_frame.h"
+#include "media/mp3/mpeg_info_frame.h"
 
 #include <string_view>
 

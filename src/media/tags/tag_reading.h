@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "media/file_ex.h"
-#include "media/tags.h"
+#include "media/tags/tags.h"
 
 namespace halyard::media {
 

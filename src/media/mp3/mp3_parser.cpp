@@ -1,12 +1,12 @@
-#include "media/mp3_parser.h"
+#include "media/mp3/mp3_parser.h"
 
 #include <cstddef>
 #include <optional>
 
 #include "log/log.h"
 #include "media/codes.h"
-#include "media/mp3_frame_search.h"
-#include "media/mp3_header.h"
+#include "media/mp3/mp3_frame_search.h"
+#include "media/mp3/mp3_header.h"
 #include "media/rounding.h"
 
 namespace halyard::media {

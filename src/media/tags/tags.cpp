@@ -1,4 +1,4 @@
-#include "media/tags.h"
+#include "media/tags/tags.h"
 
 namespace halyard::media {
 

@@ -1,12 +1,12 @@
-#include "media/id3v2.h"
+#include "media/tags/id3v2.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "media/id3_genres.h"
-#include "media/tag_text.h"
+#include "media/tags/id3_genres.h"
+#include "media/tags/tag_text.h"
 
 namespace halyard::media {
 

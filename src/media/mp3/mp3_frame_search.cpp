@@ -1,6 +1,6 @@
-#include "media/mp3_frame_search.h"
+#include "media/mp3/mp3_frame_search.h"
 
-#include "media/mp3_header.h"
+#include "media/mp3/mp3_header.h"
 
 namespace halyard::media::mp3 {
 

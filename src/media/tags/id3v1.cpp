@@ -1,7 +1,7 @@
-#include "media/id3v1.h"
+#include "media/tags/id3v1.h"
 
-#include "media/id3_genres.h"
-#include "media/tag_text.h"
+#include "media/tags/id3_genres.h"
+#include "media/tags/tag_text.h"
 
 namespace halyard::media {
 

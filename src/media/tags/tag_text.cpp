@@ -1,9 +1,9 @@
-#include "media/tag_text.h"
+#include "media/tags/tag_text.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "media/tags.h"
+#include "media/tags/tags.h"
 #include "text/utf8.h"
 
 namespace halyard::media {

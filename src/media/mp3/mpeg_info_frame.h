@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "media/mp3_header.h"
+#include "media/mp3/mp3_header.h"
 
 namespace halyard::media::mp3 {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "media/embedded_picture.h"
-#include "media/id3v1.h"
-#include "media/id3v2.h"
-#include "media/mp3_frame_walk.h"
-#include "media/mp3_header.h"
-#include "media/mpeg_info_frame.h"
-#include "media/tag_reading.h"
+#include "media/mp3/mp3_frame_walk.h"
+#include "media/mp3/mp3_header.h"
+#include "media/mp3/mpeg_info_frame.h"
+#include "media/tags/id3v1.h"
+#include "media/tags/id3v2.h"
+#include "media/tags/tag_reading.h"
 
 namespace halyard::media {
 

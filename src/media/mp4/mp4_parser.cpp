@@ -1,4 +1,4 @@
-#include "media/mp4_parser.h"
+#include "media/mp4/mp4_parser.h"
 
 #include "log/log.h"
 #include "media/codes.h"

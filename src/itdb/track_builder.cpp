@@ -71,7 +71,16 @@ std::uint32_t TrackBitRate(std::uint32_t fileSize, std::uint32_t durationMs) {
   return static_cast<std::uint32_t>(std::uint64_t{fileSize} * 8 / durationMs);
 }
 
-Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bool withAlbumList) {
+namespace {
+
+// The lengths of a track record's header and of its three string records, in file order.
+struct TrackLengths {
+  std::uint32_t header = 0;
+  std::uint32_t strings[mhit::kStringRecordsWritten] = {};
+};
+
+Buffer BuildTrack(const TrackDescription& track, std::int32_t uniqueId, bool withAlbumList,
+                  TrackLengths& lengths) {
   const std::u16string_view titleText = track.title;
   const FileKind kind = KindOf(track.fileType);
   FixedString<256> location;
@@ -80,9 +89,10 @@ Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bo
   if (titleText.size() > 0x10000000u) return Buffer();
 
   const std::uint32_t header = withAlbumList ? mhit::kExtendedHeaderSize : mhit::kHeaderSize;
-  const std::uint32_t total = header + TextRecordLength(titleText.size()) +
-                              TextRecordLength(kind.description.size()) +
-                              TextRecordLength(location.size());
+  lengths = {header,
+             {TextRecordLength(titleText.size()), TextRecordLength(kind.description.size()),
+              TextRecordLength(location.size())}};
+  const std::uint32_t total = header + lengths.strings[0] + lengths.strings[1] + lengths.strings[2];
   Buffer buffer = Buffer::Zeroed(total);
   if (buffer.empty()) return buffer;
   const std::span<std::byte> out = buffer.bytes();
@@ -122,6 +132,37 @@ Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bo
   return buffer;
 }
 
+// `length` bytes of `bytes` from `offset` as a record of `kind` whose header is all of them.
+model::Record Piece(std::span<const std::byte> bytes, std::size_t offset, std::size_t length,
+                    model::Kind kind) {
+  model::Record record;
+  record.kind = kind;
+  const auto piece = bytes.subspan(offset, length);
+  record.header = model::Bytes(piece.begin(), piece.end());
+  return record;
+}
+
+}  // namespace
+
+Buffer BuildTrackRecord(const TrackDescription& track, std::int32_t uniqueId, bool withAlbumList) {
+  TrackLengths lengths;
+  return BuildTrack(track, uniqueId, withAlbumList, lengths);
+}
+
+std::optional<model::Record> BuildTrackModelRecord(const TrackDescription& track,
+                                                   std::int32_t uniqueId, bool withAlbumList) {
+  TrackLengths lengths;
+  const Buffer built = BuildTrack(track, uniqueId, withAlbumList, lengths);
+  if (built.empty()) return std::nullopt;
+  model::Record record = Piece(built.bytes(), 0, lengths.header, model::Kind::Track);
+  std::size_t offset = lengths.header;
+  for (const std::uint32_t length : lengths.strings) {
+    record.children.push_back(Piece(built.bytes(), offset, length, model::Kind::String));
+    offset += length;
+  }
+  return record;
+}
+
 Buffer BuildPlaylistItem(std::int32_t uniqueId) {
   Buffer buffer = Buffer::Zeroed(mhip::kSize);
   if (buffer.empty()) return buffer;
@@ -141,6 +182,15 @@ Buffer BuildPlaylistItem(std::int32_t uniqueId) {
   return buffer;
 }
 
+std::optional<model::Record> BuildPlaylistItemRecord(std::int32_t uniqueId) {
+  const Buffer built = BuildPlaylistItem(uniqueId);
+  if (built.empty()) return std::nullopt;
+  model::Record item = Piece(built.bytes(), 0, mhip::kHeaderSize, model::Kind::Item);
+  item.children.push_back(
+      Piece(built.bytes(), mhip::kHeaderSize, mhod::kItemDataSize, model::Kind::String));
+  return item;
+}
+
 Buffer BuildAlbumItem(std::int32_t uniqueId) {
   Buffer buffer = Buffer::Zeroed(mhia::kSize);
   if (buffer.empty()) return buffer;
@@ -152,6 +202,12 @@ Buffer BuildAlbumItem(std::int32_t uniqueId) {
   PutU32LE(out, mhia::kAlbumId, static_cast<std::uint32_t>(uniqueId));
   PutU32LE(out, mhia::kConstant28, mhia::kValue28);
   return buffer;
+}
+
+std::optional<model::Record> BuildAlbumItemRecord(std::int32_t uniqueId) {
+  const Buffer built = BuildAlbumItem(uniqueId);
+  if (built.empty()) return std::nullopt;
+  return Piece(built.bytes(), 0, built.size(), model::Kind::Album);
 }
 
 }  // namespace halyard::itdb

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "itdb/buffer.h"
+#include "itdb/database_model.h"
 
 namespace halyard::itdb {
 
@@ -39,5 +41,13 @@ struct TrackDescription {
 
 // An album item with `uniqueId` as its album id: 88 bytes.
 [[nodiscard]] Buffer BuildAlbumItem(std::int32_t uniqueId);
+
+// The same three records as model records (a header and its string records as children), for
+// the writers that change the model; none where the buffer above would be empty.
+[[nodiscard]] std::optional<model::Record> BuildTrackModelRecord(const TrackDescription& track,
+                                                                 std::int32_t uniqueId,
+                                                                 bool withAlbumList);
+[[nodiscard]] std::optional<model::Record> BuildPlaylistItemRecord(std::int32_t uniqueId);
+[[nodiscard]] std::optional<model::Record> BuildAlbumItemRecord(std::int32_t uniqueId);
 
 }  // namespace halyard::itdb

@@ -58,13 +58,12 @@ bool AnyTrackMayName(const model::Database& database, std::span<const std::u16st
 }
 
 bool IsDeletableMediaFile(std::u16string_view root, std::u16string_view mediaPath,
-                          std::span<const std::byte> remaining) {
+                          const model::Database& remaining) {
   const auto file = MusicFileNames(root, mediaPath);
   if (!file) return false;
-  const auto database = model::ParseDatabase(remaining);
-  // A track list that cannot be read may name the file.
-  if (!database || model::TrackList(*database) == nullptr) return false;
-  return !AnyTrackMayName(*database, *file);
+  // A database without a track list to go by may name the file anywhere.
+  if (model::TrackList(remaining) == nullptr) return false;
+  return !AnyTrackMayName(remaining, *file);
 }
 
 }  // namespace halyard::itdb

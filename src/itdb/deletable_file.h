@@ -27,9 +27,9 @@ namespace halyard::itdb {
                                    std::span<const std::u16string_view> file);
 
 // True when `mediaPath` names a file under the device's own music folder that no track of
-// `remaining`, the database as it stands after the deletion, names as its location. A
-// `remaining` that cannot be read keeps the file.
+// `remaining`, the model of the database as it stands after the deletion, names as its
+// location. A `remaining` without a track list keeps the file.
 [[nodiscard]] bool IsDeletableMediaFile(std::u16string_view root, std::u16string_view mediaPath,
-                                        std::span<const std::byte> remaining);
+                                        const model::Database& remaining);
 
 }  // namespace halyard::itdb

@@ -8,9 +8,9 @@
 #include "device/device_files.h"
 #include "device/device_links.h"
 #include "device/device_paths.h"
+#include "itdb/basic_insert.h"
 #include "itdb/buffer.h"
 #include "itdb/database.h"
-#include "itdb/insert_track.h"
 #include "log/log.h"
 #include "ops/describe_copy.h"
 #include "ops/device_hold.h"
@@ -224,11 +224,11 @@ bool EnterTrack(const char16_t* databasePath, const char16_t* devicePath,
                 const std::optional<signing::Hash58Key>& signingKey,
                 const std::optional<ShuffleDevice>& shuffle) {
   const itdb::TrackDescription track = DescribeCopy(devicePath, title, durationMs);
-  itdb::InsertedImage inserted = itdb::InsertTrack(image, track);
+  itdb::basic::Inserted inserted = itdb::basic::InsertTrack(image, track);
   if (newIdOut != nullptr) *newIdOut = inserted.newId;
-  if (inserted.result != itdb::InsertResult::Done) return false;
-  return ReplaceDatabase(databasePath, asRead.empty() ? image : asRead, inserted.image.bytes(),
-                         signingKey, shuffle);
+  if (inserted.result != itdb::basic::Result::Done) return false;
+  return ReplaceDatabase(databasePath, asRead.empty() ? image : asRead, inserted.image, signingKey,
+                         shuffle);
 }
 
 std::int32_t AddToDevice(const char16_t* sourcePath, const char16_t* title, std::int32_t durationMs,

@@ -1,9 +1,9 @@
 #include "device/device.h"
 #include "device/device_links.h"
 #include "device/device_paths.h"
+#include "itdb/basic_remove.h"
 #include "itdb/database.h"
 #include "itdb/deletable_file.h"
-#include "itdb/remove_track.h"
 #include "log/log.h"
 #include "ops/device_hold.h"
 #include "ops/device_records.h"
@@ -37,13 +37,13 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   const auto shuffle = FindShuffle(root);
   DeviceRecords recorded(root, shuffle);
   const auto merged = recorded.MergedImage(image.bytes());
-  itdb::RemovedImage removed =
-      itdb::RemoveTrack(merged ? std::span<const std::byte>(*merged) : image.bytes(), trackId);
-  if (removed.result == itdb::RemoveResult::NoMemory) {
+  itdb::basic::Removed removed = itdb::basic::RemoveTrack(
+      merged ? std::span<const std::byte>(*merged) : image.bytes(), trackId);
+  if (removed.result == itdb::basic::Result::NotBuilt) {
     log::Text(u"Delete iPod file error: not enough memory to rebuild the database.\r");
     return QO_DELETE_NOT_WRITTEN;
   }
-  if (removed.result != itdb::RemoveResult::Done) {
+  if (removed.result != itdb::basic::Result::Done) {
     log::Text(
         u"Delete iPod file error: the database cannot be read or is damaged, left as it is.\r");
     return QO_DELETE_NOT_WRITTEN;
@@ -53,8 +53,7 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   // field); else written as always.
   std::optional<signing::Hash58Key> signingKey = CheckSigning(root, image.bytes()).key;
   if (!signing::HoldsHash58Field(image.bytes())) signingKey.reset();
-  if (!ReplaceDatabase(databasePath.c_str(), image.bytes(), removed.image.bytes(), signingKey,
-                       shuffle)) {
+  if (!ReplaceDatabase(databasePath.c_str(), image.bytes(), removed.image, signingKey, shuffle)) {
     log::Text(u"Write new ITunesDB file Failed, can not rename iTunesDB!\r");
     return QO_DELETE_NOT_WRITTEN;
   }
@@ -62,8 +61,7 @@ std::int32_t DeleteMusic(const char16_t* drive, std::int32_t trackId, const char
   // Only a file of the music folders that no remaining track names; any other is kept, as a
   // file that cannot be deleted is.
   const std::u16string_view media(mediaPath == nullptr ? u"" : mediaPath, Length16(mediaPath));
-  if (mediaPath != nullptr &&
-      itdb::IsDeletableMediaFile(root.view(), media, removed.image.bytes()) &&
+  if (mediaPath != nullptr && itdb::IsDeletableMediaFile(root.view(), media, *removed.remaining) &&
       device::StaysOnDevice(root.view(), media)) {
     platform::Current().DeleteFile(mediaPath);
   }

@@ -55,7 +55,7 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
   // runs out of memory keeps the file and the call still succeeds.
   try {
     const auto path = device::PathOfLocation(root->view(), removed->location);
-    if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), *newImage) &&
+    if (path && itdb::IsDeletableMediaFile(root->view(), path->view(), model) &&
         device::StaysOnDevice(root->view(), path->view())) {
       platform::Current().DeleteFile(path->c_str());
     }

@@ -388,6 +388,43 @@ TEST_F(DeleteMusicTest, DamagedDatabaseIsRefusedAndLeftAlone) {
   }
 }
 
+// The deletion reads the whole database as the model does, the data sets it carries over or
+// remakes included, and goes by each data set's type.
+TEST_F(DeleteMusicTest, DatabaseDamagedWhereTheDeletionDoesNotLookIsRefused) {
+  const auto base = BuildDatabase({.dataSetCount = 4,
+                                   .tracks = SimpleTracks(3),
+                                   .masterIndexes = {MasterIndex::Sort},
+                                   .playlists = {{u"Mix", {1, 3}}},
+                                   .albumItems = 1});
+  const auto& at = base.at;
+  const std::size_t albumItem = at.albumListHeader + U32At(base.bytes, at.albumListHeader + 4);
+  const std::size_t copyList = at.playlistCopy + U32At(base.bytes, at.playlistCopy + 4);
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::uint32_t value;
+  } cases[] = {
+      {"album item tag", albumItem, 0},
+      {"album item with a string record it does not hold", albumItem + 12, 1},
+      {"second playlist data set counting a playlist too many", copyList + 8, 3},
+      {"track list in a data set of a type no reader knows", at.trackList + 12, 0x100001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = base.bytes;
+    test::SetU32(bytes, c.offset, c.value);
+    InstallWithMedia(base);
+    Install(bytes);
+    log.Clear();
+    EXPECT_EQ(Delete(2), 7);
+    EXPECT_EQ(Lines().back(),
+              u"Delete iPod file error: the database cannot be read or is damaged, left as it "
+              u"is.\r");
+    EXPECT_EQ(Database(), bytes);
+    EXPECT_TRUE(test::Exists(MediaPath(2)));
+  }
+}
+
 TEST_F(DeleteMusicTest, InsertedTracksCanBeDeletedAgain) {
   InstallWithMedia(BuildDatabase({.dataSetCount = 4,
                                   .tracks = SimpleTracks(2),

@@ -326,6 +326,23 @@ TEST_F(InsertTrackTest, DamagedDatabaseIsRefusedAndLeftAlone) {
       {"truncated", [](ByteVector& b) { b.resize(b.size() - 1); }},
       {"shorter than a header", [](ByteVector& b) { b.resize(23); }},
       {"empty", [](ByteVector& b) { b.clear(); }},
+      {"album item tag",
+       [&](ByteVector& b) {
+         test::SetU32(b, at.albumListHeader + U32At(b, at.albumListHeader + 4), 0);
+       }},
+      {"second playlist data set counting a playlist too many",
+       [&](ByteVector& b) {
+         const std::size_t list = at.playlistCopy + U32At(b, at.playlistCopy + 4);
+         test::SetU32(b, list + 8, U32At(b, list + 8) + 1);
+       }},
+      {"track list in a data set of a type no reader knows", set(at.trackList + 12, 0x100001)},
+      {"bytes after the album items, where the new one would go",
+       [&](ByteVector& b) {
+         const std::size_t tracks = at.trackList;
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(tracks), 8, std::byte{0});
+         test::SetU32(b, at.albumList + 8, U32At(b, at.albumList + 8) + 8);
+         test::SetU32(b, 8, static_cast<std::uint32_t>(b.size()));
+       }},
       {"album list last, as some writers put it",
        [&](ByteVector& b) {
          const std::size_t album = at.albumList, tracks = at.trackList;

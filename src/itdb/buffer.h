@@ -1,6 +1,6 @@
-// Owned byte buffers: the loaded image, the records the builders make, and the new image a
-// writer assembles. Memory that cannot be had gives an empty buffer instead of an exception, so
-// that each caller turns it into its own failure result.
+// Owned byte buffers: the loaded image and the records the builders make. Memory that cannot be
+// had gives an empty buffer instead of an exception, so that each caller turns it into its own
+// failure result.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,6 @@
 #include <new>
 #include <span>
 #include <utility>
-
-#include "itdb/byte_view.h"
-#include "text/little_endian.h"
 
 namespace halyard::itdb {
 
@@ -71,67 +68,6 @@ class Buffer {
  private:
   std::shared_ptr<std::byte[]> data_;
   std::size_t size_ = 0;
-};
-
-// A new image assembled front to back from block copies, with a few fields patched afterwards.
-// Nothing is ever written outside the buffer: an append or patch that would leave it marks the
-// writer failed (sticky), and every later call does nothing.
-class ImageWriter {
- public:
-  explicit ImageWriter(std::size_t capacity) : buffer_(Buffer::Allocate(capacity)) {
-    ok_ = !buffer_.empty() || capacity == 0;
-  }
-
-  [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] std::size_t size() const { return size_; }
-  [[nodiscard]] std::span<const std::byte> bytes() const { return {buffer_.data(), size_}; }
-
-  // Appends `block`; returns where it starts in the new image.
-  std::size_t Append(std::span<const std::byte> block) {
-    const std::size_t start = size_;
-    if (!ok_ || block.size() > buffer_.size() - size_) {
-      ok_ = false;
-      return start;
-    }
-    if (!block.empty()) std::memcpy(buffer_.data() + size_, block.data(), block.size());
-    size_ += block.size();
-    return start;
-  }
-  std::size_t AppendU32LE(std::uint32_t value) {
-    std::byte bytes[4];
-    PutU32LE(bytes, 0, value);
-    return Append(bytes);
-  }
-
-  // Patches an int32 field written earlier.
-  void SetU32LE(std::size_t position, std::uint32_t value) {
-    if (ok_) ok_ = PutU32LE({buffer_.data(), size_}, position, value);
-  }
-  // Adds `delta` to an int32 field written earlier, wrapping as the field's 32 bits do.
-  void AddToI32LE(std::size_t position, std::int64_t delta) {
-    if (!ok_) return;
-    const auto value = ByteView(bytes()).U32LE(position);
-    if (!value) {
-      ok_ = false;
-      return;
-    }
-    SetU32LE(position, *value + static_cast<std::uint32_t>(delta));
-  }
-
-  // Marks the image failed, for a step that found something it cannot copy.
-  void Fail() { ok_ = false; }
-
-  // The assembled image; empty when anything failed.
-  [[nodiscard]] Buffer Finish() {
-    if (!ok_) return Buffer();
-    buffer_.Shrink(size_);
-    return std::move(buffer_);
-  }
-
- private:
-  Buffer buffer_;
-  std::size_t size_ = 0;
-  bool ok_ = true;
 };
 
 }  // namespace halyard::itdb

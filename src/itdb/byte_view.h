@@ -3,7 +3,7 @@
 // Every read answers "no value" instead of reading past the end of the view, and a sub-view is
 // only handed out when it lies wholly inside its parent, so a walk that follows lengths read from
 // the file can never leave the bytes it was given. A view remembers where it starts in the whole
-// image, so that writers can turn what a walk found into positions for block copies.
+// image, so that a walk can tell where in it a record lies.
 #pragma once
 
 #include <cstddef>

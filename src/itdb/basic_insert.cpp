@@ -6,6 +6,7 @@
 #include "itdb/basic_writers_common.h"
 #include "itdb/byte_view.h"
 #include "itdb/layout.h"
+#include "text/little_endian.h"
 
 namespace halyard::itdb::basic {
 namespace {
@@ -31,7 +32,9 @@ std::uint32_t ChooseId(const Record& tracks) {
 }
 
 void AppendU32(model::RecordBytes& bytes, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(value >> (8 * i)));
+  const std::size_t at = bytes.size();
+  bytes.resize(at + 4);
+  (void)PutU32LE(bytes.Mutable(), at, value);
 }
 
 // Every later sort index and jump table of the master playlist gains an entry for `position`.

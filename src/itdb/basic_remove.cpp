@@ -7,6 +7,7 @@
 #include "itdb/basic_writers_common.h"
 #include "itdb/byte_view.h"
 #include "itdb/layout.h"
+#include "text/little_endian.h"
 
 namespace halyard::itdb::basic {
 namespace {
@@ -18,21 +19,18 @@ std::int32_t I32At(const Record& record, std::size_t offset) {
   return static_cast<std::int32_t>(record.U32(offset).value_or(0));
 }
 
-void PutU32(model::Bytes& bytes, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(value >> (8 * i)));
-}
-
 // A sort index with one entry fewer, reset to database order; bytes after the old entries are
-// carried over. `oldCount` is the track count before the deletion.
+// carried over. `oldCount` is the track count before the deletion (one at least).
 void CutSortIndex(Record& string, std::size_t oldCount) {
   const model::RecordBytes& old = std::as_const(string).header;
+  const std::size_t oldEnd = mhod::kSortEntries + mhod::kSortEntrySize * oldCount;
   model::Bytes cut(old.begin(), old.begin() + mhod::kSortEntries);
-  cut.reserve(old.size() - mhod::kSortEntrySize);
+  cut.resize(oldEnd - mhod::kSortEntrySize);
   for (std::size_t position = 0; position + 1 < oldCount; ++position) {
-    PutU32(cut, static_cast<std::uint32_t>(position));
+    (void)PutU32LE(cut, mhod::kSortEntries + mhod::kSortEntrySize * position,
+                   static_cast<std::uint32_t>(position));
   }
-  cut.insert(cut.end(), old.begin() + mhod::kSortEntries + mhod::kSortEntrySize * oldCount,
-             old.end());
+  cut.insert(cut.end(), old.begin() + oldEnd, old.end());
   const std::uint32_t entries = std::as_const(string).U32(mhod::kEntryCount).value_or(0);
   string.header = std::move(cut);
   string.SetU32(mhod::kEntryCount, entries - 1);

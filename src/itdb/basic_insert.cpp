@@ -1,10 +1,10 @@
 #include "itdb/basic_insert.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "itdb/basic_writers_common.h"
-#include "itdb/byte_view.h"
 #include "itdb/layout.h"
 #include "text/little_endian.h"
 

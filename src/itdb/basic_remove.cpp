@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "itdb/basic_writers_common.h"
-#include "itdb/byte_view.h"
 #include "itdb/layout.h"
 #include "text/little_endian.h"
 

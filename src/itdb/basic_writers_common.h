@@ -1,6 +1,8 @@
 // What the basic add and delete share once they have changed the model.
 #pragma once
 
+#include <utility>
+
 #include "itdb/basic_layout.h"
 #include "itdb/database_model.h"
 #include "itdb/layout.h"

@@ -5,6 +5,8 @@
 // library's and the start-up's.
 //
 //   halyard_bench_host info FILE
+//   halyard_bench_host info-tags FILE    KvGetFileInfo, then KvGetFileTags, as `halyard info` does
+//   halyard_bench_host tags FILE...      KvGetFileTags of each file, as `halyard tags` does
 //   halyard_bench_host list
 //   halyard_bench_host add FILE TITLE
 //   halyard_bench_host delete ID PATH
@@ -36,6 +38,22 @@ int main(int argc, char** argv) {
   if (command == "info" && argc == 3) {
     MediaInfo info{};
     return KvGetFileInfo(Q(Wide(argv[2])), &info) == 1 ? 0 : 1;
+  }
+  if (command == "info-tags" && argc == 3) {
+    const std::u16string path = Wide(argv[2]);
+    MediaInfo info{};
+    MediaTags tags{};
+    tags.structSize = sizeof tags;
+    return KvGetFileInfo(Q(path), &info) == 1 && KvGetFileTags(Q(path), &tags) == 1 ? 0 : 1;
+  }
+  if (command == "tags" && argc >= 3) {
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+      MediaTags tags{};
+      tags.structSize = sizeof tags;
+      if (KvGetFileTags(Q(Wide(argv[i])), &tags) != 1) status = 1;
+    }
+    return status;
   }
   if (command == "list" && argc == 2) {
     constexpr int32_t kRoom = 1 << 15;

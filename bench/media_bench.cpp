@@ -5,7 +5,11 @@
 //   (goal: the same cost, since only headers are read), with moov before and after mdat;
 // - KvGetFileInfo of the 10-minute MP3 in a process of its own (bench_host.cpp) against `cat`
 //   of it, as whole processes with their output thrown away (goal: at most 1.2 times the
-//   processor time).
+//   processor time);
+// - KvGetFileInfo and then KvGetFileTags of it, as `halyard info` calls them, against `cat`
+//   (goal: at most 1.3 times);
+// - KvGetFileTags of 200 tagged MP3 files of about 4 MB in one process, as `halyard tags` reads
+//   them, against a program over TagLib reading the same files (goal: at most as long).
 // The files are made in a temporary drive when the benchmark starts and removed afterwards. Each
 // benchmark reports `ratio`: its figure over its reference.
 #include <benchmark/benchmark.h>
@@ -15,10 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../tests/media/media_bytes.h"
+#include "../tests/media/tag_bytes.h"
 #include "Qo_Halyard.h"
 #include "platform/emulated/emulated_platform.h"
 #include "platform/file.h"
@@ -81,7 +87,23 @@ double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-std::uint32_t ReadWhole(const std::u16string& path, std::vector<char>& buffer) {
+// The reference's reads go to a buffer on a 64-byte boundary, as `cat`'s do: the kernel copies
+// into one that is not several times slower.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(std::size_t size) : storage_(size + kAlignment), size_(size) {}
+  std::span<char> Span() {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    return {storage_.data() + (kAlignment - address % kAlignment) % kAlignment, size_};
+  }
+
+ private:
+  static constexpr std::size_t kAlignment = 64;
+  std::vector<char> storage_;
+  std::size_t size_;
+};
+
+std::uint32_t ReadWhole(const std::u16string& path, std::span<char> buffer) {
   halyard::File file;
   if (!file.Open(path.c_str())) return 0;
   std::uint32_t total = 0;
@@ -107,7 +129,8 @@ void Mp3WalkAgainstReadingWhole(benchmark::State& state) {
     state.SkipWithError("the MP3 could not be written");
     return;
   }
-  std::vector<char> buffer(1 << 20);
+  ReadBuffer storage(1 << 20);
+  const std::span<char> buffer = storage.Span();
   (void)ReadWhole(path, buffer);  // into the page cache
   Clock::duration walk{};
   Clock::duration read{};
@@ -163,6 +186,92 @@ void Mp3InfoProcessAgainstCat(benchmark::State& state) {
   state.counters["ratio"] = ours.cpuSeconds / reference.cpuSeconds;
 }
 BENCHMARK(Mp3InfoProcessAgainstCat)->Unit(benchmark::kMillisecond);
+
+// Runs `ours` and `reference` in turns and reports their processor times and ratio.
+void CompareProcesses(benchmark::State& state, const std::vector<std::string>& ours,
+                      const std::vector<std::string>& reference, const char* oursName,
+                      const char* referenceName) {
+  (void)halyard::bench::RunProcess(reference);  // the files into the page cache
+  halyard::bench::ProcessCost ourCost{.ok = true};
+  halyard::bench::ProcessCost referenceCost{.ok = true};
+  for (auto _ : state) {
+    ourCost += halyard::bench::RunProcess(ours);
+    referenceCost += halyard::bench::RunProcess(reference);
+  }
+  if (!ourCost.ok || !referenceCost.ok) {
+    state.SkipWithError("a process failed");
+    return;
+  }
+  const auto perRun = [&](double seconds) {
+    return seconds * 1e3 / static_cast<double>(state.iterations());
+  };
+  state.counters[std::string(oursName) + "_cpu_ms"] = perRun(ourCost.cpuSeconds);
+  state.counters[std::string(referenceName) + "_cpu_ms"] = perRun(referenceCost.cpuSeconds);
+  state.counters["wall_ratio"] = ourCost.wallSeconds / referenceCost.wallSeconds;
+  state.counters["ratio"] = ourCost.cpuSeconds / referenceCost.cpuSeconds;
+}
+
+void Mp3InfoAndTagsProcessAgainstCat(benchmark::State& state) {
+  halyard::test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Fixed);
+  const std::u16string path = root + u"ten-minutes.mp3";
+  const auto host = halyard::test::WriteBytes(path, TenMinutesOf320k())
+                        ? halyard::platform::EmulatedPlatform::Instance().HostPath(path.c_str())
+                        : std::nullopt;
+  if (!host) {
+    state.SkipWithError("the MP3 could not be written");
+    return;
+  }
+  CompareProcesses(state, {HALYARD_BENCH_HOST, "info-tags", host->string()},
+                   {"cat", host->string()}, "info", "cat");
+}
+BENCHMARK(Mp3InfoAndTagsProcessAgainstCat)->Unit(benchmark::kMillisecond);
+
+// A song as an encoder and a tagger leave it: an ID3v2.3 tag with the usual texts and some
+// padding, an Info frame giving the count of the 10,000 frames of 128 kbit/s that follow (about
+// 4 MB, 261 s), ID3v1 at the end.
+media::Bytes TaggedSong() {
+  constexpr std::uint32_t kFrames = 10000;
+  const media::Bytes frames = media::Cat(
+      {media::Id3Frame(3, "TIT2", media::Latin1("A song of some length")),
+       media::Id3Frame(3, "TPE1", media::Utf16Bom(u"The Artist")),
+       media::Id3Frame(3, "TALB", media::Latin1("The Album")),
+       media::Id3Frame(3, "TCON", media::Latin1("(17)")),
+       media::Id3Frame(3, "TRCK", media::Latin1("3/12")),
+       media::Id3Frame(3, "TYER", media::Latin1("2024")),
+       media::Id3Frame(3, "COMM", media::CommentLatin1("", "a comment")), media::Zeros(1024)});
+  return media::Cat({media::Id3Tag(3, 0, frames),
+                     media::InfoFrame("Info", kFrames, true, 576, 1000),
+                     media::AudioFrames(kFrames),
+                     media::Id3v1("A song", "The Artist", "The Album", "2024", "", 3, 17)});
+}
+
+void Mp3TagsProcessAgainstTaglib(benchmark::State& state) {
+#ifdef HALYARD_BENCH_TAGLIB
+  halyard::test::DriveEnv env;
+  const std::u16string root = env.Mount('E', halyard::platform::DriveType::Fixed);
+  const media::Bytes song = TaggedSong();
+  std::vector<std::string> ours = {HALYARD_BENCH_HOST, "tags"};
+  std::vector<std::string> reference = {HALYARD_BENCH_TAGLIB};
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "song" + std::to_string(i) + ".mp3";
+    const std::u16string path = root + std::u16string(name.begin(), name.end());
+    const auto host = halyard::test::WriteBytes(path, song)
+                          ? halyard::platform::EmulatedPlatform::Instance().HostPath(path.c_str())
+                          : std::nullopt;
+    if (!host) {
+      state.SkipWithError("an MP3 could not be written");
+      return;
+    }
+    ours.push_back(host->string());
+    reference.push_back(host->string());
+  }
+  CompareProcesses(state, ours, reference, "tags", "taglib");
+#else
+  state.SkipWithError("TagLib is not installed (libtag1-dev)");
+#endif
+}
+BENCHMARK(Mp3TagsProcessAgainstTaglib)->Unit(benchmark::kMillisecond);
 
 void Mp4LargeAgainstSmall(benchmark::State& state) {
   const bool moovFirst = state.range(0) != 0;

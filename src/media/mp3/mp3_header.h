@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 
+#include "media/big_endian.h"
+
 namespace halyard::media::mp3 {
 
 struct FrameHeader {
@@ -98,9 +100,7 @@ constexpr std::optional<FrameHeader> ParseFrameHeader(std::uint32_t word) {
 }
 
 constexpr std::optional<FrameHeader> ParseFrameHeader(std::span<const std::byte, 4> bytes) {
-  return ParseFrameHeader(
-      static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-      static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]));
+  return ParseFrameHeader(BigEndian32(bytes));
 }
 
 // Bits per second, as an unsigned 32-bit value: 0xFFFFFFFF for a reserved layer or version,

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "media/big_endian.h"
+
 namespace halyard::media::mp3 {
 
 namespace {
@@ -20,13 +22,6 @@ constexpr std::size_t kVbriFrames = 14;
 // numbers.
 constexpr std::size_t kLameDelayPadding = 21;
 constexpr std::size_t kLameSize = 24;
-
-std::uint32_t Read32(std::span<const std::byte> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) << 24 |
-         static_cast<std::uint32_t>(bytes[offset + 1]) << 16 |
-         static_cast<std::uint32_t>(bytes[offset + 2]) << 8 |
-         static_cast<std::uint32_t>(bytes[offset + 3]);
-}
 
 bool Has(std::span<const std::byte> bytes, std::size_t offset, std::string_view text) {
   if (bytes.size() < offset || bytes.size() - offset < text.size()) return false;
@@ -76,11 +71,11 @@ std::optional<InfoFrame> ReadInfoFrame(std::span<const std::byte> frame,
   if (Has(frame, xing, "Xing") || Has(frame, xing, "Info")) {
     std::size_t at = xing + 4;
     if (frame.size() < at + 4) return info;
-    const std::uint32_t flags = Read32(frame, at);
+    const std::uint32_t flags = BigEndian32(frame, at);
     at += 4;
     if ((flags & kXingFrames) != 0) {
       if (frame.size() < at + 4) return info;
-      info.frameCount = Read32(frame, at);
+      info.frameCount = BigEndian32(frame, at);
       at += 4;
     }
     if ((flags & kXingBytes) != 0) at += 4;
@@ -100,7 +95,7 @@ std::optional<InfoFrame> ReadInfoFrame(std::span<const std::byte> frame,
   }
   if (Has(frame, kVbriOffset, "VBRI")) {
     if (frame.size() >= kVbriOffset + kVbriFrames + 4) {
-      info.frameCount = Read32(frame, kVbriOffset + kVbriFrames);
+      info.frameCount = BigEndian32(frame, kVbriOffset + kVbriFrames);
     }
     return info;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/big_endian.h"
 #include "media/tags/id3_genres.h"
 #include "media/tags/tag_text.h"
 
@@ -29,11 +30,6 @@ constexpr std::uint8_t kV4Unsynchronised = 0x02;
 constexpr std::uint8_t kV4DataLength = 0x01;
 
 using Span = std::span<const std::byte>;
-
-std::uint32_t Plain32(Span bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-         static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
-}
 
 std::uint32_t SynchSafe(std::uint32_t field) {
   return (field >> 24 & 0x7Fu) << 21 | (field >> 16 & 0x7Fu) << 14 | (field >> 8 & 0x7Fu) << 7 |
@@ -355,16 +351,19 @@ class PictureReader {
     if (image.empty()) return;
     if (type == kFrontCover) {
       front_ = true;
-    } else if (picture_) {
+    } else if (found_) {
       return;
     }
-    EmbeddedPicture picture;
-    picture.size = image.size();
-    if (image.size() <= limit_) picture.bytes.assign(image.begin(), image.end());
-    picture_ = std::move(picture);
+    found_ = true;
+    picture_.size = image.size();
+    picture_.bytes.clear();
+    if (image.size() <= limit_) picture_.bytes.assign(image.begin(), image.end());
   }
 
-  std::optional<EmbeddedPicture> Take() { return std::move(picture_); }
+  std::optional<EmbeddedPicture> Take() {
+    if (!found_) return std::nullopt;
+    return std::move(picture_);
+  }
 
  private:
   static constexpr std::uint8_t kFrontCover = 3;
@@ -376,7 +375,9 @@ class PictureReader {
   }
 
   std::size_t limit_;
-  std::optional<EmbeddedPicture> picture_;
+  // Not an optional: GCC 12, optimising, takes an optional's vector for uninitialised here.
+  EmbeddedPicture picture_;
+  bool found_ = false;
   bool front_ = false;
 };
 
@@ -394,10 +395,9 @@ void ReadFrames(Span frames, std::uint8_t version, bool unsynchronised, Reader& 
     std::uint32_t size = 0;
     std::uint8_t flags = 0;
     if (version == 2) {
-      size = static_cast<std::uint32_t>(header[3]) << 16 |
-             static_cast<std::uint32_t>(header[4]) << 8 | static_cast<std::uint32_t>(header[5]);
+      size = static_cast<std::uint32_t>(BigEndian(header.subspan(3, 3)));
     } else {
-      size = Plain32(header.subspan(4, 4));
+      size = BigEndian32(header.subspan(4, 4));
       flags = static_cast<std::uint8_t>(header[9]);
       // 2.4 sizes are synch-safe, but some writers put plain sizes there: the plain reading is
       // taken when the synch-safe one cannot be right (a high bit set) or leads nowhere while
@@ -460,7 +460,7 @@ std::optional<Id3v2Header> ParseId3v2Header(std::span<const std::byte, kId3v2Hea
     return std::nullopt;
   }
   header.flags = static_cast<std::uint8_t>(bytes[5]);
-  header.size = SynchSafe(Plain32(Span(bytes).subspan(6, 4)));
+  header.size = SynchSafe(BigEndian32(Span(bytes).subspan(6, 4)));
   return header;
 }
 
@@ -486,7 +486,7 @@ bool WalkTag(Span tag, Reader& reader) {
   }
   if (header->version >= 3 && (header->flags & kExtendedHeader) != 0) {
     if (body.size() < 4) return false;
-    const std::uint32_t field = Plain32(body.first(4));
+    const std::uint32_t field = BigEndian32(body.first(4));
     // 2.3 counts the bytes after the size field, 2.4 (synch-safe) the whole extended header.
     const std::uint64_t length =
         header->version == 3 ? std::uint64_t{field} + 4 : std::uint64_t{SynchSafe(field)};

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string_view>
 
+#include "media/big_endian.h"
 #include "media/embedded_picture.h"
+#include "media/mp4/box_header.h"
 #include "media/tags/id3_genres.h"
 #include "media/tags/tag_reading.h"
 #include "media/tags/tag_text.h"
@@ -88,24 +90,14 @@ class BoxWalker {
   // to it. Nothing when no whole header fits.
   std::optional<Box> At(std::uint64_t position, std::uint64_t parentEnd) {
     if (position + 8 > parentEnd || !file_.SeekTo(position)) return std::nullopt;
-    const auto size = file_.WholeU32BE();
-    const auto type = file_.WholeU32BE();
-    if (!size || !type) return std::nullopt;
+    const mp4::BoxHeader header = mp4::ReadBoxHeader(file_);
+    if (!header.Complete() || position + header.headerSize > parentEnd) return std::nullopt;
     Box box;
     box.start = position;
-    box.type = *type;
-    std::uint64_t length = *size;
-    box.payload = position + 8;
-    if (*size == 1) {  // a 64-bit size follows
-      const auto high = file_.WholeU32BE();
-      const auto low = file_.WholeU32BE();
-      if (position + 16 > parentEnd || !high || !low) return std::nullopt;
-      length = std::uint64_t{*high} << 32 | *low;
-      box.payload = position + 16;
-    } else if (*size == 0) {  // to the end of the parent
-      length = parentEnd - position;
-    }
-    if (length < box.payload - position) return std::nullopt;
+    box.type = header.type;
+    box.payload = position + header.headerSize;
+    const std::uint64_t length = header.toEnd ? parentEnd - position : header.size;
+    if (length < header.headerSize) return std::nullopt;
     box.end = length > parentEnd - position ? parentEnd : position + length;
     return box;
   }
@@ -137,9 +129,7 @@ class BoxWalker {
   std::uint64_t Number(const Box& box, std::uint64_t offset, std::uint32_t width) {
     const auto bytes = Bytes(box, offset, width);
     if (bytes.size() != width) return 0;
-    std::uint64_t value = 0;
-    for (const std::byte b : bytes) value = value << 8 | static_cast<std::uint64_t>(b);
-    return value;
+    return BigEndian(bytes);
   }
 
  private:
@@ -248,18 +238,13 @@ class ItemReader {
   }
 
   static std::uint64_t IntegerOf(const Value& value) {
-    std::uint64_t number = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(value.bytes.size(), 8); ++i) {
-      number = number << 8 | static_cast<std::uint64_t>(value.bytes[i]);
-    }
-    return number;
+    return BigEndian(std::span(value.bytes).first(std::min<std::size_t>(value.bytes.size(), 8)));
   }
 
   // trkn and disk: 16-bit number and count after two bytes of zero.
   static std::optional<std::int32_t> PairPart(const Value& value, std::size_t offset) {
     if (value.bytes.size() < offset + 2) return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.bytes[offset]) << 8 |
-                                     static_cast<std::uint32_t>(value.bytes[offset + 1]));
+    return static_cast<std::int32_t>(BigEndian(std::span(value.bytes).subspan(offset, 2)));
   }
 
   bool First(std::uint32_t type) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -37,7 +38,7 @@ void FileEx::Reset() {
 std::span<const std::byte> FileEx::Buffered() const {
   if (position_ < bufferStart_ || position_ - bufferStart_ >= bufferLength_) return {};
   const auto offset = static_cast<std::size_t>(position_ - bufferStart_);
-  return {buffer_.get() + offset, bufferLength_ - offset};
+  return {buffer_ + offset, bufferLength_ - offset};
 }
 
 std::uint32_t FileEx::Read(std::span<std::byte> destination) {
@@ -109,12 +110,16 @@ bool FileEx::Reserve(std::uint32_t size) {
   // box walk never needs more than the small buffer, and a long walk's growing fills use the
   // same large one throughout instead of a new, larger one at each step.
   const std::uint32_t capacity = size <= kFirstFill ? std::min(readAhead_, kFirstFill) : readAhead_;
-  std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[capacity]);
-  if (buffer == nullptr) {
+  std::size_t room = std::size_t{capacity} + kBufferAlignment;
+  std::unique_ptr<std::byte[]> storage(new (std::nothrow) std::byte[room]);
+  if (storage == nullptr) {
     bufferUnavailable_ = true;
     return false;
   }
-  buffer_ = std::move(buffer);
+  void* start = storage.get();
+  // Always within the block: it holds an alignment's worth more than the capacity.
+  buffer_ = static_cast<std::byte*>(std::align(kBufferAlignment, capacity, start, room));
+  storage_ = std::move(storage);
   capacity_ = capacity;
   return true;
 }
@@ -135,7 +140,7 @@ bool FileEx::Fill() {
   }
   bufferLength_ = 0;
   if (!Reserve(fillSize_) || !MovePlatformTo(start)) return false;
-  const std::uint32_t count = File::Read(buffer_.get(), fillSize_);
+  const std::uint32_t count = File::Read(buffer_, fillSize_);
   bufferStart_ = start;
   bufferLength_ = count;
   AfterPlatformRead(count);

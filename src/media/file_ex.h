@@ -55,7 +55,7 @@ class FileEx : public File {
   [[nodiscard]] std::optional<std::uint32_t> U32BE() {
     // The frame walks read a header per frame: served from the buffer here, inline.
     if (position_ >= bufferStart_ && position_ - bufferStart_ + 4 <= bufferLength_) {
-      const std::byte* bytes = buffer_.get() + (position_ - bufferStart_);
+      const std::byte* bytes = buffer_ + (position_ - bufferStart_);
       position_ += 4;
       return static_cast<std::uint32_t>(bytes[0]) << 24 |
              static_cast<std::uint32_t>(bytes[1]) << 16 |
@@ -109,7 +109,13 @@ class FileEx : public File {
 
   std::uint32_t readAhead_;
   std::uint32_t fillSize_;  // the size of the next fill
-  std::unique_ptr<std::byte[]> buffer_;
+  // The buffer's memory, and the buffer within it on a cache line of its own: the kernel copies
+  // a read's bytes into a destination that starts off a 64-byte boundary several times slower
+  // (as malloc places a large block, 16 bytes past a page), which made the copy most of an MP3
+  // inspection's time.
+  static constexpr std::size_t kBufferAlignment = 64;
+  std::unique_ptr<std::byte[]> storage_;
+  std::byte* buffer_ = nullptr;
   std::uint32_t capacity_ = 0;
   bool bufferUnavailable_ = false;
   std::uint64_t bufferStart_ = 0;       // file position of buffer_[0]

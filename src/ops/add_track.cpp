@@ -15,9 +15,7 @@
 #include "itdb/track_builder.h"
 #include "itdb/track_files.h"
 #include "log/log.h"
-#include "media/file_tags.h"
-#include "media/inspect.h"
-#include "media/mp4/mp4_parser.h"
+#include "media/source_probe.h"
 #include "ops/describe_copy.h"
 #include "ops/device_database.h"
 #include "ops/device_hold.h"
@@ -68,82 +66,63 @@ std::u16string FileTypeDescription(std::uint32_t fileType, bool video) {
   return fileType == 0x4D503320u ? u"MPEG audio file" : u"AAC audio file";
 }
 
-bool IsM4b(std::u16string_view extension) {
-  return extension.size() == 3 && (extension[0] | 0x20) == u'm' && extension[1] == u'4' &&
-         (extension[2] | 0x20) == u'b';
-}
-
-// The figures of the source as KvGetFileInfo gives them, an audiobook (.m4b) inspected as the
-// MP4 file it is.
-bool Inspect(const char16_t* path, MediaInfo& info) {
-  if (!IsM4b(transfer::SourceExtension(path))) return media::GetFileInfo(path, &info) == 1;
-  media::Mp4Parser parser;
-  return parser.Parse(path) != 0 && parser.GetInfo(&info) != 0;
-}
-
-// The source's size; none when it does not open.
-std::optional<std::uint64_t> SourceSize(const char16_t* path) {
-  auto& os = platform::Current();
-  const platform::FileHandle file =
-      os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, false);
-  if (file == nullptr) return std::nullopt;
+// What the add takes from its source before copying it, read through one open handle.
+struct Source {
   std::uint64_t size = 0;
-  const bool sized = os.GetFileSize(file, &size);
-  os.CloseFile(file);
-  if (!sized) return std::nullopt;
-  return size;
+  MediaInfo info{};
+  MediaTags tags{};  // the file's own
+};
+
+// QO_RESULT_OK with `source` filled; QO_RESULT_TOO_LARGE for a source of 4 GiB or more, which is
+// not inspected; QO_RESULT_NOT_MEDIA for one that does not open or inspect.
+std::int32_t ReadSource(const char16_t* path, Source& source) {
+  media::SourceProbe probe;
+  const auto size = probe.Open(path) ? probe.Size() : std::nullopt;
+  if (size && *size >= kFourGiB) return QO_RESULT_TOO_LARGE;
+  if (!size) return QO_RESULT_NOT_MEDIA;
+  source.size = *size;
+  const auto info = probe.Info();
+  if (!info) return QO_RESULT_NOT_MEDIA;
+  source.info = *info;
+  source.tags.structSize = sizeof source.tags;
+  // A file that inspects has tags, empty ones at least.
+  return probe.ReadTags(source.tags) ? QO_RESULT_OK : QO_RESULT_NOT_MEDIA;
 }
 
-// The track for the source: the host's tags where given, else what the file's own tags say
-// (`fileTags`, when they were read); bit rate and sample rate always from the file, and the
-// file's exact duration and media kind for a host's 0.
-itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags,
-                        const MediaTags* fileTags, const MediaInfo& info, std::uint32_t size) {
+// The track for the source: the host's tags where given, else the file's own; bit rate and
+// sample rate always from the file, and the file's exact duration and media kind for a host's 0.
+itdb::NewTrack Describe(const char16_t* sourcePath, const MediaTags* tags, const Source& source) {
+  const MediaInfo& info = source.info;
   itdb::NewTrack track;
-  track.fileSize = size;
-  track.durationMs = fileTags != nullptr ? fileTags->durationMs : info.durationMs;
+  track.fileSize = static_cast<std::uint32_t>(source.size);
+  track.durationMs = source.tags.durationMs;
   track.bitRate =
       (info.audioBitRate != 0 ? info.audioBitRate : info.totalBitRate) / kBitsPerKilobit;
   track.sampleRate = info.sampleRate;
-  track.mediaKind = IsM4b(transfer::SourceExtension(sourcePath)) ? QO_MEDIA_KIND_AUDIOBOOK
-                    : info.hasVideo != 0                         ? QO_MEDIA_KIND_MOVIE
-                                                                 : QO_MEDIA_KIND_MUSIC;
-  if (fileTags != nullptr && fileTags->mediaKind != 0) track.mediaKind = fileTags->mediaKind;
+  track.mediaKind = source.tags.mediaKind;
   track.addedTime = DeviceTimeNow();
-  if (tags == nullptr) tags = fileTags;
-  if (tags != nullptr) {
-    track.title = Text(tags->title);
-    track.artist = Text(tags->artist);
-    track.albumArtist = Text(tags->albumArtist);
-    track.album = Text(tags->album);
-    track.genre = Text(tags->genre);
-    track.composer = Text(tags->composer);
-    track.comment = Text(tags->comment);
-    track.sortTitle = Text(tags->sortTitle);
-    track.sortArtist = Text(tags->sortArtist);
-    track.sortAlbum = Text(tags->sortAlbum);
-    if (tags->durationMs != 0) track.durationMs = tags->durationMs;
-    if (tags->mediaKind != 0) track.mediaKind = tags->mediaKind;
-    track.year = tags->year;
-    track.trackNumber = tags->trackNumber;
-    track.trackCount = tags->trackCount;
-    track.discNumber = tags->discNumber;
-    track.discCount = tags->discCount;
-    track.bpm = tags->bpm;
-    track.compilation = tags->compilation != 0;
-  }
+  if (tags == nullptr) tags = &source.tags;
+  track.title = Text(tags->title);
+  track.artist = Text(tags->artist);
+  track.albumArtist = Text(tags->albumArtist);
+  track.album = Text(tags->album);
+  track.genre = Text(tags->genre);
+  track.composer = Text(tags->composer);
+  track.comment = Text(tags->comment);
+  track.sortTitle = Text(tags->sortTitle);
+  track.sortArtist = Text(tags->sortArtist);
+  track.sortAlbum = Text(tags->sortAlbum);
+  if (tags->durationMs != 0) track.durationMs = tags->durationMs;
+  if (tags->mediaKind != 0) track.mediaKind = tags->mediaKind;
+  track.year = tags->year;
+  track.trackNumber = tags->trackNumber;
+  track.trackCount = tags->trackCount;
+  track.discNumber = tags->discNumber;
+  track.discCount = tags->discCount;
+  track.bpm = tags->bpm;
+  track.compilation = tags->compilation != 0;
   if (track.title.empty()) track.title = BaseName(sourcePath);
   return track;
-}
-
-// The track for the source, described by `tags` or else by the file's own tags.
-itdb::NewTrack DescribeSource(const char16_t* sourcePath, const MediaTags* tags,
-                              const MediaInfo& info, std::uint64_t size) {
-  MediaTags fileTags{};
-  fileTags.structSize = sizeof fileTags;
-  const bool tagsRead = media::ReadFileTags(sourcePath, fileTags);
-  return Describe(sourcePath, tags, tagsRead ? &fileTags : nullptr, info,
-                  static_cast<std::uint32_t>(size));
 }
 
 // The names below the root of a source that is a file of the device's own music folders
@@ -173,16 +152,17 @@ class AddOperation {
  public:
   std::int32_t Run(const char16_t* sourcePath, const MediaTags* tags, const char16_t* drive,
                    TrackDetails* added, platform::WindowHandle progressWindow, DeviceSpace* space) {
-    const auto size = SourceSize(sourcePath);
-    if (size && *size >= kFourGiB) {
+    Source source;
+    const std::int32_t read = ReadSource(sourcePath, source);
+    if (read == QO_RESULT_TOO_LARGE) {
       log::Text(u"KvAddTrack error: the source is 4 GiB or larger.\r");
       return QO_RESULT_TOO_LARGE;
     }
-    MediaInfo info{};
-    if (!size || !Inspect(sourcePath, info)) {
+    if (read != QO_RESULT_OK) {
       log::Format(u"KvAddTrack error: not a media file: %s\r", sourcePath);
       return QO_RESULT_NOT_MEDIA;
     }
+    const MediaInfo& info = source.info;
     const auto root = DeviceRoot(drive);
     if (!root) {
       log::Text(u"KvAddTrack error: no device.\r");
@@ -214,13 +194,13 @@ class AddOperation {
         log::Format(u"KvAddTrack error: a track already names %s\r", sourcePath);
         return QO_RESULT_BAD_ARGUMENT;
       }
-      track = DescribeSource(sourcePath, tags, info, *size);
+      track = Describe(sourcePath, tags, source);
       track.location = LocationOfNames(*onDevice);
       track.fileType = FileTypeCode(std::u16string(onDevice->back()).c_str());
     } else {
-      const std::int32_t copied = Copy(sourcePath, *root, model, progressWindow, *size);
+      const std::int32_t copied = Copy(sourcePath, *root, model, progressWindow, source.size);
       if (copied != QO_RESULT_OK) return copied;
-      track = DescribeSource(sourcePath, tags, info, *size);
+      track = Describe(sourcePath, tags, source);
       const auto location = device::LocationOfPath(root->view(), destination_.view());
       if (!location) {
         log::Format(u"KvAddTrack error: the copy is not on the device: %s\r", destination_.c_str());

@@ -123,6 +123,27 @@ TEST_F(ExtendedAddDelete, WithoutTagsTheFileSpeaksForItselfAndTheCopyReportsItsP
   }
 }
 
+// The source is read through one open handle (size, inspection, tags) and opened once more to be
+// copied, with the host's tags and without; a file already on the device is not copied.
+TEST_F(ExtendedAddDelete, TheSourceOpensOnceToBeReadAndOnceToBeCopied) {
+  const auto opensOfSourceSince = [&](std::size_t from) {
+    const auto& trace = faults.Trace();
+    return std::count(trace.begin() + static_cast<std::ptrdiff_t>(from), trace.end(),
+                      "OpenFile " + ToUtf8(source));
+  };
+  const MediaTags* const hostTags[] = {&tags, nullptr};
+  for (const MediaTags* with : hostTags) {
+    const std::size_t from = faults.Trace().size();
+    ASSERT_EQ(AddTrack(with, nullptr, root.c_str()), QO_RESULT_OK);
+    EXPECT_EQ(opensOfSourceSince(from), 2);
+  }
+  source = music + u"F00\\Placed.mp3";
+  ASSERT_TRUE(WriteBytes(source, DataFile("cbr64-mono.mp3")));
+  const std::size_t from = faults.Trace().size();
+  ASSERT_EQ(AddTrack(nullptr, nullptr, root.c_str()), QO_RESULT_OK);
+  EXPECT_EQ(opensOfSourceSince(from), 1);
+}
+
 TEST_F(ExtendedAddDelete, AnAudiobookInspectsAsTheMp4FileItIs) {
   source = media + u"Book.M4B";
   ASSERT_TRUE(WriteBytes(source, DataFile("aac-stereo.m4a")));

@@ -54,7 +54,7 @@ bool Mp3Parser::Resynchronise() {
   return start && SeekTo(*start);
 }
 
-std::int32_t Mp3Parser::Scan() {
+std::int32_t Mp3Parser::Start() {
   const std::uint32_t fileSize = Size();
   if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return Fail(StatusReadError);
   std::byte marker[3] = {};
@@ -64,23 +64,31 @@ std::int32_t Mp3Parser::Scan() {
 
   const std::uint32_t expected = Tell();
   auto first = mp3::ParseFrameHeader(U32BE().value_or(0));
-  // Sample rate, channels and coefficient are the first frame's for the whole walk. Without a
-  // sample rate no frame has a length.
+  // Without a sample rate no frame has a length.
   if (!first || mp3::SampleRate(*first) == 0) {
     if (!SeekTo(expected) || !Resynchronise()) return Fail(StatusFormatError);
     first = mp3::ParseFrameHeader(U32BE().value_or(0));
     if (!first) return Fail(StatusFormatError);
   }
-  const std::uint32_t sampleRate = mp3::SampleRate(*first);
-  const std::uint32_t channels = mp3::Channels(*first);
-  const std::uint32_t coefficient = mp3::Coefficient(*first);
+  first_ = *first;
+  afterFirstHeader_ = Tell();
+  info_.fileSize = fileSize;
+  return 1;
+}
 
-  std::uint32_t previousBitRate = mp3::BitRate(*first);
+void Mp3Parser::Finish() {
+  (void)SeekTo(afterFirstHeader_);
+  // Sample rate, channels and coefficient are the first frame's for the whole walk.
+  const std::uint32_t sampleRate = mp3::SampleRate(first_);
+  const std::uint32_t channels = mp3::Channels(first_);
+  const std::uint32_t coefficient = mp3::Coefficient(first_);
+
+  std::uint32_t previousBitRate = mp3::BitRate(first_);
   std::uint32_t peakBitRate = 0;
   std::uint32_t totalBytes = 0;
   double seconds = 0.0;
   bool variable = false;
-  mp3::FrameHeader header = *first;
+  mp3::FrameHeader header = first_;
   // A file keeps one bit rate over long runs of frames: the two frame lengths of a run, with
   // and without the padding byte, are worked out once rather than per frame. The playing time
   // stays a division per frame, in the same expression as ever, so that its sum comes out the
@@ -112,7 +120,6 @@ std::int32_t Mp3Parser::Scan() {
     header = *next;
   }
 
-  info_.fileSize = fileSize;
   info_.durationMs = RoundToLow32(seconds * 1000.0);
   info_.audioDuration = info_.durationMs;
   info_.hasAudio = 1;
@@ -128,7 +135,6 @@ std::int32_t Mp3Parser::Scan() {
   } else {
     info_.audioBitRate = previousBitRate;
   }
-  return 1;
 }
 
 }  // namespace halyard::media

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "media/format_parser.h"
+#include "media/mp3/mp3_header.h"
 
 namespace halyard::media {
 
@@ -27,7 +28,10 @@ class Mp3Parser final : public FormatParser {
   explicit Mp3Parser(std::uint32_t readAhead = kDefaultReadAhead) : FormatParser(readAhead) {}
 
  private:
-  std::int32_t Scan() override;
+  // Finds the first frame: what decides whether the file inspects.
+  std::int32_t Start() override;
+  // The walk from the first frame on.
+  void Finish() override;
   // Given the file's first 3 bytes (zero where not delivered), places the position on the first
   // byte after the ID3v2 tag, or at 0 without one.
   void SkipId3v2Tag(std::span<const std::byte, 3> marker);
@@ -37,6 +41,9 @@ class Mp3Parser final : public FormatParser {
   // True with the position on the first of them.
   bool Resynchronise();
   std::int32_t Fail(std::int32_t status);
+
+  mp3::FrameHeader first_{};
+  std::uint64_t afterFirstHeader_ = 0;
 };
 
 }  // namespace halyard::media

@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "media/codes.h"
+#include "media/mp4/box_header.h"
 #include "media/rounding.h"
 
 namespace halyard::media {
@@ -99,22 +100,14 @@ std::int32_t Mp4Parser::Fail(std::int32_t status) {
 }
 
 Mp4Parser::Box Mp4Parser::ReadHeader(std::uint64_t parentEnd) {
+  const mp4::BoxHeader header = mp4::ReadBoxHeader(*this);
   Box box;
-  box.start = Tell();
-  const auto read = U32BE();
-  if (!read) return box;
-  const std::uint32_t size = *read;
-  box.type = U32BE().value_or(0);
-  box.headerSize = kHeaderSize;
-  box.size = size;
-  if (size == 1) {
-    const std::uint32_t high = U32BE().value_or(0);
-    const std::uint32_t low = U32BE().value_or(0);
-    box.headerSize = kLargeHeaderSize;
-    box.size = std::uint64_t{high} << 32 | low;
-  } else if (size == 0) {
-    box.size = parentEnd > box.start ? parentEnd - box.start : 0;
-  }
+  box.start = header.start;
+  if (header.delivered == 0) return box;
+  box.type = header.type;
+  box.headerSize = header.headerSize;
+  box.size = header.size;
+  if (header.toEnd) box.size = parentEnd > box.start ? parentEnd - box.start : 0;
   return box;
 }
 
@@ -164,7 +157,7 @@ bool Mp4Parser::FindChild(std::uint32_t type, const Box& parent, Box& box) {
   }
 }
 
-std::int32_t Mp4Parser::Scan() {
+std::int32_t Mp4Parser::Start() {
   const std::uint32_t fileSize = Size();
   if (fileSize == 0 || fileSize == 0xFFFFFFFFu) return Fail(StatusReadError);
   const Box ftyp = ReadHeader(fileSize);

@@ -40,7 +40,8 @@ class Mp4Parser final : public FormatParser {
     bool Whole() const { return headerSize != 0 && size >= headerSize; }
   };
 
-  std::int32_t Scan() override;
+  // The whole inspection: only headers and a few fields are read.
+  std::int32_t Start() override;
   // Looks for `type` among the top-level boxes from the position on, skipping at most 30
   // others. True with the position after the found box's header.
   bool FindTopLevel(std::uint32_t type, Box& box);

@@ -24,7 +24,7 @@ class SourceProbe {
   // Opens `path` (zero-terminated UTF-16) for reading, through the format parser its extension
   // names: "MP3 " the MP3 one; "MP4 ", "M4A ", "M4V " and "M4B " (an audiobook, which
   // KvGetFileInfo itself does not take) the MP4 one; any other extension, or none, no parser.
-  // False when the file does not open.
+  // False when the file does not open. `path` must outlive the probe (its log lines name it).
   [[nodiscard]] bool Open(const char16_t* path);
 
   // The open file's size; none when it cannot be taken.

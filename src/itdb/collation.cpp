@@ -144,11 +144,148 @@ std::vector<std::uint32_t> FilingKey(std::u16string_view text, DigitOrder digits
   return key;
 }
 
+namespace {
+
+// The weights of FilingKey(text, digits), one at a time, so that two texts compare without
+// either key being built: most pairs differ within their first few letters.
+class FilingWeights {
+ public:
+  // `text` is not empty and files from `first` on (its first letter or digit, or its size when it
+  // has none); the weights of each level start at `skip` units past `first`, where the units
+  // before give the same weights in the text compared with.
+  FilingWeights(std::u16string_view text, std::size_t first, std::size_t skip, DigitOrder digits)
+      : digits_(digits), skip_(skip), at_(skip) {
+    if (first == text.size()) {
+      text_ = text;
+      stage_ = Stage::NoLetterOrDigit;
+      pending_ = kNoLetterOrDigit;
+    } else {
+      text_ = text.substr(first);
+      stage_ = Stage::Letters;
+      pending_ = IsDigit(text_.front()) ? kBeginsWithDigit : kBeginsWithLetter;
+    }
+  }
+
+  // The next weight; false past the last.
+  bool Next(std::uint32_t& weight) {
+    if (pending_ != kNone) {
+      weight = pending_;
+      pending_ = kNone;
+      return true;
+    }
+    switch (stage_) {
+      case Stage::NoLetterOrDigit:
+        if (at_ == text_.size()) return false;
+        weight = kSymbols + text_[at_++];
+        return true;
+      case Stage::Letters:
+        return NextLetter(weight);
+      case Stage::Accents:
+        while (at_ < text_.size() && IsSoftPunctuation(text_[at_])) ++at_;
+        if (at_ == text_.size()) return EndLevel(Stage::SoftPunctuation, weight);
+        {
+          const char16_t folded = FoldCase(text_[at_++]);
+          weight = BaseLetter(folded) == folded ? 1u : 2u + folded;
+        }
+        return true;
+      case Stage::SoftPunctuation:
+        if (at_ == text_.size()) return false;
+        weight = IsSoftPunctuation(text_[at_++]) ? 2u : 1u;
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  enum class Stage { NoLetterOrDigit, Letters, Accents, SoftPunctuation };
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  bool EndLevel(Stage next, std::uint32_t& weight) {
+    stage_ = next;
+    at_ = skip_;
+    weight = kEndOfLevel;
+    return true;
+  }
+
+  bool NextLetter(std::uint32_t& weight) {
+    if (digit_ < runEnd_) {
+      weight = kDigits + (text_[digit_++] - u'0');
+      return true;
+    }
+    while (at_ < text_.size()) {
+      const char16_t unit = text_[at_];
+      if (IsDigit(unit) && digits_ == DigitOrder::ByValue) {
+        std::size_t end = at_;
+        while (end < text_.size() && IsDigit(text_[end])) ++end;
+        std::size_t significant = at_;
+        while (significant < end && text_[significant] == u'0') ++significant;
+        weight =
+            kDigits + static_cast<std::uint32_t>(std::min<std::size_t>(end - significant, 0xFFFF));
+        digit_ = significant;
+        runEnd_ = end;
+        at_ = end;
+        return true;
+      }
+      ++at_;
+      if (IsSoftPunctuation(unit)) continue;
+      if (unit == u' ') {
+        weight = kSpace;
+      } else if (IsDigit(unit)) {
+        weight = kDigits + (unit - u'0');
+      } else if (IsLetterOrDigit(unit)) {
+        weight = kLetters + BaseLetter(FoldCase(unit));
+      } else {
+        weight = kSymbols + unit;
+      }
+      return true;
+    }
+    return EndLevel(Stage::Accents, weight);
+  }
+
+  std::u16string_view text_;
+  DigitOrder digits_;
+  Stage stage_ = Stage::NoLetterOrDigit;
+  std::uint32_t pending_ = kNone;
+  std::size_t skip_;
+  std::size_t at_;
+  // The digits of a number still to give, by value: from digit_ to runEnd_.
+  std::size_t digit_ = 0;
+  std::size_t runEnd_ = 0;
+};
+
+}  // namespace
+
 int CompareFiled(std::u16string_view a, std::u16string_view b, DigitOrder digits) {
   if (a.empty() || b.empty()) return static_cast<int>(a.empty()) - static_cast<int>(b.empty());
-  const auto x = FilingKey(a, digits);
-  const auto y = FilingKey(b, digits);
-  return x < y ? -1 : (y < x ? 1 : 0);
+  // Keys are a function of the text: the same units file alike.
+  if (a == b) return 0;
+  const auto firstFiled = [](std::u16string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && !IsLetterOrDigit(text[first])) ++first;
+    return first;
+  };
+  const std::size_t first = firstFiled(a);
+  const std::size_t firstToo = firstFiled(b);
+  // Units both share from their first letter or digit on give both the same weights at every
+  // level (each unit's own), but for a number that runs on past them: its length comes first.
+  std::size_t skip = 0;
+  if (first == firstToo && first < a.size() && first < b.size()) {
+    std::size_t end = first;
+    while (end < a.size() && end < b.size() && a[end] == b[end]) ++end;
+    if (digits == DigitOrder::ByValue) {
+      while (end > first && IsDigit(a[end - 1])) --end;
+    }
+    skip = end - first;
+  }
+  FilingWeights x(a, first, skip, digits);
+  FilingWeights y(b, firstToo, skip, digits);
+  for (;;) {
+    std::uint32_t p = 0, q = 0;
+    const bool more = x.Next(p);
+    const bool moreToo = y.Next(q);
+    if (!more || !moreToo) return static_cast<int>(more) - static_cast<int>(moreToo);
+    if (p != q) return p < q ? -1 : 1;
+  }
 }
 
 }  // namespace halyard::itdb

@@ -1,9 +1,14 @@
 #include "itdb/extended_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <deque>
 #include <limits>
 #include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "itdb/layout.h"
 
@@ -312,66 +317,193 @@ void DropUnusedLibraryItems(model::Database& database, std::uint32_t albumId,
   }
 }
 
-SortKeys SortKeysOf(const Record& track) {
-  // One pass over the string records: the first of each type counts, a sort field over its
-  // field.
-  SortKeys keys;
-  std::u16string sortTitle, sortAlbum, sortArtist, sortComposer;
-  const auto take = [](std::u16string& into, const Record& string) {
-    if (into.empty()) into = model::TextOf(string).value_or(std::u16string());
-  };
-  for (const Record& string : track.children) {
-    if (string.kind != Kind::String) continue;
-    switch (model::StringType(string)) {
-      case mhod::kTypeTitle:
-        take(keys.title, string);
-        break;
-      case mhod::kTypeAlbum:
-        take(keys.album, string);
-        break;
-      case mhod::kTypeArtist:
-        take(keys.artist, string);
-        break;
-      case mhod::kTypeGenre:
-        take(keys.genre, string);
-        break;
-      case mhod::kTypeComposer:
-        take(keys.composer, string);
-        break;
-      case mhod::kTypeSortTitle:
-        take(sortTitle, string);
-        break;
-      case mhod::kTypeSortAlbum:
-        take(sortAlbum, string);
-        break;
-      case mhod::kTypeSortArtist:
-        take(sortArtist, string);
-        break;
-      case mhod::kTypeSortComposer:
-        take(sortComposer, string);
-        break;
-      default:
-        break;
-    }
+namespace {
+
+// Appends the text of the string record `string` (as model::TextOf reads it) to `texts`; nothing
+// when its text does not lie inside it.
+void AppendText(const Record& string, std::u16string& texts) {
+  const auto encoding = string.U32(mhod::kTextEncoding);
+  const auto length = string.U32(mhod::kStringLength);
+  const std::size_t size = string.header.size();
+  if (!encoding || !length || *length > size || mhod::kText > size - *length) return;
+  if (*encoding != mhod::kValueEncodingUtf16) {
+    texts += model::TextOf(string).value_or(std::u16string());
+    return;
   }
-  if (!sortTitle.empty()) keys.title = std::move(sortTitle);
-  if (!sortAlbum.empty()) keys.album = std::move(sortAlbum);
-  if (!sortArtist.empty()) keys.artist = std::move(sortArtist);
-  if (!sortComposer.empty()) keys.composer = std::move(sortComposer);
-  keys.discNumber = static_cast<std::int32_t>(U32Or0(track, mhit::kDiscNumber));
-  keys.trackNumber = static_cast<std::int32_t>(U32Or0(track, mhit::kTrackNumber));
-  return keys;
+  const std::byte* text = string.header.data() + mhod::kText;
+  for (std::size_t i = 0; i + 1 < *length; i += 2) {
+    texts += static_cast<char16_t>(static_cast<unsigned>(text[i]) |
+                                   static_cast<unsigned>(text[i + 1]) << 8);
+  }
+}
+
+}  // namespace
+
+TrackSortKeys::TrackSortKeys(std::span<const Record> tracks) : keys_(tracks.size()) {
+  // Where each text lies in `texts_`, made views once every text is in.
+  struct Place {
+    std::size_t at = 0;
+    std::size_t size = 0;
+  };
+  enum : std::size_t { kTitle, kAlbum, kArtist, kGenre, kComposer, kFields };
+  std::vector<std::array<Place, kFields>> places(tracks.size());
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    // One pass over the string records: the first non-empty one of each type counts, a sort
+    // field over its field.
+    enum : std::size_t { kSortTitle = kFields, kSortAlbum, kSortArtist, kSortComposer, kAll };
+    std::array<Place, kAll> found{};
+    for (const Record& string : tracks[i].children) {
+      if (string.kind != Kind::String) continue;
+      std::size_t field = kAll;
+      switch (model::StringType(string)) {
+        case mhod::kTypeTitle:
+          field = kTitle;
+          break;
+        case mhod::kTypeAlbum:
+          field = kAlbum;
+          break;
+        case mhod::kTypeArtist:
+          field = kArtist;
+          break;
+        case mhod::kTypeGenre:
+          field = kGenre;
+          break;
+        case mhod::kTypeComposer:
+          field = kComposer;
+          break;
+        case mhod::kTypeSortTitle:
+          field = kSortTitle;
+          break;
+        case mhod::kTypeSortAlbum:
+          field = kSortAlbum;
+          break;
+        case mhod::kTypeSortArtist:
+          field = kSortArtist;
+          break;
+        case mhod::kTypeSortComposer:
+          field = kSortComposer;
+          break;
+        default:
+          break;
+      }
+      if (field == kAll || found[field].size != 0) continue;
+      const std::size_t at = texts_.size();
+      AppendText(string, texts_);
+      found[field] = Place{at, texts_.size() - at};
+    }
+    const auto pick = [&](std::size_t sorted, std::size_t plain) {
+      return found[sorted].size != 0 ? found[sorted] : found[plain];
+    };
+    places[i] = {pick(kSortTitle, kTitle), pick(kSortAlbum, kAlbum), pick(kSortArtist, kArtist),
+                 found[kGenre], pick(kSortComposer, kComposer)};
+    keys_[i].discNumber = static_cast<std::int32_t>(U32Or0(tracks[i], mhit::kDiscNumber));
+    keys_[i].trackNumber = static_cast<std::int32_t>(U32Or0(tracks[i], mhit::kTrackNumber));
+  }
+  const std::u16string_view texts(texts_);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const auto view = [&](std::size_t field) {
+      return texts.substr(places[i][field].at, places[i][field].size);
+    };
+    keys_[i].title = view(kTitle);
+    keys_[i].album = view(kAlbum);
+    keys_[i].artist = view(kArtist);
+    keys_[i].genre = view(kGenre);
+    keys_[i].composer = view(kComposer);
+  }
 }
 
 namespace {
 
-void Rebuild(model::Database& database, ListChange change, std::uint32_t removedPosition) {
+// The order of each index of a known sort type after the change, as a full sort of the tracks
+// gives it. An index already in that order before the change (as the indexes this library
+// writes are) follows the change by itself: the removed track's entry gone, or the new or
+// changed track placed by binary search. Any other is sorted anew.
+class IndexOrders {
+ public:
+  IndexOrders(std::span<const SortKeys> tracks, DigitOrder digits, ListChange change,
+              std::uint32_t changed)
+      : tracks_(tracks), digits_(digits), change_(change), changed_(changed) {}
+
+  // The order for the sort index `index` of a known sort type.
+  const std::vector<std::uint32_t>& For(const Record& index) {
+    const std::uint32_t sortType = U32Or0(index, mhod::kSortType);
+    const auto trackCount = static_cast<std::uint32_t>(tracks_.size());
+    std::vector<std::uint32_t> held = CarriedOrder(index, trackCount, change_, changed_);
+    // Master playlists of several data sets mostly hold the same index.
+    for (const Known& known : known_) {
+      if (known.sortType == sortType && known.held == held) return known.order;
+    }
+    std::vector<std::uint32_t> order = held;
+    if (!Follow(sortType, order)) order = Full().Of(sortType);
+    known_.push_back(Known{sortType, std::move(held), std::move(order)});
+    return known_.back().order;
+  }
+
+  // The order of `sortType` by a full sort.
+  const std::vector<std::uint32_t>& Sorted(std::uint32_t sortType) { return Full().Of(sortType); }
+
+ private:
+  struct Known {
+    std::uint32_t sortType;
+    std::vector<std::uint32_t> held;
+    std::vector<std::uint32_t> order;
+  };
+
+  // Applies the change to `order` (the index's entries with the track list's change applied, as
+  // CarriedOrder gives them); false when the entries were not in the order before.
+  bool Follow(std::uint32_t sortType, std::vector<std::uint32_t>& order) const {
+    const std::size_t count = tracks_.size();
+    switch (change_) {
+      case ListChange::Added: {
+        if (count == 0) return false;
+        order.pop_back();  // the new last position, appended by CarriedOrder
+        const auto before = tracks_.first(count - 1);
+        if (order.size() != before.size() || !IsSortOrder(sortType, before, order, digits_)) {
+          return false;
+        }
+        InsertIntoOrder(sortType, tracks_, order, static_cast<std::uint32_t>(count - 1), digits_);
+        return true;
+      }
+      case ListChange::Removed:
+        return order.size() == count && IsSortOrder(sortType, tracks_, order, digits_);
+      case ListChange::None: {
+        const auto at = std::find(order.begin(), order.end(), changed_);
+        if (at == order.end() || count == 0) return false;
+        order.erase(at);
+        // Every other track, which kept its keys, in order; the changed one placed anew.
+        if (order.size() + 1 != count ||
+            std::find(order.begin(), order.end(), changed_) != order.end() ||
+            !IsSortOrder(sortType, tracks_, order, digits_)) {
+          return false;
+        }
+        InsertIntoOrder(sortType, tracks_, order, changed_, digits_);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  SortOrders& Full() {
+    if (!full_) full_.emplace(tracks_, digits_);
+    return *full_;
+  }
+
+  std::span<const SortKeys> tracks_;
+  DigitOrder digits_;
+  ListChange change_;
+  std::uint32_t changed_;
+  std::deque<Known> known_;  // handed out by reference: never moved
+  std::optional<SortOrders> full_;
+};
+
+void Rebuild(model::Database& database, ListChange change, std::uint32_t changed) {
   const Record* tracks = model::TrackList(database);
   if (tracks == nullptr) return;
-  std::vector<SortKeys> keys;
-  keys.reserve(tracks->children.size());
-  for (const Record& track : tracks->children) keys.push_back(SortKeysOf(track));
+  const TrackSortKeys trackKeys(tracks->children);
+  const std::span<const SortKeys> keys = trackKeys.keys();
   const auto trackCount = static_cast<std::uint32_t>(keys.size());
+  // Only a deletion changes the positions the carried entries hold.
+  const std::uint32_t removedPosition = change == ListChange::Removed ? changed : 0;
 
   // Numbers compare as the database's own indexes (those of its first master playlist, the
   // removed track left out and a new one not yet in them) compare them.
@@ -386,21 +518,24 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
       held.push_back({U32Or0(string, mhod::kSortType), std::move(order)});
     }
   }
-  // Every master playlist holds an index and a jump table of each order: each order is sorted
-  // once.
-  SortOrders orders = OrdersLike(keys, held);
+  IndexOrders orders(keys, DigitsLike(keys, held), change, changed);
   for (Record* master : masters) {
     // Where the removed track stood in each index of an order this library does not know, as
-    // its jump table needs it.
+    // its jump table needs it; and the new order of each index of a known one, for its jump
+    // table.
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> removedPlaces;
-    if (change == ListChange::Removed) {
-      for (const Record& string : master->children) {
-        if (string.kind == Kind::String && model::StringType(string) == mhod::kTypeSortIndex) {
-          removedPlaces.emplace_back(U32Or0(string, mhod::kSortType),
-                                     PlaceOf(string, removedPosition));
-        }
+    std::vector<std::pair<std::uint32_t, const std::vector<std::uint32_t>*>> newOrders;
+    for (const Record& string : master->children) {
+      if (string.kind != Kind::String || model::StringType(string) != mhod::kTypeSortIndex)
+        continue;
+      const std::uint32_t sortType = U32Or0(string, mhod::kSortType);
+      if (IsKnownSortType(sortType)) {
+        newOrders.emplace_back(sortType, &orders.For(string));
+      } else if (change == ListChange::Removed) {
+        removedPlaces.emplace_back(sortType, PlaceOf(string, removedPosition));
       }
     }
+    std::size_t nextIndex = 0;
     for (Record& string : master->children) {
       if (string.kind != Kind::String) continue;
       const std::uint32_t type = model::StringType(string);
@@ -422,10 +557,20 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t removed
         }
         continue;
       }
-      const std::vector<std::uint32_t>& order = orders.Of(sortType);
-      string = type == mhod::kTypeSortIndex
-                   ? RebuiltSortIndex(string, order)
-                   : RebuiltJumpTable(string, JumpEntries(sortType, keys, order));
+      const std::vector<std::uint32_t>* order = nullptr;
+      if (type == mhod::kTypeSortIndex) {
+        order = newOrders[nextIndex++].second;
+      } else {
+        for (const auto& [indexType, indexOrder] : newOrders) {
+          if (indexType == sortType && order == nullptr) order = indexOrder;
+        }
+        if (order == nullptr) order = &orders.Sorted(sortType);
+      }
+      Record rebuilt = type == mhod::kTypeSortIndex
+                           ? RebuiltSortIndex(string, *order)
+                           : RebuiltJumpTable(string, JumpEntries(sortType, keys, *order));
+      // An index the change left as it was keeps its bytes where they lie.
+      if (!(rebuilt.header == string.header)) string = std::move(rebuilt);
     }
   }
 }
@@ -437,8 +582,8 @@ void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> remo
           removedPosition.value_or(0));
 }
 
-void RebuildIndexesInPlace(model::Database& database) {
-  Rebuild(database, ListChange::None, 0);
+void RebuildIndexesInPlace(model::Database& database, std::uint32_t changedPosition) {
+  Rebuild(database, ListChange::None, changedPosition);
 }
 
 std::optional<AddedTrack> AddTrack(model::Database& database, const NewTrack& track,

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "itdb/database_model.h"
 #include "itdb/sort_index.h"
@@ -77,18 +79,31 @@ struct RemovedTrack {
 [[nodiscard]] model::Record MakePlaylistItem(std::uint32_t trackId, std::uint32_t position,
                                              std::uint32_t timeStamp);
 
-// What the orders read of a track record.
-[[nodiscard]] SortKeys SortKeysOf(const model::Record& track);
+// What the orders read of each track record of a track list, the texts held once for all.
+class TrackSortKeys {
+ public:
+  explicit TrackSortKeys(std::span<const model::Record> tracks);
+  TrackSortKeys(const TrackSortKeys&) = delete;
+  TrackSortKeys& operator=(const TrackSortKeys&) = delete;
 
-// Rebuilds the sort indexes and jump tables of every master playlist for the tracks of
-// `database` as they stand. `removedPosition`, when given, is the track-list position a deletion
-// has just taken out: indexes of an order this library does not know lose its entry and keep
-// their order; after an add they gain the new last position at their end.
+  [[nodiscard]] std::span<const SortKeys> keys() const { return keys_; }
+
+ private:
+  std::u16string texts_;  // every text of every track, one after the other
+  std::vector<SortKeys> keys_;
+};
+
+// Brings the sort indexes and jump tables of every master playlist up to date for the tracks of
+// `database` as they stand, each index as a full sort of the tracks would make it.
+// `removedPosition`, when given, is the track-list position a deletion has just taken out:
+// indexes of an order this library does not know lose its entry and keep their order; after an
+// add they gain the new last position at their end.
 void RebuildIndexes(model::Database& database, std::optional<std::uint32_t> removedPosition);
 
-// Rebuilds the same indexes after a change to the tracks' texts or numbers that moved no track:
-// indexes of an order this library does not know, and their jump tables, stay as they are.
-void RebuildIndexesInPlace(model::Database& database);
+// The same after a change to the texts or numbers of the track at `changedPosition` that moved
+// no track: indexes of an order this library does not know, and their jump tables, stay as they
+// are.
+void RebuildIndexesInPlace(model::Database& database, std::uint32_t changedPosition);
 
 // Points `track` at the album item (`album`) and the artist item (`artist`) that the texts of
 // `texts` name in every album and artist list of `database`, making an item where none names

@@ -75,7 +75,7 @@ std::uint32_t RankOf(const TrackRanks& r, Field field) {
   }
 }
 
-const std::u16string& TextOf(const SortKeys& keys, Field field) {
+std::u16string_view TextOf(const SortKeys& keys, Field field) {
   switch (field) {
     case Field::Album:
       return keys.album;
@@ -135,7 +135,7 @@ SortOrders::SortOrders(std::span<const SortKeys> tracks, DigitOrder digits)
   // Each field's texts filed once and sorted once: texts that file alike share a rank.
   std::vector<std::vector<std::uint32_t>> filed(tracks.size());
   std::vector<std::uint32_t> byText(tracks.size());
-  const auto rank = [&](std::u16string SortKeys::*field, std::uint32_t Ranks::*into) {
+  const auto rank = [&](std::u16string_view SortKeys::*field, std::uint32_t Ranks::*into) {
     for (std::size_t i = 0; i < tracks.size(); ++i) filed[i] = FilingKey(tracks[i].*field, digits);
     std::iota(byText.begin(), byText.end(), 0u);
     std::sort(byText.begin(), byText.end(),
@@ -184,38 +184,86 @@ int SortOrders::Compare(std::uint32_t sortType, std::uint32_t x, std::uint32_t y
   return 0;
 }
 
-SortOrders OrdersLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
-  const auto hasDigit = [](const SortKeys& keys) {
-    for (const std::u16string* text :
-         {&keys.title, &keys.album, &keys.artist, &keys.genre, &keys.composer}) {
-      if (std::any_of(text->begin(), text->end(), IsDigit)) return true;
+DigitOrder DigitsLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
+  std::vector<bool> hasDigit(tracks.size());
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const SortKeys& keys = tracks[i];
+    for (const std::u16string_view text :
+         {keys.title, keys.album, keys.artist, keys.genre, keys.composer}) {
+      if (std::any_of(text.begin(), text.end(), IsDigit)) hasDigit[i] = true;
     }
-    return false;
-  };
+  }
   // Only neighbours that both hold digits can tell the two apart.
-  std::vector<std::pair<const HeldIndex*, std::size_t>> telling;
-  for (const HeldIndex& index : indexes) {
-    if (!IsKnownSortType(index.sortType)) continue;
-    for (std::size_t i = 1; i < index.order.size(); ++i) {
-      const std::uint32_t x = index.order[i - 1], y = index.order[i];
-      if (x < tracks.size() && y < tracks.size() && hasDigit(tracks[x]) && hasDigit(tracks[y])) {
-        telling.emplace_back(&index, i);
+  const auto eachTellingPair = [&](const auto& visit) {
+    for (const HeldIndex& index : indexes) {
+      if (!IsKnownSortType(index.sortType)) continue;
+      for (std::size_t i = 1; i < index.order.size(); ++i) {
+        const std::uint32_t x = index.order[i - 1], y = index.order[i];
+        if (x < tracks.size() && y < tracks.size() && hasDigit[x] && hasDigit[y]) {
+          if (!visit(index.sortType, tracks[x], tracks[y])) return;
+        }
       }
     }
-  }
-  SortOrders byValue(tracks, DigitOrder::ByValue);
-  if (telling.empty()) return byValue;
-  SortOrders oneByOne(tracks, DigitOrder::OneByOne);
+  };
+  const auto fits = [](std::uint32_t sortType, const SortKeys& a, const SortKeys& b,
+                       DigitOrder digits) { return CompareTracks(sortType, a, b, digits) <= 0; };
+  // While every pair fits one way, no pair votes for the other: the one way it is, as the
+  // first pair found not to fit by value votes one by one.
+  const auto allFit = [&](DigitOrder digits) {
+    bool fit = true;
+    eachTellingPair([&](std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
+      fit = fits(sortType, a, b, digits);
+      return fit;
+    });
+    return fit;
+  };
+  if (allFit(DigitOrder::ByValue)) return DigitOrder::ByValue;
+  if (allFit(DigitOrder::OneByOne)) return DigitOrder::OneByOne;
   std::size_t valueVotes = 0, digitVotes = 0;
-  for (const auto& [index, place] : telling) {
-    const std::uint32_t x = index->order[place - 1], y = index->order[place];
-    const bool valueFits = byValue.Compare(index->sortType, x, y) <= 0;
-    const bool digitsFit = oneByOne.Compare(index->sortType, x, y) <= 0;
+  eachTellingPair([&](std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
+    const bool valueFits = fits(sortType, a, b, DigitOrder::ByValue);
+    const bool digitsFit = fits(sortType, a, b, DigitOrder::OneByOne);
     valueVotes += valueFits && !digitsFit;
     digitVotes += digitsFit && !valueFits;
+    return true;
+  });
+  return digitVotes > valueVotes ? DigitOrder::OneByOne : DigitOrder::ByValue;
+}
+
+SortOrders OrdersLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
+  return SortOrders(tracks, DigitsLike(tracks, indexes));
+}
+
+namespace {
+
+// Whether the track at `x` comes before the one at `y`: by the order, then by position.
+bool Before(std::uint32_t sortType, std::span<const SortKeys> tracks, std::uint32_t x,
+            std::uint32_t y, DigitOrder digits) {
+  const int result = CompareTracks(sortType, tracks[x], tracks[y], digits);
+  return result < 0 || (result == 0 && x < y);
+}
+
+}  // namespace
+
+bool IsSortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                 std::span<const std::uint32_t> order, DigitOrder digits) {
+  if (!IsKnownSortType(sortType)) return false;
+  std::vector<bool> seen(tracks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::uint32_t position = order[i];
+    if (position >= tracks.size() || seen[position]) return false;
+    seen[position] = true;
+    if (i > 0 && !Before(sortType, tracks, order[i - 1], position, digits)) return false;
   }
-  if (digitVotes > valueVotes) return oneByOne;
-  return byValue;
+  return true;
+}
+
+void InsertIntoOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                     std::vector<std::uint32_t>& order, std::uint32_t position, DigitOrder digits) {
+  const auto place = std::partition_point(order.begin(), order.end(), [&](std::uint32_t other) {
+    return Before(sortType, tracks, other, position, digits);
+  });
+  order.insert(place, position);
 }
 
 char16_t JumpLetter(std::u16string_view text) {

@@ -26,13 +26,14 @@
 namespace halyard::itdb {
 
 // What the orders read of one track: each text is the sort field when the track has a
-// non-empty one, else the field itself (empty when it has neither).
+// non-empty one, else the field itself (empty when it has neither). The texts are views: their
+// holder outlives the keys.
 struct SortKeys {
-  std::u16string title;
-  std::u16string album;
-  std::u16string artist;
-  std::u16string genre;
-  std::u16string composer;
+  std::u16string_view title;
+  std::u16string_view album;
+  std::u16string_view artist;
+  std::u16string_view genre;
+  std::u16string_view composer;
   std::int32_t discNumber = 0;
   std::int32_t trackNumber = 0;
 };
@@ -78,12 +79,26 @@ class SortOrders {
   std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> orders_;
 };
 
-// The orders of `tracks` with digits compared as the indexes a database already holds compare
-// them: one by one where more of their neighbouring tracks follow that than follow the digits'
-// value; by value otherwise (also when no pair tells), as the newest of the real databases seen
-// has them.
+// How the indexes a database already holds compare digits: one by one where more of their
+// neighbouring tracks follow that than follow the digits' value; by value otherwise (also when no
+// pair tells), as the newest of the real databases seen has them.
+[[nodiscard]] DigitOrder DigitsLike(std::span<const SortKeys> tracks,
+                                    std::span<const HeldIndex> indexes);
+
+// The orders of `tracks` with digits compared as DigitsLike finds them.
 [[nodiscard]] SortOrders OrdersLike(std::span<const SortKeys> tracks,
                                     std::span<const HeldIndex> indexes);
+
+// True when `order` names tracks of `tracks`, none twice, each before the next or tying with it at
+// a lower position; holding every position, it is then the order SortOrder(sortType, tracks,
+// digits) gives.
+[[nodiscard]] bool IsSortOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                               std::span<const std::uint32_t> order, DigitOrder digits);
+
+// Inserts `position` into `order`, the other tracks in order (as IsSortOrder accepts them), where
+// the order `sortType` puts it, by binary search.
+void InsertIntoOrder(std::uint32_t sortType, std::span<const SortKeys> tracks,
+                     std::vector<std::uint32_t>& order, std::uint32_t position, DigitOrder digits);
 
 // Negative, 0 or positive as `a` sorts before, with or after `b`, letter case ignored.
 [[nodiscard]] int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);

@@ -96,7 +96,7 @@ std::optional<std::size_t> UpdateTrack(model::Database& database, std::int32_t t
     LinkLibraryItems(database, track, LibraryTexts(track), album, artist);
     DropUnusedLibraryItems(database, album ? oldAlbum : 0, artist ? oldArtist : 0);
   }
-  RebuildIndexesInPlace(database);
+  RebuildIndexesInPlace(database, static_cast<std::uint32_t>(place));
   return place;
 }
 

@@ -95,6 +95,45 @@ TEST(Collation, FilesTextsAsTheDeviceSoftwareDoes) {
   EXPECT_EQ(CompareFiled(u"Ashes Of The Wake", u"Ashes of the Wake", DigitOrder::OneByOne), 0);
 }
 
+// Texts compare without their keys being built, and must compare exactly as the keys do.
+TEST(Collation, ComparesAsTheFilingKeys) {
+  std::vector<std::u16string> texts = {
+      u"",       u"a",   u"A",       u"ab",  u"a b", u"a-b",   u"a'b",  u"ab-",
+      u"\u00E9", u"e",   u"E\u00E9", u"5",   u"05",  u"005 a", u"10",   u"9",
+      u"a10",    u"a9",  u"a 0",     u"a00", u"...", u"(a)",   u"-",    u"'x",
+      u"x.y",    u"x y", u"0",       u"00",  u"1a",  u"a1b2",  u"a12b", u"\u00FF",
+  };
+  // And texts drawn from the units that file differently: letters with and without accents,
+  // digits, zeros, spaces, soft and other punctuation.
+  const std::u16string units = u"aAe\u00E9 0129-'.(";
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 200; ++i) {
+    std::u16string text;
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t length = (state >> 16) % 7;
+    for (std::uint32_t k = 0; k < length; ++k) {
+      state = state * 1103515245u + 12345u;
+      text += units[(state >> 16) % units.size()];
+    }
+    texts.push_back(std::move(text));
+  }
+  const auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const DigitOrder digits : {DigitOrder::ByValue, DigitOrder::OneByOne}) {
+    for (const std::u16string& a : texts) {
+      for (const std::u16string& b : texts) {
+        const auto x = FilingKey(a, digits);
+        const auto y = FilingKey(b, digits);
+        // An empty text (an empty key) files last.
+        const int expected = x.empty() || y.empty()
+                                 ? static_cast<int>(x.empty()) - static_cast<int>(y.empty())
+                                 : (x < y ? -1 : (y < x ? 1 : 0));
+        ASSERT_EQ(sign(CompareFiled(a, b, digits)), expected)
+            << ToUtf8(a) << " | " << ToUtf8(b) << " digits " << static_cast<int>(digits);
+      }
+    }
+  }
+}
+
 TEST(SortOrder, TiesOfTitlesAndOfTracksWithoutAnAlbum) {
   const std::vector<SortKeys> tracks = {
       // title          album          artist
@@ -147,8 +186,8 @@ TEST(SortOrder, RealDatabasesIndexesAreInOurOrder) {
     ASSERT_TRUE(database.has_value());
     const model::Record* trackList = model::TrackList(*database);
     if (trackList == nullptr) continue;
-    std::vector<SortKeys> keys;
-    for (const model::Record& track : trackList->children) keys.push_back(SortKeysOf(track));
+    const TrackSortKeys trackKeys(trackList->children);
+    const std::span<const SortKeys> keys = trackKeys.keys();
     for (const model::Record& dataSet : database->root.children) {
       const model::Record* list = model::ListOf(dataSet);
       if (list == nullptr || list->tag() != FourCc("mhlp", ByteOrder::LittleEndian)) continue;

@@ -331,15 +331,20 @@ void AppendText(const Record& string, std::u16string& texts) {
     return;
   }
   const std::byte* text = string.header.data() + mhod::kText;
-  for (std::size_t i = 0; i + 1 < *length; i += 2) {
-    texts += static_cast<char16_t>(static_cast<unsigned>(text[i]) |
-                                   static_cast<unsigned>(text[i + 1]) << 8);
+  const std::size_t at = texts.size();
+  texts.resize(at + *length / 2);
+  for (std::size_t i = 0; i < *length / 2; ++i) {
+    texts[at + i] = static_cast<char16_t>(static_cast<unsigned>(text[2 * i]) |
+                                          static_cast<unsigned>(text[2 * i + 1]) << 8);
   }
 }
 
 }  // namespace
 
 TrackSortKeys::TrackSortKeys(std::span<const Record> tracks) : keys_(tracks.size()) {
+  // Room for texts of a few dozen units a track, so that the buffer seldom moves.
+  constexpr std::size_t kUnitsPerTrack = 64;
+  texts_.reserve(kUnitsPerTrack * tracks.size());
   // Where each text lies in `texts_`, made views once every text is in.
   struct Place {
     std::size_t at = 0;
@@ -518,7 +523,8 @@ void Rebuild(model::Database& database, ListChange change, std::uint32_t changed
       held.push_back({U32Or0(string, mhod::kSortType), std::move(order)});
     }
   }
-  IndexOrders orders(keys, DigitsLike(keys, held), change, changed);
+  const auto suspect = change == ListChange::None ? std::optional(changed) : std::nullopt;
+  IndexOrders orders(keys, DigitsLike(keys, held, suspect), change, changed);
   for (Record* master : masters) {
     // Where the removed track stood in each index of an order this library does not know, as
     // its jump table needs it; and the new order of each index of a known one, for its jump

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "itdb/layout.h"
 
@@ -184,7 +185,8 @@ int SortOrders::Compare(std::uint32_t sortType, std::uint32_t x, std::uint32_t y
   return 0;
 }
 
-DigitOrder DigitsLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes) {
+DigitOrder DigitsLike(std::span<const SortKeys> tracks, std::span<const HeldIndex> indexes,
+                      std::optional<std::uint32_t> suspect) {
   std::vector<bool> hasDigit(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const SortKeys& keys = tracks[i];
@@ -193,40 +195,56 @@ DigitOrder DigitsLike(std::span<const SortKeys> tracks, std::span<const HeldInde
       if (std::any_of(text.begin(), text.end(), IsDigit)) hasDigit[i] = true;
     }
   }
-  // Only neighbours that both hold digits can tell the two apart.
-  const auto eachTellingPair = [&](const auto& visit) {
+  struct Pair {
+    std::uint32_t sortType;
+    const SortKeys* a;
+    const SortKeys* b;
+  };
+  // Only neighbours that both hold digits can tell the two apart. `visit` returns false to stop.
+  const auto eachTellingPair = [&](bool suspects, const auto& visit) {
     for (const HeldIndex& index : indexes) {
       if (!IsKnownSortType(index.sortType)) continue;
       for (std::size_t i = 1; i < index.order.size(); ++i) {
         const std::uint32_t x = index.order[i - 1], y = index.order[i];
-        if (x < tracks.size() && y < tracks.size() && hasDigit[x] && hasDigit[y]) {
-          if (!visit(index.sortType, tracks[x], tracks[y])) return;
-        }
+        if (x >= tracks.size() || y >= tracks.size() || !hasDigit[x] || !hasDigit[y]) continue;
+        if ((x == suspect || y == suspect) != suspects) continue;
+        if (!visit(Pair{index.sortType, &tracks[x], &tracks[y]})) return;
       }
     }
   };
-  const auto fits = [](std::uint32_t sortType, const SortKeys& a, const SortKeys& b,
-                       DigitOrder digits) { return CompareTracks(sortType, a, b, digits) <= 0; };
-  // While every pair fits one way, no pair votes for the other: the one way it is, as the
-  // first pair found not to fit by value votes one by one.
+  const auto fits = [](const Pair& pair, DigitOrder digits) {
+    return CompareTracks(pair.sortType, *pair.a, *pair.b, digits) <= 0;
+  };
   const auto allFit = [&](DigitOrder digits) {
     bool fit = true;
-    eachTellingPair([&](std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
-      fit = fits(sortType, a, b, digits);
-      return fit;
-    });
+    eachTellingPair(false, [&](const Pair& pair) { return fit = fits(pair, digits); });
     return fit;
   };
-  if (allFit(DigitOrder::ByValue)) return DigitOrder::ByValue;
-  if (allFit(DigitOrder::OneByOne)) return DigitOrder::OneByOne;
+  // A pair votes for the way it fits when it does not fit the other. The suspect's pairs are
+  // counted first; while every other pair fits one way, only pairs that do not fit the other
+  // way can outvote them, and counting those stops once they do.
   std::size_t valueVotes = 0, digitVotes = 0;
-  eachTellingPair([&](std::uint32_t sortType, const SortKeys& a, const SortKeys& b) {
-    const bool valueFits = fits(sortType, a, b, DigitOrder::ByValue);
-    const bool digitsFit = fits(sortType, a, b, DigitOrder::OneByOne);
+  const auto vote = [&](const Pair& pair) {
+    const bool valueFits = fits(pair, DigitOrder::ByValue);
+    const bool digitsFit = fits(pair, DigitOrder::OneByOne);
     valueVotes += valueFits && !digitsFit;
     digitVotes += digitsFit && !valueFits;
     return true;
-  });
+  };
+  eachTellingPair(true, vote);
+  if (allFit(DigitOrder::ByValue)) {
+    eachTellingPair(false, [&](const Pair& pair) {
+      valueVotes += !fits(pair, DigitOrder::OneByOne);
+      return valueVotes < digitVotes;
+    });
+  } else if (allFit(DigitOrder::OneByOne)) {
+    eachTellingPair(false, [&](const Pair& pair) {
+      digitVotes += !fits(pair, DigitOrder::ByValue);
+      return digitVotes <= valueVotes;
+    });
+  } else {
+    eachTellingPair(false, vote);
+  }
   return digitVotes > valueVotes ? DigitOrder::OneByOne : DigitOrder::ByValue;
 }
 

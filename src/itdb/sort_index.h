@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,9 +82,13 @@ class SortOrders {
 
 // How the indexes a database already holds compare digits: one by one where more of their
 // neighbouring tracks follow that than follow the digits' value; by value otherwise (also when no
-// pair tells), as the newest of the real databases seen has them.
+// pair tells), as the newest of the real databases seen has them. `suspect`, the position of a
+// track whose keys changed since the indexes were made, changes nothing of the answer: its pairs
+// are the likeliest to fit neither way, and are counted first so that the others mostly need not
+// be.
 [[nodiscard]] DigitOrder DigitsLike(std::span<const SortKeys> tracks,
-                                    std::span<const HeldIndex> indexes);
+                                    std::span<const HeldIndex> indexes,
+                                    std::optional<std::uint32_t> suspect = std::nullopt);
 
 // The orders of `tracks` with digits compared as DigitsLike finds them.
 [[nodiscard]] SortOrders OrdersLike(std::span<const SortKeys> tracks,

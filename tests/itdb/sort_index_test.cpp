@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "itdb/database_model.h"
@@ -172,6 +173,30 @@ TEST(SortOrder, NumbersCompareAsTheDatabasesOwnIndexesDo) {
   // Positions past the track list tell nothing.
   const HeldIndex stale[] = {{sort_type::kTitle, {2, 1, 9, 3, 0}}};
   EXPECT_EQ(OrdersLike(tracks, stale).digits(), DigitOrder::OneByOne);
+}
+
+// Naming a track whose keys changed only decides sooner: in every order of two indexes over
+// texts that tell the two ways apart, whichever track is named.
+TEST(SortOrder, ASuspectTrackChangesNoDigitOrder) {
+  const std::vector<SortKeys> tracks = {
+      {u"3", u"Album 10", {}, {}, {}, 0, 0},    // 0
+      {u"10", u"Album 9", {}, {}, {}, 0, 0},    // 1
+      {u"20", u"Album 100", {}, {}, {}, 0, 0},  // 2
+      {u"100", u"Album 25", {}, {}, {}, 0, 0},  // 3
+      {u"11", u"Album 8", {}, {}, {}, 0, 0},    // 4
+      {u"5", u"Album 8", {}, {}, {}, 0, 0},     // 5
+  };
+  std::vector<std::uint32_t> order = {0, 1, 2, 3, 4, 5};
+  do {
+    std::vector<std::uint32_t> albums(order.rbegin(), order.rend());
+    std::rotate(albums.begin(), albums.begin() + 2, albums.end());
+    const HeldIndex indexes[] = {{sort_type::kTitle, order}, {sort_type::kAlbum, albums}};
+    const DigitOrder expected = DigitsLike(tracks, indexes);
+    for (std::uint32_t suspect = 0; suspect < tracks.size(); ++suspect) {
+      ASSERT_EQ(DigitsLike(tracks, indexes, suspect), expected)
+          << "suspect " << suspect << " in order " << ::testing::PrintToString(order);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // Every index of every real database the desktop software wrote is in our order: each track

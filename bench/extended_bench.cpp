@@ -1,7 +1,7 @@
 // The metadata writer against its reference, on a device whose database libgpod wrote with
 // 10,000 tracks (artists, albums, genres, a playlist, podcasts, a smart playlist): KvAddTrack and
 // KvDeleteTrack, each against copying the database file once (read whole, write whole with a
-// flush), goal a ratio of at most 1.5; KvUpdateTrack the same, goal 1.3. Only where libgpod was
+// flush), goal a ratio of at most 1.3; KvUpdateTrack the same, goal 1.3. Only where libgpod was
 // found.
 #include <benchmark/benchmark.h>
 

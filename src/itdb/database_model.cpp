@@ -7,254 +7,67 @@
 
 #include "itdb/byte_view.h"
 #include "itdb/layout.h"
+#include "itdb/record_walk.h"
 #include "text/little_endian.h"
 #include "text/utf8.h"
 
 namespace halyard::itdb::model {
 namespace {
 
-// Shortest headers: through the fields the parse reads and serialising writes.
-constexpr std::uint32_t kMinDatabaseHeader = mhbd::kMinHeader;  // through dataSetCount
-constexpr std::uint32_t kMinDataSetHeader = mhsd::kMinHeader;   // through dataSetType
-constexpr std::uint32_t kMinStringsHeader = 16;                 // through stringCount
-constexpr std::uint32_t kMinPlaylistHeader = mhyp::kMinHeader;  // through itemCount
-constexpr std::uint32_t kMinItemHeader = mhip::kMinHeader;      // through trackId
-// The same offset in mhit, mhip, mhia and mhii; and mhyp's strings.
-constexpr std::size_t kStringCount = mhit::kStringCount;
+using walk::kStringCount;
 constexpr std::size_t kItemCount = mhyp::kItemCount;
 constexpr std::size_t kMasterFlag = mhyp::kMasterFlag;
-// Lists and playlists have room for one more record, so that adding a track moves none of the
-// records already there.
-constexpr std::size_t kRoomToAdd = 1;
 // Text string records say UTF-8 here in some databases; every other value is UTF-16LE.
 constexpr std::uint32_t kEncodingUtf8 = 2;
 
 // The image every record of one parse refers to.
 using Image = std::shared_ptr<const std::byte[]>;
 
-// Reads records from one parent, front to back. Every record handed out lies inside the parent
-// and is at least one minimal header long, so the walk always advances and ends.
-class Reader {
+// Builds the tree from the walk's events: each record refers to its bytes in `image`.
+class TreeBuilder {
  public:
-  Reader(const Image& image, const ByteView& parent, std::size_t offset = 0)
-      : image_(image), parent_(parent), offset_(offset) {}
+  explicit TreeBuilder(Image image) : image_(std::move(image)) {}
 
-  [[nodiscard]] const Image& image() const { return image_; }
-  [[nodiscard]] std::size_t offset() const { return offset_; }
-  [[nodiscard]] ByteView Rest() const { return *parent_.Sub(offset_, parent_.size() - offset_); }
-  // At most how many records the rest can hold: a bound on a count read from the file.
-  [[nodiscard]] std::size_t RoomFor(std::uint32_t count) const {
-    return std::min<std::size_t>(count, (parent_.size() - offset_) / record::kMinHeader);
+  void Open(Kind kind, const ByteView& header) {
+    Record& record = open_.empty() ? database_.root : open_.back()->children.emplace_back();
+    record.kind = kind;
+    record.header = Refer(header);
+    open_.push_back(&record);
   }
+  void Reserve(std::size_t more) {
+    auto& children = open_.back()->children;
+    children.reserve(children.size() + more);
+  }
+  void StringsOutside() { open_.back()->stringsOutside = true; }
+  void String(const ByteView& string) {
+    Record& record = open_.back()->children.emplace_back();
+    record.kind = Kind::String;
+    record.header = Refer(string);
+  }
+  void Opaque(const ByteView& body) { open_.back()->children.emplace_back().header = Refer(body); }
+  void Close(const ByteView& tail) {
+    open_.back()->tail = Refer(tail);
+    open_.pop_back();
+  }
+
+  Database Take() { return std::move(database_); }
+
+ private:
   [[nodiscard]] RecordBytes Refer(const ByteView& view) const {
     return RecordBytes(image_, view.bytes());
   }
 
-  // The next record with a header and a total length: its tag checked, its header at least
-  // `minHeader` and within the record, the record within the parent. `view` is the record.
-  struct Found {
-    ByteView view;
-    std::uint32_t headerLength = 0;
-  };
-  [[nodiscard]] std::optional<Found> Next(std::uint32_t tag, std::uint32_t minHeader) {
-    const auto found = parent_.U32LE(offset_ + record::kTag);
-    const auto headerLength = parent_.U32LE(offset_ + record::kHeaderLength);
-    const auto totalLength = parent_.U32LE(offset_ + record::kTotalLength);
-    if (!found || *found != tag || !headerLength || !totalLength) return std::nullopt;
-    if (*headerLength < minHeader || *headerLength > *totalLength) return std::nullopt;
-    const auto view = parent_.Sub(offset_, *totalLength);
-    if (!view) return std::nullopt;
-    offset_ += *totalLength;
-    return Found{*view, *headerLength};
-  }
-
-  // A list header: tag, header inside the parent, a count that is not negative.
-  [[nodiscard]] std::optional<Found> NextListHeader(std::uint32_t tag, std::int32_t& count) {
-    const auto found = parent_.U32LE(offset_ + record::kTag);
-    const auto headerLength = parent_.U32LE(offset_ + record::kHeaderLength);
-    const auto listCount = parent_.I32LE(offset_ + record::kListCount);
-    if (!found || *found != tag || !headerLength || !listCount || *listCount < 0) {
-      return std::nullopt;
-    }
-    if (*headerLength < record::kMinHeader) return std::nullopt;
-    const auto view = parent_.Sub(offset_, *headerLength);
-    if (!view) return std::nullopt;
-    offset_ += *headerLength;
-    count = *listCount;
-    return Found{*view, *headerLength};
-  }
-
-  // A string record: the whole record, its header relied on for nothing.
-  [[nodiscard]] bool NextString(std::vector<Record>& into) {
-    const auto found = parent_.U32LE(offset_ + record::kTag);
-    const auto totalLength = parent_.U32LE(offset_ + record::kTotalLength);
-    if (!found || *found != mhod::kTag || !totalLength || *totalLength < mhod::kMinHeader) {
-      return false;
-    }
-    const auto view = parent_.Sub(offset_, *totalLength);
-    if (!view) return false;
-    offset_ += *totalLength;
-    Record& string = into.emplace_back();
-    string.kind = Kind::String;
-    string.header = Refer(*view);
-    return true;
-  }
-
- private:
-  const Image& image_;
-  ByteView parent_;
-  std::size_t offset_;
+  Image image_;
+  Database database_;
+  // The records open from the root down. Only the innermost one's children grow, so none of
+  // these moves while it is open.
+  std::vector<Record*> open_;
 };
-
-// The header of `found` as a record of `kind`, children still to come.
-Record Start(const Reader& reader, Kind kind, const Reader::Found& found) {
-  Record record;
-  record.kind = kind;
-  record.header = reader.Refer(*found.view.Sub(0, found.headerLength));
-  return record;
-}
-
-// Reads `count` string records into `record.children`.
-bool ReadStrings(Reader& reader, std::uint32_t count, Record& record) {
-  record.children.reserve(record.children.size() + reader.RoomFor(count));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (!reader.NextString(record.children)) return false;
-  }
-  return true;
-}
-
-// What is left of a record after its children.
-void KeepTail(const Reader& reader, Record& record) {
-  record.tail = reader.Refer(reader.Rest());
-}
-
-std::optional<std::uint32_t> CountField(const ByteView& view, std::size_t offset) {
-  const auto count = view.I32LE(offset);
-  if (!count || *count < 0) return std::nullopt;
-  return static_cast<std::uint32_t>(*count);
-}
-
-// A track, album or artist: a header and its string records.
-bool ReadWithStrings(Reader& list, Kind kind, std::uint32_t tag, std::uint32_t minHeader,
-                     std::vector<Record>& into) {
-  const auto found = list.Next(tag, minHeader);
-  if (!found) return false;
-  const auto count = CountField(found->view, kStringCount);
-  if (!count) return false;
-  Record& record = into.emplace_back(Start(list, kind, *found));
-  Reader strings(list.image(), found->view, found->headerLength);
-  if (!ReadStrings(strings, *count, record)) return false;
-  KeepTail(strings, record);
-  return true;
-}
-
-bool ReadItem(Reader& playlist, std::vector<Record>& into) {
-  const auto found = playlist.Next(mhip::kTag, kMinItemHeader);
-  if (!found) return false;
-  const auto count = CountField(found->view, kStringCount);
-  if (!count) return false;
-  Record& item = into.emplace_back(Start(playlist, Kind::Item, *found));
-  if (found->view.size() == found->headerLength && *count > 0) {
-    item.stringsOutside = true;
-    return ReadStrings(playlist, *count, item);
-  }
-  Reader strings(playlist.image(), found->view, found->headerLength);
-  if (!ReadStrings(strings, *count, item)) return false;
-  KeepTail(strings, item);
-  return true;
-}
-
-bool ReadPlaylist(Reader& list, std::vector<Record>& into) {
-  const auto found = list.Next(mhyp::kTag, kMinPlaylistHeader);
-  if (!found) return false;
-  const auto strings = CountField(found->view, kStringCount);
-  const auto items = CountField(found->view, kItemCount);
-  if (!strings || !items) return false;
-  Record& playlist = into.emplace_back(Start(list, Kind::Playlist, *found));
-  Reader children(list.image(), found->view, found->headerLength);
-  if (!ReadStrings(children, *strings, playlist)) return false;
-  playlist.children.reserve(playlist.children.size() + children.RoomFor(*items) + kRoomToAdd);
-  for (std::uint32_t i = 0; i < *items; ++i) {
-    if (!ReadItem(children, playlist.children)) return false;
-  }
-  KeepTail(children, playlist);
-  return true;
-}
-
-// What a data set of a known type holds.
-struct ListKind {
-  std::uint32_t listTag;
-  std::uint32_t childTag;
-  Kind childKind;
-  std::uint32_t childMinHeader;
-};
-
-std::optional<ListKind> ListKindOf(std::uint32_t dataSetType) {
-  switch (dataSetType) {
-    case data_set::kTracks:
-      return ListKind{mhlt::kTag, mhit::kTag, Kind::Track, mhit::kMinHeader};
-    case data_set::kPlaylists:
-    case data_set::kPodcasts:
-    case data_set::kSmartPlaylists:
-      return ListKind{mhlp::kTag, mhyp::kTag, Kind::Playlist, kMinPlaylistHeader};
-    case data_set::kAlbums:
-      return ListKind{mhla::kTag, mhia::kTag, Kind::Album, kMinStringsHeader};
-    case data_set::kArtists:
-      return ListKind{mhli::kTag, mhii::kTag, Kind::Artist, kMinStringsHeader};
-    default:
-      return std::nullopt;
-  }
-}
-
-bool ReadList(Reader& body, const ListKind& kind, std::vector<Record>& into) {
-  std::int32_t count = 0;
-  const auto found = body.NextListHeader(kind.listTag, count);
-  if (!found) return false;
-  Record& list = into.emplace_back(Start(body, Kind::List, *found));
-  list.children.reserve(body.RoomFor(static_cast<std::uint32_t>(count)) + kRoomToAdd);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const bool read = kind.childKind == Kind::Playlist
-                          ? ReadPlaylist(body, list.children)
-                          : ReadWithStrings(body, kind.childKind, kind.childTag,
-                                            kind.childMinHeader, list.children);
-    if (!read) return false;
-  }
-  return true;
-}
-
-bool ReadDataSet(Reader& database, std::vector<Record>& into) {
-  const auto found = database.Next(mhsd::kTag, kMinDataSetHeader);
-  if (!found) return false;
-  Record& dataSet = into.emplace_back(Start(database, Kind::DataSet, *found));
-  Reader body(database.image(), found->view, found->headerLength);
-  const auto kind = ListKindOf(*found->view.U32LE(mhsd::kDataSetType));
-  if (!kind) {
-    // A kind of data set the library does not read: its body goes back as it came.
-    Record& opaque = dataSet.children.emplace_back();
-    opaque.header = body.Refer(body.Rest());
-    return true;
-  }
-  if (!ReadList(body, *kind, dataSet.children)) return false;
-  KeepTail(body, dataSet);
-  return true;
-}
 
 std::optional<Database> Parse(const Image& image, std::span<const std::byte> bytes) {
-  const ByteView whole(bytes);
-  Reader file(image, whole);
-  const auto found = file.Next(mhbd::kTag, kMinDatabaseHeader);
-  if (!found || found->view.size() != whole.size()) return std::nullopt;
-  const auto count = CountField(found->view, mhbd::kDataSetCount);
-  if (!count) return std::nullopt;
-  Database database;
-  database.root = Start(file, Kind::Database, *found);
-  Reader dataSets(image, found->view, found->headerLength);
-  database.root.children.reserve(dataSets.RoomFor(*count));
-  for (std::uint32_t i = 0; i < *count; ++i) {
-    if (!ReadDataSet(dataSets, database.root.children)) return std::nullopt;
-  }
-  KeepTail(dataSets, database.root);
-  return database;
+  TreeBuilder builder(image);
+  if (!WalkDatabase(bytes, builder)) return std::nullopt;
+  return builder.Take();
 }
 
 // --- serialising ---
@@ -375,10 +188,6 @@ bool Write(const Record& record, Writer& out) {
     }
   }
   return true;
-}
-
-ByteView ViewOf(const RecordBytes& bytes) {
-  return ByteView(bytes.span());
 }
 
 }  // namespace
@@ -505,7 +314,11 @@ std::uint32_t StringType(const Record& string) {
 }
 
 std::optional<std::u16string> TextOf(const Record& string) {
-  const ByteView view = ViewOf(string.header);
+  return TextOf(string.header.span());
+}
+
+std::optional<std::u16string> TextOf(std::span<const std::byte> string) {
+  const ByteView view(string);
   const auto encoding = view.U32LE(mhod::kTextEncoding);
   const auto length = view.U32LE(mhod::kStringLength);
   if (!encoding || !length || !view.Contains(mhod::kText, *length)) return std::nullopt;

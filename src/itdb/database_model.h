@@ -148,6 +148,8 @@ inline constexpr std::uint32_t kArtists = 8;
 // The text of a string record of a text type (UTF-16LE, or UTF-8 when its encoding field says
 // 2), as UTF-16; none when its text does not lie inside it.
 [[nodiscard]] std::optional<std::u16string> TextOf(const Record& string);
+// The same for a string record's bytes.
+[[nodiscard]] std::optional<std::u16string> TextOf(std::span<const std::byte> string);
 // The text of the last of `record`'s string children of `type` (a later record of a type
 // replaces an earlier one, as the device reads them); empty when there is none.
 [[nodiscard]] std::u16string ChildText(const Record& record, std::uint32_t type);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "itdb/byte_view.h"
 #include "itdb/layout.h"
 
 namespace halyard::itdb {
@@ -9,6 +10,22 @@ namespace {
 
 using model::Kind;
 using model::Record;
+
+PlaylistKind KindFrom(const ByteView& header, bool smartRules) {
+  const auto flags = header.bytes();
+  if (flags.size() > mhyp::kMasterFlag && flags[mhyp::kMasterFlag] == std::byte{1}) {
+    return PlaylistKind::Master;
+  }
+  if (header.U16LE(mhyp::kPodcastFlag).value_or(0) == 1) return PlaylistKind::Podcasts;
+  return smartRules ? PlaylistKind::Smart : PlaylistKind::Normal;
+}
+
+std::optional<std::uint64_t> IdFrom(const ByteView& header) {
+  const auto low = header.U32LE(mhyp::kPlaylistId);
+  const auto high = header.U32LE(mhyp::kPlaylistId + 4);
+  if (!low || !high) return std::nullopt;
+  return static_cast<std::uint64_t>(*high) << 32 | *low;
+}
 
 }  // namespace
 
@@ -18,18 +35,24 @@ const Record* ShownPlaylists(const model::Database& database) {
 }
 
 PlaylistKind KindOf(const Record& playlist) {
-  if (model::IsMaster(playlist)) return PlaylistKind::Master;
-  if (playlist.U16(mhyp::kPodcastFlag).value_or(0) == 1) return PlaylistKind::Podcasts;
   const auto strings = model::PlaylistStrings(playlist);
   const bool smart = std::any_of(strings.begin(), strings.end(), [](const Record& string) {
     const std::uint32_t type = model::StringType(string);
     return type == mhod::kTypeSmartRules || type == mhod::kTypeSmartRuleList;
   });
-  return smart ? PlaylistKind::Smart : PlaylistKind::Normal;
+  return KindFrom(ByteView(playlist.header.span()), smart);
+}
+
+PlaylistKind KindOf(const PlaylistView& playlist) {
+  return KindFrom(ByteView(playlist.header), playlist.smartRules);
 }
 
 std::optional<std::uint64_t> PlaylistIdOf(const Record& playlist) {
-  return playlist.U64(mhyp::kPlaylistId);
+  return IdFrom(ByteView(playlist.header.span()));
+}
+
+std::optional<std::uint64_t> PlaylistIdOf(const PlaylistView& playlist) {
+  return IdFrom(ByteView(playlist.header));
 }
 
 std::u16string PlaylistName(const Record& playlist) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "itdb/database_model.h"
+#include "itdb/listing_views.h"
 
 namespace halyard::itdb {
 
@@ -19,8 +20,10 @@ enum class PlaylistKind : std::uint8_t { Master = 1, Normal = 2, Smart = 3, Podc
 
 // The master flag wins, then the podcast flag, then smart rules (string records 50 and 51).
 [[nodiscard]] PlaylistKind KindOf(const model::Record& playlist);
+[[nodiscard]] PlaylistKind KindOf(const PlaylistView& playlist);
 // The 64-bit id; none for a header too short to hold it.
 [[nodiscard]] std::optional<std::uint64_t> PlaylistIdOf(const model::Record& playlist);
+[[nodiscard]] std::optional<std::uint64_t> PlaylistIdOf(const PlaylistView& playlist);
 // The title (string record 1); empty when there is none.
 [[nodiscard]] std::u16string PlaylistName(const model::Record& playlist);
 // The track ids its items name, in its order, repeats kept.

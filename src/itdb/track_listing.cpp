@@ -5,6 +5,7 @@
 #include "device/stored_location.h"
 #include "itdb/database.h"
 #include "itdb/layout.h"
+#include "itdb/record_walk.h"
 
 namespace halyard::itdb {
 namespace {
@@ -45,12 +46,12 @@ struct TrackTexts {
 // sets the path as the drive root followed by the location with its leading ':' dropped and the
 // others turned into '\'. Other types are ignored; a later record of a type replaces an earlier
 // one. False when a text record's text does not lie inside it.
-bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& texts) {
-  const auto type = string.bytes.U32LE(mhod::kStringType);
+bool ExtractString(const ByteView& string, const DriveRoot& root, TrackTexts& texts) {
+  const auto type = string.U32LE(mhod::kStringType);
   if (!type) return false;
   if (*type != mhod::kTypeTitle && *type != mhod::kTypeLocation) return true;
-  const auto length = string.bytes.U32LE(mhod::kStringLength);
-  if (!length || !string.bytes.Contains(mhod::kText, *length)) return false;
+  const auto length = string.U32LE(mhod::kStringLength);
+  if (!length || !string.Contains(mhod::kText, *length)) return false;
   const std::size_t units = *length / 2;
 
   EntryText& text = *type == mhod::kTypeTitle ? texts.title : texts.path;
@@ -63,7 +64,7 @@ bool ExtractString(const Record& string, const DriveRoot& root, TrackTexts& text
   }
   std::size_t i = first;
   for (; i < units && text.size() < EntryText::kCapacity; ++i) {
-    char16_t unit = static_cast<char16_t>(*string.bytes.U16LE(mhod::kText + 2 * i));
+    char16_t unit = static_cast<char16_t>(*string.U16LE(mhod::kText + 2 * i));
     if (*type == mhod::kTypeLocation) unit = device::PathUnitOf(unit);
     (void)text.Append(unit);
   }
@@ -82,34 +83,37 @@ void CopyText(const EntryText& text, QoChar* field) {
   field[text.size()] = 0;
 }
 
-// Walks the track records of the track list in order, one at a time. A track's string records
-// lie inside it; the next track starts where its last string record ends (or where the track
-// ends when it has none).
+// Walks the track records of the track list in order, one at a time, with the records' reader
+// (record_walk.h). A track's string records lie inside it; the next track starts where its last
+// string record ends (or where the track ends when it has none), as this listing has always read
+// them.
 class TrackWalk {
  public:
+  using Track = model::walk::Reader::Found;
+
   explicit TrackWalk(const TrackList& list)
       : dataSet_(list.dataSet.bytes), offset_(list.header.end() - list.dataSet.start()) {}
 
   // The next track record; none when it cannot be walked inside the track list.
-  std::optional<Record> Next() {
-    auto track = ReadRecord(dataSet_, offset_, mhit::kTag, mhit::kMinHeader);
-    if (!track) return std::nullopt;
-    offset_ = track->end() - dataSet_.origin();
+  std::optional<Track> Next() {
+    model::walk::Reader tracks(dataSet_, offset_);
+    auto track = tracks.Next(mhit::kTag, mhit::kMinHeader);
+    if (track) offset_ = tracks.offset();
     return track;
   }
 
   // Visits the track's string records; `visit` returns false to fail the walk. Moves the walk
   // on to the end of the last string record visited.
   template <typename Visit>
-  bool Strings(const Record& track, Visit&& visit) {
-    const auto count = track.bytes.I32LE(mhit::kStringCount);
+  bool Strings(const Track& track, Visit&& visit) {
+    const auto count = track.view.I32LE(mhit::kStringCount);
     if (!count || *count < 0) return false;
-    ChildCursor strings(track.bytes, track.headerLength);
+    model::walk::Reader strings(track.view, track.headerLength);
     for (std::int32_t i = 0; i < *count; ++i) {
       const auto string = strings.NextString();
       if (!string || !visit(*string)) return false;
     }
-    if (*count > 0) offset_ = strings.position() - dataSet_.origin();
+    if (*count > 0) offset_ = track.view.origin() + strings.offset() - dataSet_.origin();
     return true;
   }
 
@@ -125,16 +129,16 @@ std::optional<TrackList> FindTrackList(std::span<const std::byte> image) {
   return LocateTrackList(view, *header);
 }
 
-bool FillEntry(TrackWalk& walk, const Record& track, const DriveRoot& root, MediaFileSize sizeOf,
-               TrackEntry& entry) {
-  const auto uniqueId = track.bytes.I32LE(mhit::kUniqueId);
-  const auto fileType = track.bytes.U32LE(mhit::kFileType);
+bool FillEntry(TrackWalk& walk, const TrackWalk::Track& track, const DriveRoot& root,
+               MediaFileSize sizeOf, TrackEntry& entry) {
+  const auto uniqueId = track.view.I32LE(mhit::kUniqueId);
+  const auto fileType = track.view.U32LE(mhit::kFileType);
   if (!uniqueId || !fileType) return false;
   entry.trackId = *uniqueId;
 
   TrackTexts texts;
   if (!walk.Strings(track,
-                    [&](const Record& string) { return ExtractString(string, root, texts); })) {
+                    [&](const ByteView& string) { return ExtractString(string, root, texts); })) {
     return false;
   }
   if (!texts.titleCut) AppendCut(texts.title, ExtensionOf(*fileType));
@@ -152,7 +156,7 @@ std::optional<std::int32_t> CountTracks(std::span<const std::byte> image) {
   TrackWalk walk(*list);
   for (std::int32_t i = 0; i < list->header.count; ++i) {
     const auto track = walk.Next();
-    if (!track || !walk.Strings(*track, [](const Record&) { return true; })) return std::nullopt;
+    if (!track || !walk.Strings(*track, [](const ByteView&) { return true; })) return std::nullopt;
   }
   return list->header.count;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "itdb/database_model.h"
+#include "itdb/listing_views.h"
 #include "itdb/playlists.h"
 #include "log/log.h"
 #include "ops/read_database.h"
@@ -23,30 +25,27 @@ std::int32_t ListPlaylists(const char16_t* drive, PlaylistDetails* entries, std:
     }
   }
   const ReadOutcome read = ReadForListing(drive, u"KvListPlaylists");
-  if (!read.database) return read.failure;
+  if (read.failure != 0) return read.failure;
+  const auto sets = itdb::FindListingDataSets(read.image->bytes());
+  if (!sets) return read.Damaged(u"KvListPlaylists");
+  const auto playlists =
+      sets->playlists ? itdb::Playlists(*sets->playlists) : std::vector<itdb::PlaylistView>();
 
-  std::vector<const itdb::model::Record*> playlists;
-  if (const auto* list = itdb::ShownPlaylists(*read.database)) {
-    for (const auto& playlist : list->children) {
-      if (playlist.kind == itdb::model::Kind::Playlist) playlists.push_back(&playlist);
-    }
-  }
   const auto count = static_cast<std::int32_t>(playlists.size());
   if (entries == nullptr) return count;
   const std::int32_t filled = std::clamp(maxCount, 0, count);
-  // Made aside first, so that a call that fails has written none of the host's records.
-  std::vector<PlaylistDetails> details(static_cast<std::size_t>(filled));
-  for (std::size_t i = 0; i < details.size(); ++i) {
-    const auto& playlist = *playlists[i];
-    PlaylistDetails& d = details[i];
+  // The whole database has been walked: nothing fails from here on, so a call that fails has
+  // written none of the host's records.
+  for (std::int32_t i = 0; i < filled; ++i) {
+    const itdb::PlaylistView& playlist = playlists[static_cast<std::size_t>(i)];
+    PlaylistDetails& d = entries[i];
     std::memset(&d, 0, sizeof d);
     d.structSize = sizeof d;
     d.kind = static_cast<std::uint32_t>(itdb::KindOf(playlist));
     d.playlistId = itdb::PlaylistIdOf(playlist).value_or(0);
-    d.trackCount = static_cast<std::uint32_t>(itdb::MemberIds(playlist).size());
-    CopyCut(d.name, itdb::PlaylistName(playlist));
+    d.trackCount = static_cast<std::uint32_t>(playlist.itemCount);
+    CopyCut(d.name, itdb::model::TextOf(playlist.title).value_or(u""));
   }
-  std::copy(details.begin(), details.end(), entries);
   return filled;
 }
 

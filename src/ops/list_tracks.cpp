@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "device/device.h"
-#include "itdb/database_model.h"
+#include "itdb/listing_views.h"
 #include "log/log.h"
 #include "ops/read_database.h"
 #include "ops/track_details.h"
@@ -31,28 +30,26 @@ std::int32_t ListTracks(const char16_t* drive, TrackDetails* entries, std::int32
     return QO_LIST_NOT_READ;
   }
   const ReadOutcome read = ReadForListing(root, u"KvListTracks");
-  if (!read.database) return read.failure;
-  const itdb::model::Record* tracks = itdb::model::TrackList(*read.database);
-  if (tracks == nullptr) {
+  if (read.failure != 0) return read.failure;
+  const auto sets = itdb::FindListingDataSets(read.image->bytes());
+  if (!sets || !sets->tracks) {
     log::Format(u"KvListTracks error: the database is damaged: %s\r", read.path.c_str());
     return QO_LIST_DAMAGED;
   }
 
-  const auto trackCount = static_cast<std::int32_t>(tracks->children.size());
+  const auto trackCount = static_cast<std::int32_t>(sets->trackCount);
   std::int32_t result = trackCount;
   if (entries != nullptr) {
     result = std::clamp(maxCount, 0, trackCount);
-    // Filled aside first, so that a call that fails has written none of the host's records.
-    std::vector<TrackDetails> filled(static_cast<std::size_t>(result));
-    for (std::size_t i = 0; i < filled.size(); ++i) {
-      filled[i].structSize = sizeof(TrackDetails);
-      FillTrackDetails(tracks->children[i], root, filled[i]);
-    }
-    auto* at = reinterpret_cast<unsigned char*>(entries);
-    for (const TrackDetails& details : filled) {
-      std::memcpy(at, &details, sizeof details);
-      at += stride;
-    }
+    // The whole database has been walked: nothing fails from here on, so a call that fails has
+    // written none of the host's records.
+    std::int32_t filled = 0;
+    itdb::EachTrack(*sets->tracks, [&](const itdb::TrackView& track) {
+      if (filled == result) return false;
+      entries[filled].structSize = sizeof(TrackDetails);
+      FillTrackDetails(track, root, entries[filled]);
+      return ++filled < result;
+    });
   }
   if (space != nullptr) device::ReportSpace(space, root.c_str());
   return result;

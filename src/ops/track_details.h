@@ -3,6 +3,7 @@
 
 #include "Qo_Halyard.h"
 #include "itdb/database_model.h"
+#include "itdb/listing_views.h"
 #include "text/fixed_string.h"
 
 namespace halyard::ops {
@@ -12,6 +13,8 @@ namespace halyard::ops {
 // units, devicePath the drive root and the stored location as a Windows path (as the first
 // listing gives it, but a location without the leading ':' keeps its first character), whatever
 // the location names.
+void FillTrackDetails(const itdb::TrackView& track, const DriveRoot& root, TrackDetails& details);
+// The same for a track of the model.
 void FillTrackDetails(const itdb::model::Record& track, const DriveRoot& root,
                       TrackDetails& details);
 

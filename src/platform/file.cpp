@@ -64,4 +64,31 @@ std::optional<std::uint32_t> FileSize(const char16_t* path) {
   return size;
 }
 
+MappedFile::~MappedFile() {
+  Release();
+}
+
+bool MappedFile::Open(const char16_t* path) {
+  Release();
+  if (!File::Open(path)) return false;
+  platform::FileView view;
+  if (!platform::Current().MapFile(handle(), &view)) {
+    Close();
+    return false;
+  }
+  view_ = view;
+  // The database readers take at most 4 GiB - 1, as a 32-bit size says.
+  if (view_.size >= 0xFFFFFFFFu) {
+    Release();
+    return false;
+  }
+  return true;
+}
+
+void MappedFile::Release() {
+  if (view_.data != nullptr) platform::Current().UnmapFile(view_);
+  view_ = {};
+  Close();
+}
+
 }  // namespace halyard

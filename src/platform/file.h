@@ -4,8 +4,10 @@
 // every way out of the scope.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/platform.h"
 
@@ -50,6 +52,26 @@ class File {
  private:
   platform::FileHandle handle_ = nullptr;
   FileMode mode_ = FileMode::Read;
+};
+
+// A file open for reading with its bytes mapped read-only, for readers that only look at them:
+// nothing is copied. Unmapped and closed on destruction.
+class MappedFile : private File {
+ public:
+  MappedFile() = default;
+  ~MappedFile() override;
+
+  // Opens `path` and maps it; false, holding nothing, when it does not open, is empty, is 4 GiB
+  // or more, or the platform cannot map it (the caller then reads it as a file).
+  [[nodiscard]] bool Open(const char16_t* path);
+  [[nodiscard]] std::span<const std::byte> bytes() const {
+    return {view_.data, static_cast<std::size_t>(view_.size)};
+  }
+
+ private:
+  void Release();
+
+  platform::FileView view_{};
 };
 
 // The low 32 bits of the size of the file at `path`, taken through one open for reading; none

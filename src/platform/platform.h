@@ -50,6 +50,13 @@ struct VolumeSpace {
   std::uint64_t totalBytes = 0;
 };
 
+// A read-only view of the bytes of a file open for reading (Platform::MapFile).
+struct FileView {
+  const std::byte* data = nullptr;
+  std::uint64_t size = 0;
+  void* mapping = nullptr;  // the backend's own, for UnmapFile
+};
+
 // Called once per entry of a folder listing with the entry's name (no folder part) and attributes.
 using FolderVisitor = std::function<void(const char16_t* name, std::uint32_t attributes)>;
 
@@ -78,6 +85,15 @@ class Platform {
   // Pushes written data down to the device.
   [[nodiscard]] virtual bool FlushFile(FileHandle file) = 0;
   virtual bool CloseFile(FileHandle file) = 0;
+  // Maps the whole of `file`, open for reading, read-only into memory, so that a reader that only
+  // looks at the bytes need not copy them. False where the backend cannot map it or the file is
+  // empty: the caller reads the file instead. The view is unmapped before the file is closed.
+  [[nodiscard]] virtual bool MapFile(FileHandle file, FileView* view) {
+    (void)file;
+    (void)view;
+    return false;
+  }
+  virtual void UnmapFile(const FileView& view) { (void)view; }
 
   virtual bool DeleteFile(const char16_t* path) = 0;
   // Renames a file; fails when `to` exists.

@@ -221,6 +221,11 @@ TEST_F(ListTracksTest, TheDevicePathIsTheRootAndTheLocation) {
       // Only a leading ':' is dropped: a location without one loses no character.
       {u"iPod_Control:Music:F00:A.mp3", u"E:\\iPod_Control\\Music\\F00\\A.mp3"},
       {std::nullopt, u""},
+      {u"", u""},
+      {u":", u"E:\\"},
+      // Cut at 255 units with the root, never between the halves of a pair.
+      {u":" + std::u16string(300, u'x'), u"E:\\" + std::u16string(252, u'x')},
+      {u":" + std::u16string(251, u'y') + u"\U0001F3B5", u"E:\\" + std::u16string(251, u'y')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.location.value_or(u"none")));

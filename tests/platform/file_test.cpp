@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/file.h"
 #include "support/drive_env.h"
 #include "support/fault_platform.h"
@@ -45,6 +47,27 @@ TEST_F(FileTest, DestructorClosesSoTheFileCanBeReplaced) {
     ASSERT_TRUE(reader.Open(path.c_str()));
   }
   EXPECT_TRUE(platform::Native().DeleteFile(path.c_str()));
+}
+
+TEST_F(FileTest, AMappedFileShowsItsBytesAndHoldsTheFileUntilItGoes) {
+  const auto path = root + u"f";
+  MappedFile mapped;
+  EXPECT_FALSE(mapped.Open(path.c_str())) << "no such file";
+  ASSERT_TRUE(test::WriteText(path, ""));
+  EXPECT_FALSE(mapped.Open(path.c_str())) << "an empty file is read, not mapped";
+  EXPECT_TRUE(mapped.bytes().empty());
+
+  ASSERT_TRUE(test::WriteText(path, "mapped bytes"));
+  {
+    MappedFile held;
+    ASSERT_TRUE(held.Open(path.c_str()));
+    EXPECT_EQ(std::vector<std::byte>(held.bytes().begin(), held.bytes().end()),
+              test::Bytes("mapped bytes"));
+    File writer;
+    writer.SetWriteMode(FileMode::Write);
+    EXPECT_FALSE(writer.Open(path.c_str())) << "shared for reading only while it is mapped";
+  }
+  EXPECT_TRUE(platform::Native().DeleteFile(path.c_str())) << "unmapped and closed";
 }
 
 TEST_F(FileTest, SizeFailureReadsAsAllOnes) {

@@ -4,12 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -550,6 +552,37 @@ bool EmulatedPlatform::GetFileSize(FileHandle file, std::uint64_t* size) {
   if (::fstat(state->fd, &st) != 0) return false;
   *size = static_cast<std::uint64_t>(st.st_size);
   return true;
+}
+
+bool EmulatedPlatform::MapFile(FileHandle file, FileView* view) {
+  std::lock_guard lock(mutex_);
+  const auto* state = Lookup(file);
+  if (state == nullptr || state->access != Access::Read) return false;
+  if (state->content != nullptr) {
+    // Nobody writes a file while it is open for reading: its bytes stay where they are.
+    if (state->content->empty()) return false;
+    *view = FileView{state->content->data(), state->content->size(), nullptr};
+    return true;
+  }
+  std::uint64_t size = 0;
+  if (state->readSize) {
+    size = *state->readSize;
+  } else {
+    struct stat st {};
+    if (::fstat(state->fd, &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  if (size == 0 || size > SIZE_MAX) return false;
+  // Populated at once: the pages are the page cache's, and one call maps them all.
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
+                      MAP_PRIVATE | MAP_POPULATE, state->fd, 0);
+  if (data == MAP_FAILED) return false;
+  *view = FileView{static_cast<const std::byte*>(data), size, data};
+  return true;
+}
+
+void EmulatedPlatform::UnmapFile(const FileView& view) {
+  if (view.mapping != nullptr) ::munmap(view.mapping, static_cast<std::size_t>(view.size));
 }
 
 bool EmulatedPlatform::SetFilePointer(FileHandle file, std::int32_t distance, SeekOrigin origin,

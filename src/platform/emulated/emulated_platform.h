@@ -83,6 +83,8 @@ class EmulatedPlatform final : public Platform {
   bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count,
                  std::uint32_t* bytesWritten) override;
   bool GetFileSize(FileHandle file, std::uint64_t* size) override;
+  bool MapFile(FileHandle file, FileView* view) override;
+  void UnmapFile(const FileView& view) override;
   bool SetFilePointer(FileHandle file, std::int32_t distance, SeekOrigin origin,
                       std::uint32_t* newPosition) override;
   bool FlushFile(FileHandle file) override;

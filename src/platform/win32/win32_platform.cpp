@@ -10,6 +10,7 @@
 #undef SendMessage
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 #include <string>
@@ -102,6 +103,23 @@ class Win32Platform final : public Platform {
 
   bool FlushFile(FileHandle file) override { return FlushFileBuffers(file) != FALSE; }
   bool CloseFile(FileHandle file) override { return CloseHandle(file) != FALSE; }
+  bool MapFile(FileHandle file, FileView* view) override {
+    std::uint64_t size = 0;
+    if (!GetFileSize(file, &size) || size == 0 || size > SIZE_MAX) return false;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) return false;
+    const void* data = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (data == nullptr) {
+      CloseHandle(mapping);
+      return false;
+    }
+    *view = FileView{static_cast<const std::byte*>(data), size, mapping};
+    return true;
+  }
+  void UnmapFile(const FileView& view) override {
+    if (view.data != nullptr) UnmapViewOfFile(view.data);
+    if (view.mapping != nullptr) CloseHandle(view.mapping);
+  }
   bool DeleteFile(const char16_t* path) override { return DeleteFileW(W(path)) != FALSE; }
   bool MoveFile(const char16_t* from, const char16_t* to) override {
     return MoveFileW(W(from), W(to)) != FALSE;

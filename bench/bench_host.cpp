@@ -8,12 +8,17 @@
 //   halyard_bench_host info-tags FILE    KvGetFileInfo, then KvGetFileTags, as `halyard info` does
 //   halyard_bench_host tags FILE...      KvGetFileTags of each file, as `halyard tags` does
 //   halyard_bench_host list
+//   halyard_bench_host tracks COUNT        KvListTracks into COUNT records
+//   halyard_bench_host none                no call: the cost of starting with the libraries
 //   halyard_bench_host add FILE TITLE
 //   halyard_bench_host delete ID PATH
 //
-// Exit status 0 when the export reports success.
+// Exit status 0 when the export reports success. With HALYARD_BENCH_PEAK naming a file, the host
+// writes there the peak of its resident memory (VmHWM, in kB) as it ends: the peak of this
+// program alone, which the rusage of a forked child does not give (it keeps its parent's).
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -30,9 +35,30 @@ const QoChar* Q(const std::u16string& text) {
   return reinterpret_cast<const QoChar*>(text.c_str());
 }
 
+// Writes the "VmHWM:" line's value of /proc/self/status to the file HALYARD_BENCH_PEAK names.
+void WritePeak() {
+  const char* to = std::getenv("HALYARD_BENCH_PEAK");
+  if (to == nullptr) return;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) std::ofstream(to) << std::atol(line.c_str() + 6) << '\n';
+  }
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  WritePeak();
+  return status;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   const std::u16string drive = u"E:\\";
   if (command == "info" && argc == 3) {
@@ -60,6 +86,14 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TrackEntry[]> entries(new TrackEntry[kRoom]);
     return KvGetMusicInfoEx(Q(drive), entries.get(), kRoom, nullptr) >= 0 ? 0 : 1;
   }
+  if (command == "tracks" && argc == 3) {
+    const int32_t count = std::atoi(argv[2]);
+    if (count <= 0) return 1;
+    const std::unique_ptr<TrackDetails[]> tracks(new TrackDetails[static_cast<size_t>(count)]);
+    tracks[0].structSize = sizeof(TrackDetails);
+    return KvListTracks(Q(drive), tracks.get(), count, nullptr) == count ? 0 : 1;
+  }
+  if (command == "none" && argc == 2) return 0;
   if (command == "add" && argc == 4) {
     TrackEntry entry{};
     return KvWriteMusicEx(Q(Wide(argv[2])), Q(Wide(argv[3])), 180000, Q(drive), &entry, nullptr,
@@ -72,3 +106,5 @@ int main(int argc, char** argv) {
   }
   return 2;
 }
+
+}  // namespace

@@ -41,8 +41,8 @@ inline std::string Number(int value) {
   return std::to_string(value);
 }
 
-// 10,000 tracks by 100 artists on 1,000 albums, as libgpod writes them.
-inline std::vector<std::byte> LibgpodDatabase() {
+// 10,000 tracks (or `tracks`) by 100 artists on 1,000 albums, as libgpod writes them.
+inline std::vector<std::byte> LibgpodDatabase(int tracks = kGpodTracks) {
   Itdb_iTunesDB* db = itdb_new();
   Itdb_Playlist* master = itdb_playlist_new("iPod", FALSE);
   itdb_playlist_set_mpl(master);
@@ -54,9 +54,9 @@ inline std::vector<std::byte> LibgpodDatabase() {
   itdb_playlist_add(db, podcasts, -1);
   Itdb_Playlist* smart = itdb_playlist_new("Smart", TRUE);
   itdb_playlist_add(db, smart, -1);
-  for (int i = 0; i < kGpodTracks; ++i) {
+  for (int i = 0; i < tracks; ++i) {
     Itdb_Track* track = itdb_track_new();
-    track->title = g_strdup(("Song " + Number(i * 7919 % kGpodTracks)).c_str());
+    track->title = g_strdup(("Song " + Number(i * 7919 % tracks)).c_str());
     track->artist = g_strdup(("Artist " + Number(i % 100)).c_str());
     track->album = g_strdup(("Album " + Number(i % 1000)).c_str());
     track->genre = g_strdup(("Genre " + Number(i % 20)).c_str());
@@ -69,10 +69,14 @@ inline std::vector<std::byte> LibgpodDatabase() {
     track->size = 64;
     track->tracklen = 180000;
     track->mediatype = ITDB_MEDIATYPE_AUDIO;
-    itdb_track_add(db, track, -1);
-    itdb_playlist_add_track(master, track, -1);
-    if (i % 10 == 0) itdb_playlist_add_track(some, track, -1);
+    // Put in front and turned round once at the end: appending walks the whole list each time.
+    itdb_track_add(db, track, 0);
+    itdb_playlist_add_track(master, track, 0);
+    if (i % 10 == 0) itdb_playlist_add_track(some, track, 0);
   }
+  db->tracks = g_list_reverse(db->tracks);
+  master->members = g_list_reverse(master->members);
+  some->members = g_list_reverse(some->members);
   const std::string path =
       (std::filesystem::temp_directory_path() / ("halyard-bench-" + std::to_string(::getpid())))
           .string();

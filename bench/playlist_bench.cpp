@@ -5,7 +5,8 @@
 //     refilled with 1,000 others) and KvDeletePlaylist ("Some"), each against copying the
 //     database file once (read whole, write whole with a flush). Goal: a ratio of at most 1.3.
 //   - KvListPlaylists and KvGetPlaylistTracks (the master's 10,000 items) against libgpod's
-//     parse of the same file from the page cache. Goal: a ratio of at most 0.1.
+//     parse of the same file from the page cache, on the database libgpod wrote. Goal: a ratio
+//     of at most 0.1.
 // Only where libgpod was found.
 #include <benchmark/benchmark.h>
 
@@ -157,6 +158,12 @@ void DeletePlaylistAgainstOneCopy(benchmark::State& state) {
 }
 BENCHMARK(DeletePlaylistAgainstOneCopy)->Apply(Layouts);
 
+// Against libgpod's parse, only the database libgpod wrote: parsing another program's layout
+// takes libgpod far longer, which would flatter the ratio.
+void LibgpodLayout(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("desktop")->Arg(0)->Unit(benchmark::kMillisecond);
+}
+
 // Times `read` against libgpod parsing the device's database file.
 template <typename Read>
 void AgainstLibgpodParse(benchmark::State& state, const char* figure, Read read) {
@@ -195,7 +202,7 @@ void ListPlaylistsAgainstLibgpodParse(benchmark::State& state) {
     return KvListPlaylists(Q(root), playlists.data(), 16) > 0;
   });
 }
-BENCHMARK(ListPlaylistsAgainstLibgpodParse)->Apply(Layouts);
+BENCHMARK(ListPlaylistsAgainstLibgpodParse)->Apply(LibgpodLayout);
 
 void PlaylistTracksAgainstLibgpodParse(benchmark::State& state) {
   std::vector<std::int32_t> ids(kGpodTracks);
@@ -203,7 +210,7 @@ void PlaylistTracksAgainstLibgpodParse(benchmark::State& state) {
     return KvGetPlaylistTracks(Q(root), master, ids.data(), kGpodTracks) == kGpodTracks;
   });
 }
-BENCHMARK(PlaylistTracksAgainstLibgpodParse)->Apply(Layouts);
+BENCHMARK(PlaylistTracksAgainstLibgpodParse)->Apply(LibgpodLayout);
 
 }  // namespace
 #endif

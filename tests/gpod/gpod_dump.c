@@ -3,6 +3,7 @@
  *
  *   gpod_dump [--details] FILE
  *   gpod_dump --plays FILE_OR_MOUNT_POINT
+ *   gpod_dump --parse FILE
  *
  * One line per record, tab-separated:
  *   track    ID  SIZE  TITLE  IPOD_PATH
@@ -18,6 +19,7 @@
  * Play Counts and On-The-Go files), one line per track, then the playlist and member lines:
  *   plays    ID PLAYCOUNT RATING APP_RATING SKIPCOUNT LAST_PLAYED LAST_SKIPPED BOOKMARK_MS
  *            MARK_UNPLAYED   (times in seconds since 1904-01-01, 0 for none)
+ * With --parse, nothing: the file is parsed and freed, the reference of the listing benchmarks.
  * Exit status 0 when the file parsed, 2 when libgpod refused it (its message goes to stderr).
  */
 #include <gpod/itdb.h>
@@ -79,8 +81,9 @@ static void PrintPlays(const Itdb_Track* t) {
 int main(int argc, char** argv) {
   const int details = argc == 3 && strcmp(argv[1], "--details") == 0;
   const int plays = argc == 3 && strcmp(argv[1], "--plays") == 0;
-  if (argc != 2 && !details && !plays) {
-    fprintf(stderr, "usage: gpod_dump [--details | --plays] FILE\n");
+  const int parse = argc == 3 && strcmp(argv[1], "--parse") == 0;
+  if (argc != 2 && !details && !plays && !parse) {
+    fprintf(stderr, "usage: gpod_dump [--details | --plays | --parse] FILE\n");
     return 1;
   }
   GError* error = NULL;
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "gpod_dump: %s\n", error != NULL ? error->message : "parse failed");
     if (error != NULL) g_error_free(error);
     return 2;
+  }
+  if (parse) {
+    itdb_free(db);
+    return 0;
   }
   if (details) {
     for (GList* node = db->tracks; node != NULL; node = node->next) PrintDetails(node->data);

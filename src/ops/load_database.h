@@ -1,4 +1,4 @@
-// Reading the device database whole into memory.
+// Reading the device database: whole into memory, or mapped for the readers that only look.
 #pragma once
 
 #include <cstddef>

@@ -9,10 +9,20 @@ File::~File() {
 bool File::Open(const char16_t* path) {
   Close();
   auto& os = platform::Current();
-  handle_ =
-      mode_ == FileMode::Read
-          ? os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, true)
-          : os.OpenFile(path, platform::Access::Write, platform::Disposition::CreateAlways, false);
+  switch (mode_) {
+    case FileMode::Read:
+      handle_ =
+          os.OpenFile(path, platform::Access::Read, platform::Disposition::OpenExisting, true);
+      break;
+    case FileMode::Write:
+      handle_ =
+          os.OpenFile(path, platform::Access::Write, platform::Disposition::CreateAlways, false);
+      break;
+    case FileMode::Append:
+      handle_ =
+          os.OpenFile(path, platform::Access::Write, platform::Disposition::AppendAlways, false);
+      break;
+  }
   return handle_ != nullptr;
 }
 

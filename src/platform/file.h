@@ -15,8 +15,9 @@ namespace halyard {
 
 // How the next Open opens a file. Read (the default): read access, existing file only,
 // sequential-scan hint. Write: write access, always created (an existing file is truncated).
-// Either way the file is shared for reading only.
-enum class FileMode : std::uint8_t { Read, Write };
+// Append: write access, an existing file kept whole and written at its end, else created.
+// Every way the file is shared for reading only.
+enum class FileMode : std::uint8_t { Read, Write, Append };
 
 class File {
  public:

@@ -26,6 +26,8 @@ enum class Access : std::uint8_t { Read, Write };
 enum class Disposition : std::uint8_t {
   OpenExisting,  // fail when the file does not exist
   CreateAlways,  // create, or truncate an existing file
+  AppendAlways,  // open an existing file without truncating it, or create it; the file position
+                 // starts at its end (write access only)
 };
 
 enum class SeekOrigin : std::uint8_t { Begin, Current };

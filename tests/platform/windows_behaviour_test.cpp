@@ -200,6 +200,43 @@ TEST_P(WindowsBehaviourTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
   os.CloseFile(file);
 }
 
+// Appending keeps what the file held and writes after it, creating a missing file; the handle is
+// a writer like any other (no reader beside it) and a seek back moves where the next write goes.
+TEST_P(WindowsBehaviourTest, AppendKeepsTheFileAndWritesAtItsEnd) {
+  const auto path = root + u"F1028_1.ithmb";
+  {
+    File created;
+    created.SetWriteMode(FileMode::Append);
+    ASSERT_TRUE(created.Open(path.c_str())) << "a missing file is created";
+    ASSERT_TRUE(created.Write("0123", 4));
+  }
+  {
+    File appender;
+    appender.SetWriteMode(FileMode::Append);
+    ASSERT_TRUE(appender.Open(path.c_str()));
+    EXPECT_EQ(appender.FullSize(), 4u) << "nothing truncated";
+    File reader;
+    EXPECT_FALSE(reader.Open(path.c_str())) << "an appender needs the file to itself";
+    ASSERT_TRUE(appender.Write("45", 2));
+    EXPECT_TRUE(appender.Flush());
+  }
+  EXPECT_EQ(test::ReadBytes(path), test::Bytes("012345"));
+
+  auto file = os.OpenFile(path.c_str(), Access::Write, Disposition::AppendAlways, false);
+  ASSERT_NE(file, nullptr);
+  std::uint32_t position = 0;
+  ASSERT_TRUE(os.SetFilePointer(file, 0, platform::SeekOrigin::Current, &position));
+  EXPECT_EQ(position, 6u);
+  ASSERT_TRUE(os.SetFilePointer(file, -2, platform::SeekOrigin::Current, &position));
+  std::uint32_t written = 0;
+  ASSERT_TRUE(os.WriteFile(file, "xy", 2, &written));
+  os.CloseFile(file);
+  EXPECT_EQ(test::ReadBytes(path), test::Bytes("0123xy"));
+
+  EXPECT_EQ(os.OpenFile(path.c_str(), Access::Read, Disposition::AppendAlways, false), nullptr)
+      << "appending needs write access";
+}
+
 TEST(WindowsDrives, DriveListIsInLetterOrderAndAskedSizeWhenShort) {
   if (!test::DriveEnv::Available('G', DriveType::Removable)) GTEST_SKIP();
   if (!test::DriveEnv::Available('H', DriveType::Fixed)) GTEST_SKIP();

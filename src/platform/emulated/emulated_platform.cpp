@@ -416,6 +416,7 @@ FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Dispo
                                       bool /*sequentialScan*/) {
   std::lock_guard lock(mutex_);
   if (access == Access::Write && OnReadOnlyDrive(path)) return nullptr;
+  if (disposition == Disposition::AppendAlways && access != Access::Write) return nullptr;
   if (const auto memory = OnMemoryDrive(path)) return OpenMemoryFile(*memory, access, disposition);
   const bool reading = access == Access::Read && disposition == Disposition::OpenExisting;
   Entry entry;
@@ -448,8 +449,15 @@ FileHandle EmulatedPlatform::OpenFile(const char16_t* path, Access access, Dispo
 
   int flags = O_CLOEXEC | (access == Access::Read ? O_RDONLY : O_WRONLY);
   if (disposition == Disposition::CreateAlways) flags |= O_CREAT | O_TRUNC;
+  if (disposition == Disposition::AppendAlways) flags |= O_CREAT;
   const int fd = ::open(key.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
+  // Positioned at the end rather than opened with O_APPEND: a seek back must still move the
+  // position the next write uses, as on Windows.
+  if (disposition == Disposition::AppendAlways && ::lseek(fd, 0, SEEK_END) < 0) {
+    ::close(fd);
+    return nullptr;
+  }
   if (!st) ForgetIndexes();
   OpenFileState state{fd, key, access};
   if (access == Access::Read && st) state.readSize = static_cast<std::uint64_t>(st->st_size);
@@ -464,12 +472,14 @@ FileHandle EmulatedPlatform::OpenMemoryFile(const MemoryPath& memory, Access acc
   if (access == Access::Read ? HasWriter(memory.key) : IsBusy(memory.key)) return nullptr;
   if (access == Access::Write && entry != nullptr && entry->readOnly) return nullptr;
   OpenFileState state{-1, memory.key, access};
-  if (disposition == Disposition::CreateAlways) {
+  if (disposition == Disposition::CreateAlways ||
+      (disposition == Disposition::AppendAlways && entry == nullptr)) {
     state.content = memory.volume->CreateFile(memory.path);
   } else {
     state.content = entry->content;
   }
   if (state.content == nullptr) return nullptr;
+  if (disposition == Disposition::AppendAlways) state.position = state.content->size();
   return Register(std::move(state));
 }
 

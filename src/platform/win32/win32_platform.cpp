@@ -56,11 +56,22 @@ class Win32Platform final : public Platform {
   FileHandle OpenFile(const char16_t* path, Access access, Disposition disposition,
                       bool sequentialScan) override {
     const DWORD desired = access == Access::Read ? GENERIC_READ : GENERIC_WRITE;
-    const DWORD creation = disposition == Disposition::OpenExisting ? OPEN_EXISTING : CREATE_ALWAYS;
+    if (disposition == Disposition::AppendAlways && access != Access::Write) return nullptr;
+    const DWORD creation = disposition == Disposition::OpenExisting   ? OPEN_EXISTING
+                           : disposition == Disposition::AppendAlways ? OPEN_ALWAYS
+                                                                      : CREATE_ALWAYS;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (sequentialScan) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
     HANDLE h = CreateFileW(W(path), desired, FILE_SHARE_READ, nullptr, creation, flags, nullptr);
-    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (disposition == Disposition::AppendAlways) {
+      LARGE_INTEGER none{};
+      if (!SetFilePointerEx(h, none, nullptr, FILE_END)) {
+        CloseHandle(h);
+        return nullptr;
+      }
+    }
+    return h;
   }
 
   bool ReadFile(FileHandle file, void* buffer, std::uint32_t count,

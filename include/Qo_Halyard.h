@@ -551,6 +551,27 @@ QO_HALYARD_API int32_t QO_HALYARD_CALL KvInitDevice(const QoChar* drive, const Q
 
 typedef int32_t(QO_HALYARD_CALL* KvInitDeviceFn)(const QoChar*, const QoChar*, DeviceSpace*);
 
+/* Cover art: ordinal 20, also exported by name. */
+enum { QO_ORDINAL_SET_TRACK_ARTWORK = 20 };
+
+/* KvSetTrackArtwork: no picture the library can read (not a JPEG, PNG or BMP, no embedded
+   picture, wider or higher than 8,192 pixels, larger than 32 MiB). A picture for a device
+   without a colour screen is QO_RESULT_CANNOT_PLAY. */
+enum { QO_RESULT_NO_PICTURE = 15 };
+
+/* Ordinal 20, "KvSetTrackArtwork". Gives the track its cover art from imagePath: a JPEG, PNG or
+   BMP file, or an MP3 or MP4 file whose embedded picture is taken; imagePath NULL removes the
+   track's art. The picture is scaled into each of the device's cover-art formats, appended to
+   the .ithmb files and entered in the ArtworkDB, replaced together with the iTunesDB; tracks of
+   one album with the same picture share one image on the models that share art. QO_RESULT_*
+   code. */
+QO_HALYARD_API int32_t QO_HALYARD_CALL KvSetTrackArtwork(const QoChar* drive, int32_t trackId,
+                                                         const QoChar* imagePath,
+                                                         DeviceSpace* space);
+
+typedef int32_t(QO_HALYARD_CALL* KvSetTrackArtworkFn)(const QoChar*, int32_t, const QoChar*,
+                                                      DeviceSpace*);
+
 #ifdef __cplusplus
 }
 #endif

@@ -35,6 +35,9 @@ enum class PictureFault : std::uint8_t {
 struct PictureReading {
   std::optional<Picture> picture;
   PictureFault fault = PictureFault::NoPicture;  // when there is no picture
+  // The bytes of the encoded picture (a file's, or what a tag holds), which the device's
+  // databases record beside the thumbnails.
+  std::uint64_t encodedBytes = 0;
 };
 
 // A short English name of `fault` for log lines.

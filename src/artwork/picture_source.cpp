@@ -59,13 +59,17 @@ PictureReading ReadPictureFile(media::FileEx& file) {
     return Fault(PictureFault::NoMemory);
   }
   if (!file.SeekTo(0) || file.Read(bytes) != bytes.size()) return Fault(PictureFault::Unreadable);
-  return DecodePicture(bytes);
+  PictureReading reading = DecodePicture(bytes);
+  reading.encodedBytes = *size;
+  return reading;
 }
 
 PictureReading Decoded(const std::optional<media::EmbeddedPicture>& embedded) {
   if (!embedded) return Fault(PictureFault::NoPicture);
   if (embedded->size > kMaxPictureBytes) return Fault(PictureFault::TooLarge);
-  return DecodePicture(embedded->bytes);
+  PictureReading reading = DecodePicture(embedded->bytes);
+  reading.encodedBytes = embedded->size;
+  return reading;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "log/log.h"
 #include "media/source_probe.h"
 #include "ops/describe_copy.h"
+#include "ops/device_artwork.h"
 #include "ops/device_database.h"
 #include "ops/device_hold.h"
 #include "ops/device_info.h"
@@ -217,6 +218,14 @@ class AddOperation {
       log::Text(u"KvAddTrack error: no identifier left.\r");
       return QO_RESULT_DAMAGED;
     }
+    // The source's own picture where the device shows cover art, in the same replacement.
+    const auto artworkDb = EmbeddedArtwork(*root, sourcePath, model,
+                                           itdb::model::TrackList(model)->children.size() - 1);
+    DevicePath artworkPath;
+    std::optional<CompanionFile> artwork;
+    if (artworkDb && artworkPath.Assign(root->view()) && artworkPath.Append(kArtworkDbTail)) {
+      artwork = CompanionFile{artworkPath.c_str(), *artworkDb};
+    }
     // Everything that can fail is done before the database is replaced: a call that says it
     // failed has not added the track, and one that added it says so.
     TrackDetails details{};
@@ -225,9 +234,9 @@ class AddOperation {
       FillTrackDetails(itdb::model::TrackList(model)->children.back(), *root, details);
     }
     auto newImage = itdb::model::Serialize(model);
-    if (!newImage ||
-        !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
-                         loaded.database->signingKey, loaded.database->shuffle)) {
+    if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
+                                      *newImage, loaded.database->signingKey,
+                                      loaded.database->shuffle, artwork ? &*artwork : nullptr)) {
       log::Text(u"KvAddTrack error: database not rewritten.\r");
       return QO_RESULT_NOT_REWRITTEN;
     }

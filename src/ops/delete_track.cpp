@@ -1,13 +1,18 @@
 #include "ops/delete_track.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 
+#include "artwork/track_artwork.h"
 #include "device/device.h"
 #include "device/device_links.h"
 #include "device/stored_location.h"
 #include "itdb/deletable_file.h"
 #include "itdb/extended_writer.h"
+#include "itdb/layout.h"
 #include "log/log.h"
+#include "ops/device_artwork.h"
 #include "ops/device_database.h"
 #include "ops/device_hold.h"
 #include "ops/replace_database.h"
@@ -15,6 +20,15 @@
 
 namespace halyard::ops {
 namespace {
+
+bool HasArt(const itdb::model::Database& model, std::int32_t trackId) {
+  const auto* tracks = itdb::model::TrackList(model);
+  if (tracks == nullptr) return false;
+  return std::any_of(tracks->children.begin(), tracks->children.end(), [&](const auto& track) {
+    return track.U32(itdb::mhit::kUniqueId) == static_cast<std::uint32_t>(trackId) &&
+           artwork::LinkOf(track).hasArt;
+  });
+}
 
 std::int32_t NotRewritten() {
   log::Text(u"KvDeleteTrack error: database not rewritten.\r");
@@ -38,15 +52,23 @@ std::int32_t Run(const char16_t* drive, std::int32_t trackId, DeviceSpace* space
     return loaded.result;
   }
   itdb::model::Database& model = loaded.database->model;
+  const bool hadArt = HasArt(model, trackId);
   const auto removed = itdb::DeleteTrack(model, trackId);
   if (!removed) {
     log::Format(u"KvDeleteTrack error: no track %d.\r", trackId);
     return QO_RESULT_NO_SUCH_TRACK;
   }
+  // The image only the deleted track showed goes with it, in the same replacement.
+  const auto artworkDb = hadArt ? ArtworkAfterDeletion(*root, model) : std::nullopt;
+  DevicePath artworkPath;
+  std::optional<CompanionFile> artwork;
+  if (artworkDb && artworkPath.Assign(root->view()) && artworkPath.Append(kArtworkDbTail)) {
+    artwork = CompanionFile{artworkPath.c_str(), *artworkDb};
+  }
   auto newImage = itdb::model::Serialize(model);
-  if (!newImage ||
-      !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
-                       loaded.database->signingKey, loaded.database->shuffle)) {
+  if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
+                                    *newImage, loaded.database->signingKey,
+                                    loaded.database->shuffle, artwork ? &*artwork : nullptr)) {
     return NotRewritten();
   }
   loaded.database->recorded.DeleteMerged();

@@ -149,9 +149,10 @@ bool ReplaceDatabaseFile(const char16_t* databasePath, std::span<const std::byte
 
 bool ReplaceDatabase(const char16_t* databasePath, std::span<const std::byte> oldImage,
                      std::span<std::byte> newImage, const std::optional<signing::Hash58Key>& key,
-                     const std::optional<ShuffleDevice>& shuffle) {
+                     const std::optional<ShuffleDevice>& shuffle, const CompanionFile* artwork) {
+  if (shuffle && artwork != nullptr) return false;
   if (key && !signing::SignHash58(newImage, *key)) return false;
-  if (!shuffle) return ReplaceDatabaseFile(databasePath, oldImage, newImage);
+  if (!shuffle) return ReplaceDatabaseFile(databasePath, oldImage, newImage, artwork);
   const auto itunesSd = ItunesSdFor(newImage, *shuffle);
   DevicePath itunesSdPath;
   if (!itunesSd || !ItunesSdBeside(databasePath, itunesSdPath)) return false;

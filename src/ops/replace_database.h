@@ -41,12 +41,14 @@ struct CompanionFile {
 
 // The write step of every rewrite: signs `newImage` in place with `key` when one is given (the
 // last change to its bytes), then replaces the file as ReplaceDatabaseFile does; on a `shuffle`,
-// with the iTunesSD of `newImage` beside it as its companion. False, with the device unchanged,
-// when the image cannot be signed or its iTunesSD cannot be made.
+// with the iTunesSD of `newImage` beside it as its companion, else with `artwork` (the
+// ArtworkDB) when given. False, with the device unchanged, when the image cannot be signed or
+// its iTunesSD cannot be made, and for both a shuffle and an ArtworkDB (a shuffle shows no art).
 [[nodiscard]] bool ReplaceDatabase(const char16_t* databasePath,
                                    std::span<const std::byte> oldImage,
                                    std::span<std::byte> newImage,
                                    const std::optional<signing::Hash58Key>& key,
-                                   const std::optional<ShuffleDevice>& shuffle);
+                                   const std::optional<ShuffleDevice>& shuffle,
+                                   const CompanionFile* artwork = nullptr);
 
 }  // namespace halyard::ops

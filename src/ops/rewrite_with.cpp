@@ -15,7 +15,7 @@ std::int32_t NotRewritten(const char16_t* exportName) {
 }
 
 std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelChange& change,
-                 DeviceSpace* space) {
+                 DeviceSpace* space, RewrittenBeside* beside) {
   const auto root = DeviceRoot(drive);
   if (!root) {
     log::Format(u"%s error: no device.\r", exportName);
@@ -34,9 +34,12 @@ std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelC
   const std::int32_t changed = change(loaded.database->model);
   if (changed != QO_RESULT_OK) return changed;
   auto newImage = itdb::model::Serialize(loaded.database->model);
-  if (!newImage ||
-      !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(), *newImage,
-                       loaded.database->signingKey, loaded.database->shuffle)) {
+  std::optional<CompanionFile> companion;
+  if (beside != nullptr && beside->image)
+    companion = CompanionFile{beside->path.c_str(), *beside->image};
+  if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
+                                    *newImage, loaded.database->signingKey,
+                                    loaded.database->shuffle, companion ? &*companion : nullptr)) {
     return NotRewritten(exportName);
   }
   // Only once the new database is in place, so that no play is counted twice.
@@ -48,13 +51,13 @@ std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelC
 }  // namespace
 
 std::int32_t RewriteWith(const char16_t* exportName, const char16_t* drive,
-                         const ModelChange& change, DeviceSpace* space) {
+                         const ModelChange& change, DeviceSpace* space, RewrittenBeside* beside) {
   if (Length16(drive) > DriveRoot::kCapacity) {
     log::Format(u"%s error: bad argument.\r", exportName);
     return QO_RESULT_BAD_ARGUMENT;
   }
   try {
-    return Run(exportName, drive, change, space);
+    return Run(exportName, drive, change, space, beside);
   } catch (...) {
     return NotRewritten(exportName);
   }

@@ -287,6 +287,7 @@ constexpr struct {
     {QO_ORDINAL_DELETE_PLAYLIST, "KvDeletePlaylist", "KvDeletePlaylist@16"},
     {QO_ORDINAL_UPDATE_TRACK, "KvUpdateTrack", "KvUpdateTrack@28"},
     {QO_ORDINAL_INIT_DEVICE, "KvInitDevice", "KvInitDevice@12"},
+    {QO_ORDINAL_SET_TRACK_ARTWORK, "KvSetTrackArtwork", "KvSetTrackArtwork@16"},
 };
 
 TEST_F(DllHostTest, OrdinalsOneToFiveWithoutNamesTheRestByName) {

@@ -6,8 +6,8 @@
 #                   (8 KvGetFileTags, 9 KvGetDeviceInfo, 10 KvListTracks, 11 KvAddTrack,
 #                   12 KvDeleteTrack, 13 KvListPlaylists, 14 KvGetPlaylistTracks,
 #                   15 KvCreatePlaylist, 16 KvUpdatePlaylist, 17 KvDeletePlaylist,
-#                   18 KvUpdateTrack, 19 KvInitDevice), all undecorated on x86 as on
-#                   x64;
+#                   18 KvUpdateTrack, 19 KvInitDevice, 20 KvSetTrackArtwork), all
+#                   undecorated on x86 as on x64;
 #   Qo_Log.dll:     ordinal base 1, LogText @1 and LogFormat @2, no names;
 #   Qo_Halyard.dll imports from Qo_Log.dll exactly ordinals 1 and 2, and by nothing else;
 #   neither DLL, nor halyard.exe beside them, needs a run-time DLL that Windows does not ship;
@@ -89,8 +89,8 @@ for file in "$folder/Qo_Halyard.dll" "$folder/Qo_Log.dll" ${host:+"$host"}; do
 done
 
 compare "Qo_Halyard.dll export table" "ordinal base 1
-functions 19
-names 14
+functions 20
+names 15
 ordinal 1 function
 ordinal 2 function
 ordinal 3 function
@@ -110,6 +110,7 @@ ordinal 16 function
 ordinal 17 function
 ordinal 18 function
 ordinal 19 function
+ordinal 20 function
 name KvAddTrack ordinal 11
 name KvCreatePlaylist ordinal 15
 name KvDeletePlaylist ordinal 17
@@ -122,6 +123,7 @@ name KvGetPlaylistTracks ordinal 14
 name KvInitDevice ordinal 19
 name KvListPlaylists ordinal 13
 name KvListTracks ordinal 10
+name KvSetTrackArtwork ordinal 20
 name KvUpdatePlaylist ordinal 16
 name KvUpdateTrack ordinal 18" "$(exports "$folder/Qo_Halyard.dll")"
 

@@ -78,30 +78,33 @@ ArtDevice FindArtDevice(const DriveRoot& root, const artwork::ArtworkDb* existin
 }
 
 DeviceArtwork::DeviceArtwork(const DriveRoot& root) : root_(root) {
-  if (!Joined(root, kArtworkDbTail, path_)) return;
+  Read();
+  device_ = FindArtDevice(root, db_ ? &*db_ : nullptr);
+}
+
+void DeviceArtwork::Read() {
+  if (!Joined(root_, kArtworkDbTail, path_)) return;
   File file;
   if (!file.Open(path_.c_str())) {
     std::uint32_t attributes = 0;
     state_ =
         platform::Current().FindEntry(path_.c_str(), &attributes) ? State::Unread : State::Missing;
-  } else {
-    const auto size = file.FullSize();
-    if (!size || *size > kArtworkDbLimit) return;
-    image_.resize(static_cast<std::size_t>(*size));
-    if (!image_.empty() &&
-        file.Read(image_.data(), static_cast<std::uint32_t>(image_.size())) != image_.size()) {
-      return;
-    }
-    file.Close();
-    db_ = artwork::ParseArtworkDb(image_);
-    state_ = State::Damaged;
-    if (db_) {
-      damage_ = artwork::CheckDamage(
-          *db_, [this](const artwork::SlotFile& slotFile) { return SizeOf(slotFile); });
-      if (damage_ == artwork::Damage::None) state_ = State::Ready;
-    }
+    return;
   }
-  device_ = FindArtDevice(root, db_ ? &*db_ : nullptr);
+  const auto size = file.FullSize();
+  if (!size || *size > kArtworkDbLimit) return;
+  image_.resize(static_cast<std::size_t>(*size));
+  if (!image_.empty() &&
+      file.Read(image_.data(), static_cast<std::uint32_t>(image_.size())) != image_.size()) {
+    return;
+  }
+  file.Close();
+  db_ = artwork::ParseArtworkDb(image_);
+  state_ = State::Damaged;
+  if (!db_) return;
+  damage_ = artwork::CheckDamage(
+      *db_, [this](const artwork::SlotFile& slotFile) { return SizeOf(slotFile); });
+  if (damage_ == artwork::Damage::None) state_ = State::Ready;
 }
 
 bool DeviceArtwork::MayDropImages() const {

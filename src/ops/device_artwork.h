@@ -73,6 +73,8 @@ class DeviceArtwork {
   [[nodiscard]] const DevicePath& path() const { return path_; }
 
  private:
+  // Reads the ArtworkDB and sets the state.
+  void Read();
   std::optional<std::uint64_t> SizeOf(const artwork::SlotFile& file);
   bool PathOf(const artwork::SlotFile& file, DevicePath& path) const;
   // Appends `slot` to its file at the planned offset and flushes it.

@@ -35,8 +35,9 @@ std::int32_t Run(const char16_t* exportName, const char16_t* drive, const ModelC
   if (changed != QO_RESULT_OK) return changed;
   auto newImage = itdb::model::Serialize(loaded.database->model);
   std::optional<CompanionFile> companion;
-  if (beside != nullptr && beside->image)
+  if (beside != nullptr && beside->image) {
     companion = CompanionFile{beside->path.c_str(), *beside->image};
+  }
   if (!newImage || !ReplaceDatabase(loaded.database->path.c_str(), loaded.database->image.bytes(),
                                     *newImage, loaded.database->signingKey,
                                     loaded.database->shuffle, companion ? &*companion : nullptr)) {

@@ -69,10 +69,10 @@ std::int32_t SetTrackArtwork(const char16_t* drive, std::int32_t trackId, const 
         }
         itdb::model::Record& track = tracks->children[*place];
         DeviceArtwork art(*root);
+        if (const std::int32_t refused = ArtworkRefusal(art, imagePath == nullptr)) return refused;
         if (imagePath != nullptr && !art.showsArt()) {
           return Refused(u"the device shows no cover art", QO_RESULT_CANNOT_PLAY);
         }
-        if (const std::int32_t refused = ArtworkRefusal(art, imagePath == nullptr)) return refused;
         if (imagePath == nullptr) {
           if (!artwork::UnlinkTrack(track)) {
             return Refused(u"the track record cannot say it has no art", QO_RESULT_DAMAGED);

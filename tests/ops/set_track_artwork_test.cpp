@@ -348,6 +348,11 @@ TEST_F(TrackArtwork, RefusalsChangeNothing) {
   }
   EXPECT_EQ(WithPlatform(faults, [&] { return KvSetTrackArtwork(Q(u"Q:\\"), 1, Q(red), nullptr); }),
             QO_RESULT_NO_DEVICE);
+  // An ArtworkDB that is there but does not read: 6, for a picture as for a removal.
+  faults.Inject({platform::Operation::ReadFile, 1, true, u"ArtworkDB"});
+  EXPECT_EQ(Set(2, &red), QO_RESULT_NOT_READ);
+  EXPECT_EQ(Set(1, nullptr), QO_RESULT_NOT_READ);
+  faults.ClearFaults();
   EXPECT_EQ(Snapshot(root), before) << Describe(Snapshot(root));
 }
 

@@ -52,6 +52,14 @@ std::u16string Device::PutFile(const std::string& name, Bytes bytes) {
   return u"C:\\" + std::u16string(name.begin(), name.end());
 }
 
+void Device::PutDeviceFile(const std::string& relative, Bytes bytes) {
+  if (!device_->Put(relative, bytes)) Broken("cannot write the input file");
+}
+
+void Device::RemoveDeviceFile(const std::string& relative) {
+  (void)device_->DeleteFile(relative);
+}
+
 std::optional<std::vector<std::byte>> Device::Read(const std::string& relative) const {
   return device_->Get(relative);
 }

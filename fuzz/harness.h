@@ -41,6 +41,10 @@ class Device {
   void PutDatabase(Bytes database);
   // Writes `bytes` into the root of C: under `name` and returns its Windows path.
   std::u16string PutFile(const std::string& name, Bytes bytes);
+  // Writes a device file by its path below the root ("iPod_Control/Artwork/ArtworkDB"), or
+  // removes it.
+  void PutDeviceFile(const std::string& relative, Bytes bytes);
+  void RemoveDeviceFile(const std::string& relative);
 
   // A device file by its path below the root ("iPod_Control/iTunes/iTunesDB"); none if missing.
   std::optional<std::vector<std::byte>> Read(const std::string& relative) const;

@@ -336,11 +336,17 @@ int main(int argc, char** argv) {
   {
     namespace art = halyard::artwork;
     art::ArtworkDb db = art::NewArtworkDb({{1028, 20000}, {1029, 80000}});
-    WriteAll(corpus / "artwork_db_fuzzer" / "empty", *art::Serialize(db));
+    // The cover-art writer's target takes the same files as the device's ArtworkDB (its first
+    // track has the image's song id).
+    for (const char* target : {"artwork_db_fuzzer", "track_artwork_fuzzer"}) {
+      WriteAll(corpus / target / "empty", *art::Serialize(db));
+    }
     if (art::AddImage(db, 0x1122334455667788ull, 1000,
                       {{1028, {{1028, 1}, 0}, 20000, 100, 100, 0, 0},
                        {1029, {{1029, 1}, 0}, 80000, 200, 191, 0, 9}})) {
-      WriteAll(corpus / "artwork_db_fuzzer" / "one-image", *art::Serialize(db));
+      for (const char* target : {"artwork_db_fuzzer", "track_artwork_fuzzer"}) {
+        WriteAll(corpus / target / "one-image", *art::Serialize(db));
+      }
     }
   }
   for (const auto& [name, text] : kSysInfoSeeds) {

@@ -107,6 +107,20 @@ constexpr Meaning kUpdateTrack[] = {
     {QO_RESULT_NO_SUCH_TRACK, true, kNoSuchTrackText},
 };
 
+// KvSetTrackArtwork writes the ArtworkDB and its pictures beside the database.
+constexpr Meaning kSetTrackArtwork[] = {
+    {QO_RESULT_OK, false, "done"},
+    {QO_RESULT_NOT_REWRITTEN, true,
+     "the ArtworkDB or the database was not rewritten; the previous ones are back"},
+    {QO_RESULT_DAMAGED, true, "the database or the ArtworkDB is damaged; nothing changed"},
+    {QO_RESULT_NO_SUCH_TRACK, true, kNoSuchTrackText},
+    {QO_RESULT_NO_PICTURE, true,
+     "no picture the library can read (not a JPEG, PNG or BMP, no picture inside the song, "
+     "wider or higher than 8,192 pixels, or larger than 32 MiB); nothing changed"},
+    {QO_RESULT_CANNOT_PLAY, true,
+     "the device has no colour screen and shows no cover art; nothing changed"},
+};
+
 // KvInitDevice writes a database where there is none: its own table holds all its results.
 constexpr Meaning kInitDevice[] = {
     {QO_RESULT_OK, false, "set up"},
@@ -212,6 +226,8 @@ const Meaning* Lookup(Export which, std::int32_t result) {
       return Find({kDeletePlaylist, kPlaylistWrite, kWriterShared}, result);
     case Export::InitDevice:
       return Find({kInitDevice}, result);
+    case Export::SetTrackArtwork:
+      return Find({kSetTrackArtwork, kWriterShared}, result);
   }
   return nullptr;
 }
@@ -258,6 +274,8 @@ const char* ExportName(Export which) {
       return "KvDeletePlaylist";
     case Export::InitDevice:
       return "KvInitDevice";
+    case Export::SetTrackArtwork:
+      return "KvSetTrackArtwork";
   }
   return "?";
 }
@@ -289,13 +307,16 @@ namespace {
 const char* Hint(Export which, std::int32_t result) {
   const bool extended = which == Export::AddTrack || which == Export::DeleteTrack ||
                         which == Export::UpdateTrack || which == Export::CreatePlaylist ||
-                        which == Export::UpdatePlaylist || which == Export::DeletePlaylist;
+                        which == Export::UpdatePlaylist || which == Export::DeletePlaylist ||
+                        which == Export::SetTrackArtwork;
   const bool listing = which == Export::ListTracks || which == Export::ListPlaylists ||
                        which == Export::GetPlaylistTracks;
   if ((extended && result == QO_RESULT_NOT_READ) || (listing && result == QO_LIST_NOT_READ)) {
     return "; 'halyard doctor' looks for the cause, 'halyard init DIR' makes a blank device";
   }
-  if ((extended && result == QO_RESULT_DAMAGED) || (listing && result == QO_LIST_DAMAGED)) {
+  // The doctor looks the database over, not the ArtworkDB, which KvSetTrackArtwork's 11 may mean.
+  if ((extended && which != Export::SetTrackArtwork && result == QO_RESULT_DAMAGED) ||
+      (listing && result == QO_LIST_DAMAGED)) {
     return "; 'halyard doctor' tells more";
   }
   if (extended && result == QO_RESULT_NO_DEVICE) {

@@ -28,6 +28,7 @@ enum class Export : std::uint8_t {
   DeletePlaylist,     // ordinal 17
   UpdateTrack,        // ordinal 18
   InitDevice,         // ordinal 19
+  SetTrackArtwork,    // ordinal 20
 };
 
 // "KvWriteMusicEx".

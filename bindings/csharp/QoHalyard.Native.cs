@@ -363,5 +363,12 @@ namespace QoHalyard.Native
                    CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
                    ExactSpelling = true)]
         public static extern int KvInitDevice(string drive, string name, out DeviceSpace space);
+
+        /// <summary>imagePath null: the track's cover art is removed.</summary>
+        [DllImport(Library, EntryPoint = "KvSetTrackArtwork",
+                   CallingConvention = CallingConvention.Winapi, CharSet = CharSet.Unicode,
+                   ExactSpelling = true)]
+        public static extern int KvSetTrackArtwork(string drive, int trackId, string imagePath,
+                                                   out DeviceSpace space);
     }
 }

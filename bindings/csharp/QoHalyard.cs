@@ -263,6 +263,19 @@ namespace QoHalyard
             return updated;
         }
 
+        /// <summary>Gives a track the cover art of imagePath (KvSetTrackArtwork): a JPEG, PNG
+        /// or BMP file, or a song whose embedded picture is taken; null removes the track's art.
+        /// Returns the device's space; throws HalyardException (15 no picture the library
+        /// reads, 17 a device without a colour screen) with nothing changed.</summary>
+        public DeviceSpace SetArtwork(int trackId, string imagePath)
+        {
+            DeviceSpace space;
+            int result = Exports.KvSetTrackArtwork(Drive, trackId, imagePath, out space);
+            if (result != 0)
+                throw new HalyardException("KvSetTrackArtwork", result, Meaning(result));
+            return space;
+        }
+
         /// <summary>Removes a track from every playlist, then its file (KvDeleteTrack).</summary>
         public void DeleteTrack(int trackId)
         {

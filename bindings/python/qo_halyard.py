@@ -151,6 +151,7 @@ _EXPORTS = [
     ("KvUpdateTrack", 18, [_string, _i32, ctypes.POINTER(MediaTags), _u32, _i32,
                            ctypes.POINTER(TrackDetails), ctypes.POINTER(DeviceSpace)]),
     ("KvInitDevice", 19, [_string, _string, ctypes.POINTER(DeviceSpace)]),
+    ("KvSetTrackArtwork", 20, [_string, _i32, _string, ctypes.POINTER(DeviceSpace)]),
 ]
 
 
@@ -528,6 +529,18 @@ class Device:
         if result != 0:
             raise HalyardError("KvUpdateTrack", result, _RESULTS.get(result, "failed"))
         return _record_dict(updated)
+
+    def set_artwork(self, track_id: int, path: Optional[str]) -> Space:
+        """Gives a track the cover art of `path` (KvSetTrackArtwork): a JPEG, PNG or BMP file,
+        or a song whose embedded picture is taken; None removes the track's art. Returns the
+        device's space; raises HalyardError (15 no picture the library reads, 17 a device
+        without a colour screen) with nothing changed."""
+        record = DeviceSpace()
+        result = library().KvSetTrackArtwork(self._drive(), track_id, _utf16(path),
+                                             ctypes.byref(record))
+        if result != 0:
+            raise HalyardError("KvSetTrackArtwork", result, _RESULTS.get(result, "failed"))
+        return _space(record)
 
     def delete_track(self, track_id: int) -> None:
         """Removes a track from every playlist, then its file (KvDeleteTrack)."""

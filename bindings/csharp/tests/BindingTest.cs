@@ -421,6 +421,70 @@ static class BindingTest
         Equal(0, device.Details().Count, "the device is blank again");
     }
 
+    // The blank device stating a model with a colour screen (an iPod with video), then one with
+    // a grey screen; the SysInfo and the cover art written are taken away at the end.
+    static void CoverArtGivenRefusedAndRemoved()
+    {
+        string folder = Environment.GetEnvironmentVariable("HALYARD_DEVICE_FOLDER");
+        string deviceFiles = Path.Combine(folder, "iPod_Control", "Device");
+        string artwork = Path.Combine(folder, "iPod_Control", "Artwork");
+        string picture = Path.Combine(Environment.GetEnvironmentVariable("HALYARD_TEST_DATA"),
+                                      "pictures", "baseline-420.jpg");
+        Directory.CreateDirectory(deviceFiles);
+        File.WriteAllText(Path.Combine(deviceFiles, "SysInfo"), "ModelNumStr: xA446\n");
+        var device = new Device(@"E:\");
+        int track = device.Add(Song).TrackId;
+        try
+        {
+            DeviceSpace space = device.SetArtwork(track, picture);
+            Check(space.TotalMb > 0 && space.FreeMb <= space.TotalMb, "cover art: the space");
+            byte[] given = File.ReadAllBytes(Path.Combine(artwork, "ArtworkDB"));
+            var refusals = new[] {
+                new { What = "no picture", Id = track, Path = Song, Code = 15 },
+                new { What = "no such track", Id = track + 1, Path = picture, Code = 12 },
+                new { What = "the removal of no such track", Id = track + 1, Path = (string)null,
+                      Code = 12 },
+            };
+            foreach (var refusal in refusals)
+            {
+                try
+                {
+                    device.SetArtwork(refusal.Id, refusal.Path);
+                    Check(false, "cover art: " + refusal.What + " throws");
+                }
+                catch (HalyardException failure)
+                {
+                    Equal(refusal.Code, failure.Result, "cover art: " + refusal.What);
+                }
+                Check(File.ReadAllBytes(Path.Combine(artwork, "ArtworkDB")).SequenceEqual(given),
+                      "cover art: " + refusal.What + " changes nothing");
+            }
+            device.SetArtwork(track, null);
+            Check(!File.ReadAllBytes(Path.Combine(artwork, "ArtworkDB")).SequenceEqual(given),
+                  "cover art: removed");
+
+            Directory.Delete(artwork, true);
+            File.WriteAllText(Path.Combine(deviceFiles, "SysInfo"), "ModelNumStr: x9282\n");
+            try
+            {
+                device.SetArtwork(track, picture);
+                Check(false, "cover art on a grey screen throws");
+            }
+            catch (HalyardException failure)
+            {
+                Equal(17, failure.Result, "cover art on a grey screen");
+            }
+            Check(!Directory.Exists(artwork), "cover art on a grey screen: nothing written");
+        }
+        finally
+        {
+            device.DeleteTrack(track);
+            Directory.Delete(deviceFiles, true);
+            if (Directory.Exists(artwork)) Directory.Delete(artwork, true);
+        }
+        Equal(0, device.Details().Count, "the device is blank again");
+    }
+
     // Last: the device's database is put aside for the while, and back at the end.
     static void InitSetsUpADeviceThatHasNoDatabase()
     {
@@ -472,6 +536,7 @@ static class BindingTest
                                    UpdateTrackStoresWhatItNames,
                                    TagsOfATaggedSong, DeviceInfoOfABlankDevice,
                                    PlaylistsMadeChangedAndDeleted,
+                                   CoverArtGivenRefusedAndRemoved,
                                    InitSetsUpADeviceThatHasNoDatabase };
         foreach (var test in tests)
         {

@@ -386,3 +386,65 @@ def test_init_sets_up_a_device_that_has_no_database(device_folder):
             os.rename(name + ".aside", name)
         for folder in set(os.listdir(music)) - before:
             os.rmdir(os.path.join(music, folder))
+
+
+@pytest.fixture
+def video_model(device_folder):
+    """The blank device stating a model with a colour screen (an iPod with video); its SysInfo
+    and the cover art the library wrote are taken away afterwards."""
+    device_files = os.path.join(device_folder, "iPod_Control", "Device")
+    artwork = os.path.join(device_folder, "iPod_Control", "Artwork")
+    os.makedirs(device_files)
+    with open(os.path.join(device_files, "SysInfo"), "w") as out:
+        out.write("ModelNumStr: xA446\n")
+    try:
+        yield artwork
+    finally:
+        shutil.rmtree(device_files)
+        shutil.rmtree(artwork, ignore_errors=True)
+
+
+def test_cover_art_given_refused_and_removed(song, video_model, tmp_path):
+    device = qh.Device("E:\\")
+    track = device.add(song)["trackId"]
+    picture = os.path.join(os.environ["HALYARD_TEST_DATA"], "pictures", "baseline-420.jpg")
+    not_a_picture = tmp_path / "notes.jpg"
+    not_a_picture.write_text("not a picture")
+    try:
+        space = device.set_artwork(track, picture)
+        assert 0 <= space.free_mb <= space.total_mb and space.total_mb > 0
+        artwork_db = os.path.join(video_model, "ArtworkDB")
+        given = open(artwork_db, "rb").read()
+        for what, track_id, path, result in [
+                ("no picture", track, str(not_a_picture), 15),
+                ("no such track", track + 1, picture, 12),
+                ("the removal of no such track", track + 1, None, 12)]:
+            with pytest.raises(qh.HalyardError) as failure:
+                device.set_artwork(track_id, path)
+            assert (failure.value.export, failure.value.result) == ("KvSetTrackArtwork",
+                                                                     result), what
+            assert open(artwork_db, "rb").read() == given, what
+        device.set_artwork(track, None)
+        assert open(artwork_db, "rb").read() != given
+    finally:
+        device.delete_track(track)
+    assert device.details() == []
+
+
+def test_cover_art_on_a_device_without_a_colour_screen_is_refused(song, device_folder):
+    device_files = os.path.join(device_folder, "iPod_Control", "Device")
+    os.makedirs(device_files)
+    with open(os.path.join(device_files, "SysInfo"), "w") as out:
+        out.write("ModelNumStr: x9282\n")  # a 4th generation iPod: a grey screen
+    device = qh.Device("E:\\")
+    track = device.add(song)["trackId"]
+    picture = os.path.join(os.environ["HALYARD_TEST_DATA"], "pictures", "baseline-420.jpg")
+    try:
+        with pytest.raises(qh.HalyardError) as failure:
+            device.set_artwork(track, picture)
+        assert (failure.value.export, failure.value.result) == ("KvSetTrackArtwork", 17)
+        assert not os.path.exists(os.path.join(device_folder, "iPod_Control", "Artwork"))
+    finally:
+        shutil.rmtree(device_files)
+        device.delete_track(track)
+    assert device.details() == []

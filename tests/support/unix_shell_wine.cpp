@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -64,9 +65,16 @@ ShellResult RunShell(const std::string& command) {
 }
 
 ScratchPath NewScratchPath(const std::string& prefix) {
+  // Wine numbers processes per wineserver, and every build folder has a prefix and a wineserver
+  // of its own, so the process id alone lets two suites running at once share a scratch file; a
+  // random part drawn once per process keeps them apart.
+  static const std::string process = [] {
+    std::random_device source;
+    return std::to_string(GetCurrentProcessId()) + "-" + std::to_string(source()) +
+           std::to_string(source());
+  }();
   static int counter = 0;
-  const std::string name =
-      prefix + "-w" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  const std::string name = prefix + "-w" + process + "-" + std::to_string(++counter);
   return {"Z:\\tmp\\" + name, "/tmp/" + name};
 }
 
